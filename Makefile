@@ -1,0 +1,41 @@
+# Front door: `make run` opens the application, `make test` runs every test.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD := build
+CMAKE_DIR := $(BUILD)/cmake
+
+.PHONY: all setup web native build test test-native test-web test-e2e run samples clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+web: setup
+	npm run --silent build:web
+
+native: web
+	cmake -S . -B $(CMAKE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(CMAKE_DIR) -j $(JOBS)
+
+build: setup web native
+
+test: build test-native test-web test-e2e
+
+test-native:
+	cd $(CMAKE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-web:
+	npm run --silent test:web
+
+test-e2e:
+	scripts/test-e2e.sh
+
+run: build
+	scripts/run.sh
+
+samples: build
+	scripts/samples.sh
+
+clean:
+	rm -rf $(BUILD) web/dist
