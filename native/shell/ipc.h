@@ -70,6 +70,8 @@ class Plugin {
  public:
   virtual ~Plugin() = default;
   virtual std::string name() const = 0;
+  // Called once on the main thread after the window exists, before the page loads.
+  virtual void start(HostServices&) {}
   // Must complete call.reply (now or later, from any thread).
   virtual void handle(Invocation call) = 0;
 };
