@@ -30,6 +30,16 @@ class Reply {
   virtual void resolve(Json value) = 0;
   virtual void resolve_bytes(Bytes bytes) = 0;
   virtual void reject(std::string error) = 0;
+  // Answers with JSON text as it stands, so records keep their member order (nlohmann::json
+  // sorts keys; build such records with nlohmann::ordered_json and dump them compactly).
+  virtual void resolve_json_text(std::string text) {
+    Json v = Json::parse(text, nullptr, false);
+    if (v.is_discarded()) {
+      reject("invalid JSON answer");
+    } else {
+      resolve(std::move(v));
+    }
+  }
 };
 
 struct CallerContext {
