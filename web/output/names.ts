@@ -25,3 +25,12 @@ export function imageFileName(base: string, index: number, count: number): strin
 export function imageFileNames(base: string, count: number): string[] {
   return Array.from({ length: count }, (_, i) => imageFileName(base, i, count));
 }
+
+// One path component: separators, reserved and control characters become "_"; names
+// that would walk out of their folder fall back.
+export function safeFileName(name: string, fallback: string): string {
+  // eslint-disable-next-line no-control-regex
+  const cleaned = name.replace(/[\\/:*?"<>|\u0000-\u001f]/g, "_").trim();
+  if (!cleaned || /^\.+$/.test(cleaned)) return fallback;
+  return cleaned;
+}

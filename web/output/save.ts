@@ -1,4 +1,4 @@
-import { imageFileName } from "./names";
+import { imageFileName, safeFileName } from "./names";
 import { defaultSavePath, folderOf, lastSaveDirKey, separatorOf } from "./savePaths";
 import { BaseDirectory, isShell, openDialog, resolveDirectory, saveDialog, writeFile } from "./shellOps";
 import { readKey, writeKey } from "./storage";
@@ -41,8 +41,10 @@ export async function saveImagesToFolder(images: Uint8Array[], baseName: string)
   const folder = Array.isArray(picked) ? (picked.length === 1 ? picked[0] : null) : picked;
   if (!folder) return null;
   const sep = separatorOf(folder);
+  // The base may come from outside text (a topic's title); keep each file inside the folder.
+  const base = safeFileName(baseName, "image");
   for (let i = 0; i < images.length; i++) {
-    await writeFile(folder + sep + imageFileName(baseName, i, images.length), images[i]);
+    await writeFile(folder + sep + imageFileName(base, i, images.length), images[i]);
   }
   writeKey(lastSaveDirKey, folder);
   return folder;
