@@ -6,8 +6,11 @@ import { getDocument } from "pdfjs-dist/legacy/build/pdf.mjs";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 const fw = vi.hoisted(() => ({ loadCjkFont: vi.fn<() => Promise<Uint8Array | null>>() }));
+vi.mock("./framework", async () => {
+  const fonts = await import("../framework/fonts");
+  return { fontkitAdapter: fonts.fontkitAdapter, loadCjkFont: fw.loadCjkFont };
+});
 const chain = vi.hoisted(() => ({ printPdf: vi.fn(async () => true) }));
-vi.mock("./framework", () => fw);
 vi.mock("./print", () => chain);
 
 import { mergePdfs, printBulk, stampTopicFooter, topicFooterText } from "./pdfBulkTools";

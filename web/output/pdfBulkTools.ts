@@ -1,6 +1,5 @@
-import fontkit from "@pdf-lib/fontkit";
 import { PDFDocument, rgb } from "pdf-lib";
-import { loadCjkFont } from "./framework";
+import { fontkitAdapter, loadCjkFont } from "./framework";
 import { printPdf, type PrintOptions } from "./print";
 
 export interface TopicFooter {
@@ -34,8 +33,8 @@ export async function stampTopicFooter(bytes: Uint8Array, footer: TopicFooter): 
     const font = await loadCjkFont();
     if (!font) return bytes;
     const doc = await PDFDocument.load(bytes);
-    doc.registerFontkit(fontkit);
-    const cjk = await doc.embedFont(font instanceof Uint8Array ? font : new Uint8Array(font), { subset: true });
+    doc.registerFontkit(fontkitAdapter);
+    const cjk = await doc.embedFont(font, { subset: true });
     const text = topicFooterText(footer);
     const width = cjk.widthOfTextAtSize(text, footerSize);
     for (const page of doc.getPages()) {
