@@ -2,14 +2,43 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
+import { existsSync, readFileSync } from "node:fs";
+import type { Plugin } from "vite";
 
 const webDir = fileURLToPath(new URL(".", import.meta.url));
+
+// LXGW WenKai Mono Regular from Debian's fonts-lxgw-wenkai, served as /fonts/cjk.ttf.
+const cjkFontCandidates = [
+  process.env.MIRELO_CJK_FONT,
+  "/usr/share/fonts/truetype/lxgw-wenkai/LXGWWenKaiMono-Regular.ttf",
+  "/usr/share/fonts/truetype/lxgw/LXGWWenKaiMono-Regular.ttf",
+].filter((p): p is string => !!p);
+
+function cjkFontAsset(): Plugin {
+  const source = () => {
+    const found = cjkFontCandidates.find((p) => existsSync(p));
+    if (!found) throw new Error(`CJK font not found (install fonts-lxgw-wenkai or set MIRELO_CJK_FONT): ${cjkFontCandidates.join(", ")}`);
+    return found;
+  };
+  return {
+    name: "mirelo-cjk-font",
+    configureServer(server) {
+      server.middlewares.use("/fonts/cjk.ttf", (_req, res) => {
+        res.setHeader("Content-Type", "font/ttf");
+        res.end(readFileSync(source()));
+      });
+    },
+    generateBundle() {
+      this.emitFile({ type: "asset", fileName: "fonts/cjk.ttf", source: readFileSync(source()) });
+    },
+  };
+}
 
 export default defineConfig({
   root: `${webDir}assets`,
   base: "/",
   publicDir: false,
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), cjkFontAsset()],
   build: {
     outDir: `${webDir}dist`,
     emptyOutDir: true,

@@ -1,0 +1,83 @@
+import { useEffect, useRef, useState } from "react";
+import type { GenerateOptions } from "./contract";
+
+export interface PdfPreviewProps<P> {
+  generatePdf: (params: P, options?: GenerateOptions) => Promise<Uint8Array>;
+  params: P;
+  page: number;
+  ratio?: string;
+  debounceMs?: number;
+}
+
+export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", debounceMs = 350 }: PdfPreviewProps<P>) {
+  const canvasRef = useRef<HTMLCanvasElement | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [error, setError] = useState<string | null>(null);
+  const key = JSON.stringify(params);
+  // The latest params object for the key; the effect runs on the key, not identity.
+  const paramsRef = useRef(params);
+  paramsRef.current = params;
+  const builderRef = useRef(generatePdf);
+  builderRef.current = generatePdf;
+
+  useEffect(() => {
+    let stale = false;
+    const timer = setTimeout(async () => {
+      setError(null);
+      setLoading(true);
+      try {
+        const bytes = await builderRef.current(paramsRef.current, {});
+        if (stale) return;
+        const { pdfjs } = await import("./pdfjs");
+        if (stale) return;
+        const doc = await pdfjs.getDocument({ data: bytes.slice() }).promise;
+        try {
+          if (stale) return;
+          const n = Math.min(Math.max(1, page), doc.numPages);
+          const pdfPage = await doc.getPage(n);
+          const canvas = canvasRef.current;
+          const ctx = canvas?.getContext("2d");
+          if (stale || !canvas || !ctx) return;
+          const cssWidth = canvas.parentElement?.clientWidth || 240;
+          const dpr = window.devicePixelRatio || 1;
+          const scale = (cssWidth / pdfPage.getViewport({ scale: 1 }).width) * dpr;
+          const viewport = pdfPage.getViewport({ scale });
+          canvas.width = Math.ceil(viewport.width);
+          canvas.height = Math.ceil(viewport.height);
+          canvas.style.width = `${canvas.width / dpr}px`;
+          canvas.style.height = `${canvas.height / dpr}px`;
+          ctx.clearRect(0, 0, canvas.width, canvas.height);
+          await pdfPage.render({ canvas, canvasContext: ctx, viewport }).promise;
+        } finally {
+          await doc.destroy();
+        }
+        if (!stale) setLoading(false);
+      } catch (err) {
+        if (stale) return;
+        console.error("[pdf-preview] render_failed", err);
+        setError(err instanceof Error ? err.message : String(err));
+        setLoading(false);
+      }
+    }, debounceMs);
+    return () => {
+      stale = true;
+      clearTimeout(timer);
+    };
+  }, [key, page, debounceMs]);
+
+  return (
+    <div className="relative mx-auto w-full max-w-[240px]" style={{ aspectRatio: ratio }} data-testid="pdf-preview">
+      <canvas ref={canvasRef} className="block h-auto w-full rounded-md bg-white" />
+      {loading && (
+        <span className="pointer-events-none absolute right-1.5 top-1.5 rounded bg-black/40 px-1.5 py-0.5 text-[10px] text-white">
+          刷新中…
+        </span>
+      )}
+      {error !== null && (
+        <div className="absolute inset-0 flex items-center justify-center bg-white/80 text-center text-xs text-red-600">
+          预览出错：{error}
+        </div>
+      )}
+    </div>
+  );
+}

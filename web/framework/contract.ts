@@ -1,0 +1,62 @@
+import type { ComponentType } from "react";
+
+export type Rgb255 = readonly [number, number, number];
+export type RgbFraction = readonly [number, number, number];
+
+/** The child's line stamped on every page. */
+export interface Personalization {
+  name: string;
+  /** YYYY-MM-DD, local date. */
+  date: string;
+  dayCount?: number;
+}
+
+export interface GenerateOptions {
+  withAnswer?: boolean;
+  personalization?: Personalization;
+  /** Only false suppresses the stamp. */
+  showPersonalization?: boolean;
+  author?: string;
+}
+
+/** Plain JSON-serialisable params; every generator has a numeric `seed`. */
+export type ParamsValue = string | number | boolean | readonly (string | number | boolean)[];
+export type GeneratorParams = { seed: number } & Record<string, unknown>;
+
+export interface ParamsPanelProps<P = GeneratorParams> {
+  params: P;
+  onChange: (next: P) => void;
+}
+
+export interface PreviewProps<P = GeneratorParams> {
+  params: P;
+  /** 1-based page number. */
+  page: number;
+}
+
+export type AnswerKey = "withAnswer" | "withSolution";
+
+export interface Generator<P = GeneratorParams> {
+  readonly code: string;
+  readonly title: string;
+  readonly defaultParams: Readonly<P>;
+  readonly ParamsPanel: ComponentType<ParamsPanelProps<P>>;
+  readonly Preview: ComponentType<PreviewProps<P>>;
+  readonly getPageCount: (params: P) => number;
+  readonly generatePdf: (params: P, options?: GenerateOptions) => Promise<Uint8Array>;
+  readonly answerKey?: AnswerKey;
+}
+
+/** One row of a theme table. */
+export interface PageTheme {
+  title: string;
+  start: string;
+  end: string;
+  startBg: Rgb255;
+  endBg: Rgb255;
+  ambient: readonly [string, string];
+}
+
+export interface ThemedPool extends PageTheme {
+  pool: readonly string[];
+}

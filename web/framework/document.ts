@@ -1,0 +1,276 @@
+import { PDFDocument, StandardFonts, LineCapStyle, rgb, type PDFFont, type PDFImage, type PDFPage } from "pdf-lib";
+import type { GenerateOptions, PageTheme, Personalization, Rgb255, RgbFraction } from "./contract";
+import { fontkitAdapter, loadCjkFont } from "./fonts";
+import { fetchImage, flashcardImageUrl, preloadImages } from "./pictures";
+import { drawableText, textWidth, toPrintableAscii } from "./text";
+
+export const pageWidth = 595;
+export const pageHeight = 842;
+export const titleInk: RgbFraction = [0.122, 0.161, 0.22];
+export const subtitleGrey: RgbFraction = [0.43, 0.43, 0.43];
+export const brandGrey: RgbFraction = [0.42, 0.45, 0.5];
+export const authorGrey: RgbFraction = [0.55, 0.55, 0.6];
+export const brandLineCjk = "禾 页  ·  纸 短，童 年 长";
+
+export const color = (c: RgbFraction) => rgb(c[0], c[1], c[2]);
+
+export function paperColor(theme: Pick<PageTheme, "startBg">): Rgb255 {
+  const [r, g, b] = theme.startBg.map((c) => Math.round(c + (255 - c) * 0.35));
+  return [r!, g!, b!];
+}
+
+export function themeInk(theme: Pick<PageTheme, "startBg">, darken = 0.25): RgbFraction {
+  const [r, g, b] = theme.startBg.map((c) => Math.max(0, c / 255 - darken));
+  return [r!, g!, b!];
+}
+
+export interface DocFonts {
+  helvetica: PDFFont;
+  bold: PDFFont;
+  /** null: the English fallback for the whole document. */
+  cjk: PDFFont | null;
+}
+
+export interface SheetDocument {
+  doc: PDFDocument;
+  fonts: DocFonts;
+  author: string;
+  tag: string;
+  /** The embedded picture of a key, or null; fetched and embedded once per document. */
+  image(key: string): Promise<PDFImage | null>;
+}
+
+export interface SetupOptions {
+  tag: string;
+  params: unknown;
+  options?: GenerateOptions;
+  /** Worksheets also log their options. */
+  logOptions?: boolean;
+  imageKeys?: Iterable<string>;
+  /** Logged as "[tag] <preloadLog> count=<n>" before the preload. */
+  preloadLog?: string;
+  /** The warning logged when a picture fails to embed. */
+  embedWarning?: (key: string) => string;
+  embedBold?: boolean;
+}
+
+/** The common set-up: log, author, font, preload, document, fonts, picture cache. */
+export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocument> {
+  const { tag, options = {} } = setup;
+  if (setup.logOptions) console.log(`[${tag}] generate_pdf params=`, setup.params, "opts=", options);
+  else console.log(`[${tag}] generate_pdf params=`, setup.params);
+  const author = (options.author ?? "").trim();
+  const cjkBytes = await loadCjkFont();
+  const keys = [...new Set(setup.imageKeys ?? [])];
+  if (keys.length > 0) {
+    if (setup.preloadLog) console.log(`[${tag}] ${setup.preloadLog} count=${keys.length}`);
+    await preloadImages(keys.map(flashcardImageUrl).filter((u): u is string => !!u));
+  }
+  const doc = await PDFDocument.create();
+  doc.registerFontkit(fontkitAdapter);
+  const helvetica = await doc.embedFont(StandardFonts.Helvetica);
+  const bold = setup.embedBold === false ? helvetica : await doc.embedFont(StandardFonts.HelveticaBold);
+  const cjk = cjkBytes ? await doc.embedFont(cjkBytes, { subset: true }) : null;
+  const cache = new Map<string, Promise<PDFImage | null>>();
+  const warn = setup.embedWarning ?? ((key: string) => `[${tag}] embed_png_failed slug=${key}`);
+  const image = (key: string) => {
+    let entry = cache.get(key);
+    if (!entry) {
+      entry = (async () => {
+        const bytes = await fetchImage(flashcardImageUrl(key));
+        if (!bytes) return null;
+        try {
+          return await doc.embedPng(bytes);
+        } catch (err) {
+          console.warn(warn(key), err);
+          return null;
+        }
+      })();
+      cache.set(key, entry);
+    }
+    return entry;
+  };
+  return { doc, fonts: { helvetica, bold, cjk }, author, tag, image };
+}
+
+/** Stamps every page when the options ask for it, then saves. */
+export async function finishSheetDocument(sheet: SheetDocument, options: GenerateOptions = {}): Promise<Uint8Array> {
+  const who = activePersonalization(options);
+  if (who) {
+    const font = sheet.fonts.cjk ?? sheet.fonts.helvetica;
+    for (const page of sheet.doc.getPages()) stampPersonalization(page, who, font);
+  }
+  return sheet.doc.save();
+}
+
+export function addSheetPage(sheet: SheetDocument): PDFPage {
+  return sheet.doc.addPage([pageWidth, pageHeight]);
+}
+
+export interface TextStyle {
+  font: PDFFont;
+  size: number;
+  color: RgbFraction;
+}
+
+/** Draws what the font can draw of the text; returns the width drawn. */
+export function drawText(page: PDFPage, text: string, x: number, y: number, style: TextStyle): number {
+  const shown = drawableText(style.font, text);
+  if (shown.length > 0) {
+    page.drawText(shown, { x, y, size: style.size, font: style.font, color: color(style.color) });
+  }
+  return style.font.widthOfTextAtSize(shown, style.size);
+}
+
+export function drawCentredText(page: PDFPage, text: string, y: number, style: TextStyle, centreX = pageWidth / 2): void {
+  const w = textWidth(style.font, text, style.size);
+  drawText(page, text, centreX - w / 2, y, style);
+}
+
+export function drawRule(page: PDFPage, x1: number, x2: number, y: number, thickness: number, ink: RgbFraction): void {
+  page.drawLine({
+    start: { x: x1, y },
+    end: { x: x2, y },
+    thickness,
+    color: color(ink),
+    lineCap: LineCapStyle.Round,
+  });
+}
+
+/** Paper fill, inset border and, when both pictures exist, the four corner pictures. */
+export async function drawPageFrame(sheet: SheetDocument, page: PDFPage, theme: PageTheme): Promise<void> {
+  const [r, g, b] = paperColor(theme);
+  page.drawRectangle({ x: 0, y: 0, width: pageWidth, height: pageHeight, color: rgb(r / 255, g / 255, b / 255) });
+  page.drawRectangle({
+    x: 26,
+    y: 26,
+    width: pageWidth - 52,
+    height: pageHeight - 52,
+    borderColor: color(themeInk(theme, 0.25)),
+    borderWidth: 1.4,
+  });
+  const [start, end] = await Promise.all([sheet.image(theme.start), sheet.image(theme.end)]);
+  if (start && end) {
+    const s = 18;
+    page.drawImage(start, { x: 17, y: 807, width: s, height: s });
+    page.drawImage(end, { x: 560, y: 807, width: s, height: s });
+    page.drawImage(end, { x: 17, y: 17, width: s, height: s });
+    page.drawImage(start, { x: 560, y: 17, width: s, height: s });
+  }
+}
+
+export interface TitleRowOptions {
+  cjkText: string;
+  englishText: string;
+  baseline: number;
+  pictureSize: number;
+  gap?: number;
+  decorate: boolean;
+}
+
+/** Title flanked by the theme's pictures, centred with room for both pictures. */
+export async function drawTitleRow(sheet: SheetDocument, page: PDFPage, theme: PageTheme, o: TitleRowOptions): Promise<void> {
+  const { cjk, bold } = sheet.fonts;
+  const font = cjk ?? bold;
+  const text = cjk ? o.cjkText : o.englishText;
+  const size = 26;
+  const gap = o.gap ?? 14;
+  const P = o.pictureSize;
+  const L = textWidth(font, text, size);
+  const x0 = (pageWidth - (L + 2 * (P + gap))) / 2;
+  const Y = o.baseline;
+  const [start, end] = await Promise.all([sheet.image(theme.start), sheet.image(theme.end)]);
+  if (start) page.drawImage(start, { x: x0, y: Y - 0.3 * P, width: P, height: P });
+  drawText(page, text, x0 + P + gap, Y, { font, size, color: titleInk });
+  if (end) page.drawImage(end, { x: x0 + P + gap + L + gap, y: Y - 0.3 * P, width: P, height: P });
+  if (o.decorate) drawRule(page, x0 + P + gap, x0 + P + gap + L, Y - 6, 2.6, themeInk(theme, 0.3));
+}
+
+export interface SubtitleRowOptions {
+  left: string;
+  right: string;
+  baseline: number;
+  decorate: boolean;
+}
+
+/** Settings text and page counter centred as one line, with ambient pictures and a rule. */
+export async function drawSubtitleRow(sheet: SheetDocument, page: PDFPage, theme: PageTheme, o: SubtitleRowOptions): Promise<void> {
+  const font = sheet.fonts.cjk ?? sheet.fonts.helvetica;
+  const size = 11;
+  const wl = textWidth(font, o.left, size);
+  const wr = textWidth(font, o.right, size);
+  const total = wl + 16 + wr;
+  const x = (pageWidth - total) / 2;
+  drawText(page, o.left, x, o.baseline, { font, size, color: subtitleGrey });
+  drawText(page, o.right, x + wl + 16, o.baseline, { font, size, color: themeInk(theme, 0.36) });
+  if (!o.decorate) return;
+  const [a, b] = await Promise.all([sheet.image(theme.ambient[0]), sheet.image(theme.ambient[1])]);
+  if (a) page.drawImage(a, { x: x - 10 - 14, y: o.baseline - 2, width: 14, height: 14 });
+  if (b) page.drawImage(b, { x: x + total + 10, y: o.baseline - 2, width: 14, height: 14 });
+  drawRule(page, pageWidth / 2 - 40, pageWidth / 2 + 40, o.baseline - 10, 1.2, themeInk(theme, 0.18));
+}
+
+/** The footer caption at y 75, with its rule and ambient pictures when decorated. */
+export async function drawFooterCaption(sheet: SheetDocument, page: PDFPage, theme: PageTheme, cjkText: string, englishText: string, decorate: boolean): Promise<void> {
+  const font = sheet.fonts.cjk ?? sheet.fonts.helvetica;
+  drawCentredText(page, sheet.fonts.cjk ? cjkText : englishText, 75, { font, size: 11, color: themeInk(theme, 0.4) });
+  if (!decorate) return;
+  drawRule(page, pageWidth / 2 - 40, pageWidth / 2 + 40, 92, 2.6, themeInk(theme, 0.3));
+  const [a, b] = await Promise.all([sheet.image(theme.ambient[0]), sheet.image(theme.ambient[1])]);
+  if (a) page.drawImage(a, { x: pageWidth / 2 - 40 - 10 - 14, y: 85, width: 14, height: 14 });
+  if (b) page.drawImage(b, { x: pageWidth / 2 + 40 + 10, y: 85, width: 14, height: 14 });
+}
+
+/** Brand line and, with an author, the author line 15 pt below it. */
+export function drawBrandLines(sheet: SheetDocument, page: PDFPage, englishBrand: string, baseline = 50, authorBaseline = baseline - 15): void {
+  const { cjk, helvetica } = sheet.fonts;
+  const font = cjk ?? helvetica;
+  drawCentredText(page, cjk ? brandLineCjk : englishBrand, baseline, { font, size: 9, color: brandGrey });
+  if (sheet.author) {
+    const line = cjk ? `${sheet.author} 制作` : `Made by ${sheet.author}`;
+    drawCentredText(page, line, authorBaseline, { font, size: 9, color: authorGrey });
+  }
+}
+
+export function activePersonalization(options: GenerateOptions | undefined): Personalization | null {
+  if (!options || options.showPersonalization === false) return null;
+  const p = options.personalization;
+  if (!p || (!p.name && !p.date)) return null;
+  return p;
+}
+
+export function canRenderCjk(font: PDFFont): boolean {
+  try {
+    return font.widthOfTextAtSize("中", 12) > 0 && drawableText(font, "中") === "中";
+  } catch {
+    return false;
+  }
+}
+
+export function personalizationLine(p: Personalization, cjkCapable: boolean): string {
+  const name = (p.name ?? "").trim();
+  if (!name && !p.date) return "";
+  let shown = cjkCapable ? name : toPrintableAscii(name);
+  if (!cjkCapable && !shown) shown = "Kid";
+  const parts: string[] = [];
+  if (shown) parts.push(shown);
+  if (p.date) parts.push(p.date);
+  if (p.dayCount !== undefined && p.dayCount > 0) parts.push(cjkCapable ? `第 ${p.dayCount} 天打卡` : `Day ${p.dayCount}`);
+  return parts.join(" · ");
+}
+
+export function stampPersonalization(page: PDFPage, p: Personalization, font: PDFFont): void {
+  const text = personalizationLine(p, canRenderCjk(font));
+  if (!text) return;
+  const size = 9;
+  const style = { font, size, color: [0.55, 0.55, 0.55] as RgbFraction };
+  const { width, height } = page.getSize();
+  const y = height - 40 - size;
+  try {
+    const w = textWidth(font, text, size);
+    drawText(page, text, width - 40 - w, y, style);
+  } catch {
+    const date = p.date ?? "";
+    drawText(page, date, width - 40 - textWidth(font, date, size), y, style);
+  }
+}

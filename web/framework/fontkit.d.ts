@@ -1,0 +1,11 @@
+// fontkit 2 ships without types; only what the adapter touches is declared.
+declare module "fontkit" {
+  export interface FontkitSubset {
+    includeGlyph(glyph: unknown): number;
+    encode(): Uint8Array;
+  }
+  export interface FontkitFont {
+    createSubset(): FontkitSubset;
+  }
+  export function create(buffer: Uint8Array, postscriptName?: string): FontkitFont;
+}

@@ -1,0 +1,106 @@
+import * as fontkit from "fontkit";
+import type { PDFDocument } from "pdf-lib";
+
+type Fontkit = Parameters<PDFDocument["registerFontkit"]>[0];
+
+export const cjkFontPath = "/fonts/cjk.ttf";
+
+// One slot for the page's lifetime: undefined = not tried, null = failed, else the bytes.
+let fontSlot: Uint8Array | null | undefined;
+let pending: Promise<Uint8Array | null> | null = null;
+
+export function loadCjkFont(): Promise<Uint8Array | null> {
+  if (fontSlot !== undefined) return Promise.resolve(fontSlot);
+  if (pending) return pending;
+  pending = fetchFont().then((bytes) => {
+    fontSlot = bytes;
+    pending = null;
+    return bytes;
+  });
+  return pending;
+}
+
+async function fetchFont(): Promise<Uint8Array | null> {
+  try {
+    console.log("[font] loading CJK font from", cjkFontPath);
+    const reply = await fetch(cjkFontPath);
+    if (!reply.ok) {
+      console.warn("[font] CJK font not found at", cjkFontPath, "status=", reply.status);
+      return null;
+    }
+    const bytes = new Uint8Array(await reply.arrayBuffer());
+    console.log("[font] CJK font loaded, size=", bytes.byteLength);
+    return bytes;
+  } catch (err) {
+    console.warn("[font] CJK font load failed", err);
+    return null;
+  }
+}
+
+/** Fills the font slot directly (Node runs have no page origin to fetch from). */
+export function provideCjkFontBytes(bytes: Uint8Array | null): void {
+  fontSlot = bytes;
+  pending = null;
+}
+
+/** Back to "not yet tried". */
+export function resetCjkFontSlot(): void {
+  fontSlot = undefined;
+  pending = null;
+}
+
+// Parsing the font costs more than drawing a sheet, so the parsed font is kept per
+// byte buffer. Subsets are made fresh for every document, so sheets stay the same.
+const parsedFonts = new WeakMap<Uint8Array, fontkit.FontkitFont>();
+let reuseParsedFonts = true;
+
+/** For measuring what the reuse buys; on by default. */
+export function setParsedFontReuse(on: boolean): void {
+  reuseParsedFonts = on;
+}
+
+function parse(bytes: Uint8Array): fontkit.FontkitFont {
+  if (reuseParsedFonts) {
+    const hit = parsedFonts.get(bytes);
+    if (hit) return hit;
+  }
+  const font = fontkit.create(bytes);
+  const createSubset = font.createSubset.bind(font);
+  // pdf-lib reads a subset through the stream interface of fontkit 1.
+  font.createSubset = () => withEncodeStream(createSubset());
+  if (reuseParsedFonts) parsedFonts.set(bytes, font);
+  return font;
+}
+
+type Handler = (value?: unknown) => void;
+
+function withEncodeStream(subset: fontkit.FontkitSubset): fontkit.FontkitSubset {
+  return Object.assign(subset, {
+    encodeStream() {
+      const handlers: Record<string, Handler[]> = {};
+      const stream = {
+        on(event: string, fn: Handler) {
+          (handlers[event] ??= []).push(fn);
+          return stream;
+        },
+      };
+      queueMicrotask(() => {
+        let bytes: Uint8Array;
+        try {
+          bytes = subset.encode();
+        } catch (err) {
+          for (const fn of handlers.error ?? []) fn(err);
+          return;
+        }
+        for (const fn of handlers.data ?? []) fn(bytes);
+        for (const fn of handlers.end ?? []) fn();
+      });
+      return stream;
+    },
+  });
+}
+
+/** What pdf-lib's registerFontkit takes, backed by fontkit 2. */
+export const fontkitAdapter: Fontkit = {
+  create: (bytes: Uint8Array) => parse(bytes) as unknown as ReturnType<Fontkit["create"]>,
+};
