@@ -1,0 +1,452 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ParamsPanelProps, PreviewProps } from "../framework/contract";
+
+type P = { seed: number; pages: number; withAnswer?: boolean } & Record<string, unknown>;
+
+const gen = vi.hoisted(() => {
+  const generatePdf = vi.fn(async (_p: unknown, _o?: unknown) => new Uint8Array([37, 80, 68, 70]));
+  return { generatePdf, answerKey: "withAnswer" as string | undefined, defaults: { seed: 1, pages: 3, withAnswer: false } as Record<string, unknown> };
+});
+const svc = vi.hoisted(() => ({
+  listFavorites: vi.fn(),
+  addFavorite: vi.fn(),
+  removeFavorite: vi.fn(),
+  createHistory: vi.fn(),
+  listChildren: vi.fn(),
+}));
+const out = vi.hoisted(() => ({
+  isShell: vi.fn(() => false),
+  savePdfWithDialog: vi.fn(),
+  saveImagesToFolder: vi.fn(),
+  downloadBlob: vi.fn(),
+  downloadImages: vi.fn(async () => {}),
+  printPdf: vi.fn(),
+  pdfToImages: vi.fn(),
+  listPrinters: vi.fn(async () => [{ name: "Office", status: "idle", is_default: true }]),
+}));
+
+function Panel({ params, onChange }: ParamsPanelProps<P>) {
+  return (
+    <div>
+      <button type="button" onClick={() => onChange({ ...params, pages: params.pages - 1 })}>
+        fewer
+      </button>
+      <button type="button" onClick={() => onChange({ ...params, pages: 10 })}>
+        ten
+      </button>
+    </div>
+  );
+}
+function Preview({ params, page }: PreviewProps<P>) {
+  return <div data-testid="preview">{`seed=${params.seed} page=${page}`}</div>;
+}
+
+vi.mock("./framework", () => ({
+  getGenerator: (code: string) =>
+    code === "arithmetic" || code === "tracing"
+      ? {
+          code,
+          title: code,
+          defaultParams: code === "tracing" ? { chars: "天", seed: 1 } : gen.defaults,
+          ParamsPanel: Panel,
+          Preview,
+          getPageCount: (p: P) => p.pages ?? 1,
+          generatePdf: gen.generatePdf,
+          answerKey: code === "tracing" ? undefined : gen.answerKey,
+        }
+      : null,
+  pdfToImages: out.pdfToImages,
+}));
+vi.mock("../service/endpoints", () => svc);
+vi.mock("./save", () => ({
+  isShell: out.isShell,
+  savePdfWithDialog: out.savePdfWithDialog,
+  saveImagesToFolder: out.saveImagesToFolder,
+  downloadBlob: out.downloadBlob,
+  downloadImages: out.downloadImages,
+}));
+vi.mock("./print", () => ({ printPdf: out.printPdf }));
+vi.mock("./printers", async (orig) => ({ ...(await orig<typeof import("./printers")>()), listPrinters: out.listPrinters }));
+
+import { useChildStore } from "../service/children";
+import { GeneratorDrawer, type GeneratorDrawerProps } from "./GeneratorDrawer";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const arithmetic = { id: 1, code: "arithmetic", title: "口算练习", description: "", category: "learn", tags: [], icon: "", status: 1, sort_order: 1 };
+const tracing = { ...arithmetic, id: 2, code: "tracing", title: "描红字帖" };
+
+let root: Root;
+let host: HTMLDivElement;
+
+async function render(props: Partial<GeneratorDrawerProps> = {}) {
+  await act(async () => {
+    root.render(<GeneratorDrawer template={arithmetic} open onClose={() => {}} {...props} />);
+  });
+}
+function button(match: string | RegExp): HTMLButtonElement {
+  const all = [...document.querySelectorAll("button")];
+  const found = all.find((b) => {
+    const names = [b.textContent ?? "", b.title, b.getAttribute("aria-label") ?? ""];
+    return names.some((n) => (typeof match === "string" ? n.trim() === match.trim() : match.test(n)));
+  });
+  if (!found) throw new Error(`no button ${match}`);
+  return found;
+}
+const maybeButton = (m: string | RegExp) => {
+  try {
+    return button(m);
+  } catch {
+    return null;
+  }
+};
+async function click(m: string | RegExp) {
+  await act(async () => {
+    button(m).click();
+  });
+}
+const preview = () => document.querySelector('[data-testid="preview"]')?.textContent ?? "";
+const bodyText = () => document.body.textContent ?? "";
+const toasts = () => [...document.querySelectorAll("[data-drawer-toast]")].map((t) => [t.textContent, (t as HTMLElement).dataset.drawerToast]);
+const historyParams = () => svc.createHistory.mock.calls.map((c) => JSON.parse(c[0].params));
+
+beforeEach(() => {
+  localStorage.clear();
+  host = document.createElement("div");
+  document.body.appendChild(host);
+  root = createRoot(host);
+  svc.listFavorites.mockResolvedValue({ code: 0, data: { list: [] } });
+  svc.addFavorite.mockResolvedValue({ code: 0 });
+  svc.removeFavorite.mockResolvedValue({ code: 0 });
+  svc.createHistory.mockResolvedValue({ code: 0 });
+  out.isShell.mockReturnValue(false);
+  out.printPdf.mockResolvedValue(true);
+  out.savePdfWithDialog.mockResolvedValue(true);
+  out.saveImagesToFolder.mockResolvedValue("/out");
+  out.pdfToImages.mockResolvedValue([new Uint8Array([1]), new Uint8Array([2]), new Uint8Array([3])]);
+  useChildStore.setState({ current: null });
+  vi.spyOn(console, "info").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+afterEach(async () => {
+  await act(async () => root.unmount());
+  document.body.innerHTML = "";
+  vi.clearAllMocks();
+  vi.restoreAllMocks();
+});
+
+describe("opening", () => {
+  it("starts from the defaults with a fresh seed from 1 to 65535", async () => {
+    await render();
+    const seed = Number(/seed=(\d+)/.exec(preview())![1]);
+    expect(seed).toBeGreaterThanOrEqual(1);
+    expect(seed).toBeLessThanOrEqual(65535);
+    expect(bodyText()).toContain("第 1 / 3 页");
+    expect(bodyText()).toContain("参数化生成 · 无限题库");
+  });
+
+  it("keeps the seed of a history entry", async () => {
+    await render({ initialParams: { seed: 777, pages: 2, withAnswer: false } });
+    expect(preview()).toBe("seed=777 page=1");
+    expect(bodyText()).toContain("第 1 / 2 页");
+  });
+
+  it("shows the in-development panel for a code no generator serves", async () => {
+    await render({ template: { ...arithmetic, code: "maze-3d", title: "立体迷宫" } });
+    expect(bodyText()).toContain("立体迷宫");
+    expect(bodyText()).toContain("开发中");
+    expect(bodyText()).toContain("该生成器还在路上，敬请期待 ✨");
+    expect(maybeButton(" 立即打印")).toBeNull();
+  });
+
+  it("shows nothing when closed or without a template", async () => {
+    await render({ open: false });
+    expect(host.innerHTML).toBe("");
+    await render({ template: null });
+    expect(host.innerHTML).toBe("");
+  });
+
+  it("starts over from the defaults when handed another template", async () => {
+    await render({ initialParams: { seed: 777, pages: 2 } });
+    await render({ template: tracing });
+    expect(preview()).not.toContain("seed=777");
+    expect(preview()).toContain("page=1");
+    expect(bodyText()).toContain("描红字帖");
+  });
+
+  it("lights the star when a favourite has the template's code", async () => {
+    svc.listFavorites.mockResolvedValue({ code: 0, data: { list: [{ template_code: "maze" }, { template_code: "arithmetic" }] } });
+    await render();
+    expect(button("取消收藏").getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("ignores a favourites answer that arrives after switching template", async () => {
+    let answer: (v: unknown) => void = () => {};
+    svc.listFavorites.mockReturnValueOnce(new Promise((r) => (answer = r)));
+    await render();
+    await render({ template: tracing });
+    await act(async () => answer({ code: 0, data: { list: [{ template_code: "arithmetic" }] } }));
+    expect(button("收藏").getAttribute("aria-pressed")).toBe("false");
+  });
+});
+
+describe("pages and seeds", () => {
+  it("moves to the last page when the page count drops below the shown page", async () => {
+    await render({ initialParams: { seed: 5, pages: 3 } });
+    await click("3");
+    expect(preview()).toBe("seed=5 page=3");
+    await click("fewer");
+    expect(preview()).toBe("seed=5 page=2");
+    expect(bodyText()).toContain("第 2 / 2 页");
+  });
+
+  it("pages with previous and next, disabled at the ends", async () => {
+    await render({ initialParams: { seed: 5, pages: 10 } });
+    expect(button("上一页").disabled).toBe(true);
+    await click("下一页");
+    expect(preview()).toBe("seed=5 page=2");
+    await click("10");
+    expect(button("下一页").disabled).toBe(true);
+  });
+
+  it("rolls a new seed and goes back to page 1", async () => {
+    vi.spyOn(Date, "now").mockReturnValue(65536 * 9 + 4321);
+    await render({ initialParams: { seed: 5, pages: 3 } });
+    await click("2");
+    await click("换一组");
+    expect(preview()).toBe("seed=4321 page=1");
+    expect(console.info).toHaveBeenCalledWith("[drawer] roll_seed code=arithmetic seed=4321");
+  });
+
+  it("offers no new set for params without a numeric seed", async () => {
+    await render({ initialParams: { seed: "x", pages: 1 } });
+    expect(maybeButton("换一组")).toBeNull();
+  });
+});
+
+describe("actions", () => {
+  it("exports a PDF in the browser and reports history each time", async () => {
+    vi.spyOn(Date, "now").mockReturnValue(1765870000000);
+    await render({ initialParams: { seed: 9, pages: 3, withAnswer: false } });
+    await click(" 导出 PDF");
+    await click(" 导出 PDF");
+    expect(out.downloadBlob).toHaveBeenCalledWith(expect.any(Uint8Array), "arithmetic-1765870000000.pdf");
+    expect(svc.createHistory).toHaveBeenCalledTimes(2);
+    expect(svc.createHistory.mock.calls[0][0]).toEqual({
+      template_code: "arithmetic",
+      template_title: "口算练习",
+      params: JSON.stringify({ seed: 9, pages: 3, withAnswer: false }),
+      page_count: 3,
+    });
+  });
+
+  it("exports the answer version without history, with the answer field set", async () => {
+    vi.spyOn(Date, "now").mockReturnValue(42);
+    await render({ initialParams: { seed: 9, pages: 1, withAnswer: false } });
+    await click("答案 PDF");
+    expect(gen.generatePdf).toHaveBeenCalledWith({ seed: 9, pages: 1, withAnswer: true }, { withAnswer: true });
+    expect(out.downloadBlob).toHaveBeenCalledWith(expect.any(Uint8Array), "arithmetic-answer-42.pdf");
+    await click("打印答案");
+    expect(out.printPdf.mock.calls[0][1]).toBe("mirelo-arithmetic-answer-42.pdf");
+    expect(toasts()).toContainEqual(["已发送答案版到打印机", "info"]);
+    expect(svc.createHistory).not.toHaveBeenCalled();
+  });
+
+  it("prints, shows the toast and reports the plain params", async () => {
+    vi.spyOn(Date, "now").mockReturnValue(7);
+    await render({ initialParams: { seed: 9, pages: 2, withAnswer: false } });
+    await click(" 立即打印");
+    expect(out.printPdf).toHaveBeenCalledWith(expect.any(Uint8Array), "mirelo-arithmetic-7.pdf", {
+      onNeedsPick: expect.any(Function),
+    });
+    expect(toasts()).toEqual([["已发送到打印机", "info"]]);
+    expect(historyParams()).toEqual([{ seed: 9, pages: 2, withAnswer: false }]);
+  });
+
+  it("stops without message or history when the print was cancelled", async () => {
+    out.printPdf.mockResolvedValue(false);
+    await render();
+    await click(" 立即打印");
+    expect(toasts()).toEqual([]);
+    expect(svc.createHistory).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    [" 立即打印", () => out.printPdf.mockRejectedValue(new Error("boom")), "打印失败：boom", "[drawer] print_failed"],
+    [" 导出 PDF", () => gen.generatePdf.mockRejectedValueOnce(new Error("no font")), "导出失败：no font", "[drawer] export_pdf_failed"],
+  ])("reports a failure of %s and stays usable", async (label, arrange, text, tag) => {
+    arrange();
+    await render();
+    await click(label);
+    expect(toasts()).toEqual([[text, "error"]]);
+    expect(console.warn).toHaveBeenCalledWith(tag, expect.any(Error));
+    expect(svc.createHistory).not.toHaveBeenCalled();
+    expect(button(label).disabled).toBe(false);
+  });
+
+  it("disables the actions while one runs", async () => {
+    let finish: (v: boolean) => void = () => {};
+    out.printPdf.mockReturnValue(new Promise((r) => (finish = r)));
+    await render();
+    await click(" 立即打印");
+    expect(button(/处理中/).disabled).toBe(true);
+    expect(button(" 导出 PDF").disabled).toBe(true);
+    expect(button("打印答案").disabled).toBe(true);
+    expect(button("切换导出格式").disabled).toBe(true);
+    await act(async () => finish(true));
+    expect(button(" 导出 PDF").disabled).toBe(false);
+  });
+
+  it("saves through the dialog in the shell; a cancelled dialog ends silently", async () => {
+    out.isShell.mockReturnValue(true);
+    out.savePdfWithDialog.mockResolvedValueOnce(false).mockResolvedValueOnce(true);
+    await render();
+    await click(" 导出 PDF");
+    expect(svc.createHistory).not.toHaveBeenCalled();
+    expect(toasts()).toEqual([]);
+    await click(" 导出 PDF");
+    expect(out.downloadBlob).not.toHaveBeenCalled();
+    expect(svc.createHistory).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    [3, "已保存 3 张图片到所选目录"],
+    [1, "已保存 1 张图片"],
+  ])("saves %i images to a folder in the shell", async (n, text) => {
+    out.isShell.mockReturnValue(true);
+    out.pdfToImages.mockResolvedValue(Array.from({ length: n }, () => new Uint8Array([1])));
+    vi.spyOn(Date, "now").mockReturnValue(5);
+    localStorage.setItem("mirelo.export.preferred_format", "image");
+    await render();
+    await click(" 导出图片");
+    expect(out.pdfToImages).toHaveBeenCalledWith(expect.any(Uint8Array), { scale: 3 });
+    expect(out.saveImagesToFolder).toHaveBeenCalledWith(expect.any(Array), "arithmetic-5");
+    expect(toasts()).toEqual([[text, "info"]]);
+  });
+
+  it("remembers the format chosen in the menu for the next drawer", async () => {
+    await render();
+    await click("切换导出格式");
+    await click(/^导出图片每页一张$/);
+    expect(out.downloadImages).toHaveBeenCalledTimes(1);
+    expect(localStorage.getItem("mirelo.export.preferred_format")).toBe("image");
+    expect(maybeButton(/^导出图片每页一张$/)).toBeNull();
+    await act(async () => root.unmount());
+    root = createRoot(host);
+    await render();
+    expect(maybeButton(" 导出图片")).not.toBeNull();
+    expect(button("下载答案版图片（不写入历史）").textContent).toBe("答案图片");
+  });
+
+  it("closes the export menu on a click elsewhere", async () => {
+    await render();
+    await click("切换导出格式");
+    expect(maybeButton(/^导出 PDF1 个文件$/)).not.toBeNull();
+    await act(async () => {
+      document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    });
+    expect(maybeButton(/^导出 PDF1 个文件$/)).toBeNull();
+  });
+
+  it("hides the answer row for a generator without an answer version", async () => {
+    await render({ template: tracing });
+    expect(maybeButton("打印答案")).toBeNull();
+    expect(maybeButton(" 立即打印")).not.toBeNull();
+  });
+});
+
+describe("personalisation", () => {
+  it("passes no stamp options without a child and hides the row", async () => {
+    await render();
+    expect(bodyText()).not.toContain("专属标识");
+    await click(" 导出 PDF");
+    expect(gen.generatePdf.mock.calls[0][1]).toEqual({ withAnswer: false });
+  });
+
+  it("stamps the current child's name and today's date, or not with the switch off", async () => {
+    useChildStore.setState({ current: { id: 1, name: "豆豆", gender: 0, avatar_emoji: "🐰", is_default: true } });
+    await render();
+    expect(bodyText()).toContain("印上「豆豆」专属标识");
+    expect(bodyText()).toContain("右上角小字");
+    await click(" 导出 PDF");
+    const today = new Date();
+    const date = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, "0")}-${String(today.getDate()).padStart(2, "0")}`;
+    expect(gen.generatePdf.mock.calls[0][1]).toEqual({ withAnswer: false, personalization: { name: "豆豆", date }, showPersonalization: true });
+    await act(async () => {
+      (document.querySelector('input[type="checkbox"]') as HTMLInputElement).click();
+    });
+    await click(" 导出 PDF");
+    expect(gen.generatePdf.mock.calls[1][1]).toMatchObject({ showPersonalization: false });
+  });
+});
+
+describe("favourites", () => {
+  it.each([
+    [false, { code: 0 }, "已收藏 ⭐", "info", true],
+    [false, { code: 500, msg: "满了" }, "收藏失败：满了", "error", false],
+    [false, undefined, "收藏失败：未知错误", "error", false],
+    [true, { code: 0 }, "已取消收藏", "info", false],
+    [true, { code: 1 }, "取消收藏失败：未知错误", "error", true],
+  ])("lit=%s reply=%j shows %s", async (lit, reply, text, kind, litAfter) => {
+    svc.listFavorites.mockResolvedValue({ code: 0, data: { list: lit ? [{ template_code: "arithmetic" }] : [] } });
+    svc.addFavorite.mockResolvedValue(reply);
+    svc.removeFavorite.mockResolvedValue(reply);
+    await render({ initialParams: { seed: 3, pages: 1 } });
+    await click(lit ? "取消收藏" : "收藏");
+    expect(toasts()).toEqual([[text, kind]]);
+    expect(button(litAfter ? "取消收藏" : "收藏").getAttribute("aria-pressed")).toBe(String(litAfter));
+    if (lit) expect(svc.removeFavorite).toHaveBeenCalledWith("arithmetic");
+    else expect(svc.addFavorite).toHaveBeenCalledWith({ template_code: "arithmetic", params: '{"seed":3,"pages":1}' });
+  });
+
+  it("reports a thrown favourite call", async () => {
+    svc.addFavorite.mockRejectedValue(new Error("x"));
+    await render();
+    await click("收藏");
+    expect(toasts()).toEqual([["收藏操作失败", "error"]]);
+    expect(console.warn).toHaveBeenCalledWith("[drawer] favorite_toggle_failed", expect.any(Error));
+  });
+});
+
+describe("printer line", () => {
+  it("is shown only inside the shell and follows the picker's choice", async () => {
+    await render();
+    expect(bodyText()).not.toContain("打印机：");
+    await act(async () => root.unmount());
+    root = createRoot(host);
+    out.isShell.mockReturnValue(true);
+    await render();
+    expect(bodyText()).toContain("打印机：系统默认");
+    await click("选择打印机");
+    expect(document.querySelector('[role="dialog"][aria-label="选择打印机"]')).not.toBeNull();
+    await click(/^Office/);
+    await click("保存并使用");
+    expect(bodyText()).toContain("打印机：Office");
+    expect(localStorage.getItem("mirelo.printer.preferred")).toBe("Office");
+    expect(document.querySelector('[aria-label="选择打印机"][role="dialog"]')).toBeNull();
+  });
+
+  it("opens the picker when the chain asks and hands back the choice or nothing", async () => {
+    out.isShell.mockReturnValue(true);
+    const answers: unknown[] = [];
+    out.printPdf.mockImplementation(async (_b: Uint8Array, _n: string, o: { onNeedsPick: (r: string, h?: string) => Promise<unknown> }) => {
+      const got = await o.onNeedsPick("preferred-unavailable", "HP");
+      answers.push(got);
+      return got !== undefined;
+    });
+    await render();
+    await click(" 立即打印");
+    expect(document.querySelector('[role="note"]')?.textContent).toBe("上次选的打印机「HP」当前不可用，换一个再试。");
+    await click("取消");
+    expect(answers).toEqual([undefined]);
+    expect(console.info).toHaveBeenCalledWith("[drawer] print_cancelled code=arithmetic");
+    expect(toasts()).toEqual([]);
+    await click(" 立即打印");
+    await click("保存并使用");
+    expect(answers).toEqual([undefined, null]);
+    expect(toasts()).toEqual([["已发送到打印机", "info"]]);
+  });
+});
