@@ -1,0 +1,115 @@
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { PDFDocument, rgb } from "pdf-lib";
+import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
+import { fontkitAdapter, loadCjkFont, resetCjkFontSlot, setParsedFontReuse } from "./fonts";
+import { cjkFontBytesForTests } from "./testSupport";
+
+const work = mkdtempSync(join(tmpdir(), "fonts-test-"));
+afterAll(() => rmSync(work, { recursive: true, force: true }));
+
+/** Grey pixels of page 1 as rendered by poppler. */
+function render(pdf: Uint8Array, name: string): Uint8Array {
+  const file = join(work, `${name}.pdf`);
+  writeFileSync(file, pdf);
+  execFileSync("pdftoppm", ["-r", "60", "-gray", "-singlefile", file, join(work, name)]);
+  const pgm = readFileSync(join(work, `${name}.pgm`));
+  // P5\n<w> <h>\n255\n<pixels>
+  let fields = 0;
+  let i = 0;
+  while (fields < 4) {
+    while (pgm[i] === 0x20 || pgm[i] === 0x0a) i++;
+    while (pgm[i] !== 0x20 && pgm[i] !== 0x0a) i++;
+    fields++;
+  }
+  return new Uint8Array(pgm.subarray(i + 1));
+}
+
+const lines = ["小明 的口算闯关", "难度：中等 (0-20)    第 1 / 5 关", "认 真 算 一 算，全 对 了 给 自 己 一 个", "禾 页  ·  纸 短，童 年 长"];
+
+async function chinesePage(subset: boolean): Promise<Uint8Array> {
+  const doc = await PDFDocument.create();
+  doc.registerFontkit(fontkitAdapter);
+  const font = await doc.embedFont(cjkFontBytesForTests(), { subset });
+  const page = doc.addPage([595, 842]);
+  lines.forEach((text, k) => page.drawText(text, { x: 40, y: 760 - k * 40, size: 20 + (k === 0 ? 6 : 0), font, color: rgb(0, 0, 0) }));
+  return doc.save();
+}
+
+describe("fontkit 2 behind pdf-lib", () => {
+  it("draws the same pixels from the embedded subset as from the whole font", async () => {
+    const subset = render(await chinesePage(true), "subset");
+    const whole = render(await chinesePage(false), "whole");
+    const blank = render(await (async () => {
+      const d = await PDFDocument.create();
+      d.addPage([595, 842]);
+      return d.save();
+    })(), "blank");
+    const dark = (px: Uint8Array) => px.reduce((n, v) => n + (v < 128 ? 1 : 0), 0);
+    expect(subset.length).toBe(whole.length);
+    expect(dark(blank)).toBe(0);
+    // four lines of Chinese leave plenty of ink
+    expect(dark(subset)).toBeGreaterThan(1500);
+    let differing = 0;
+    for (let i = 0; i < subset.length; i++) if (subset[i] !== whole[i]) differing++;
+    expect(differing).toBe(0);
+  });
+
+  it("keeps one parsed font per byte buffer unless reuse is off", () => {
+    const bytes = cjkFontBytesForTests();
+    const first = fontkitAdapter.create(bytes);
+    expect(fontkitAdapter.create(bytes)).toBe(first);
+    setParsedFontReuse(false);
+    try {
+      expect(fontkitAdapter.create(bytes)).not.toBe(first);
+    } finally {
+      setParsedFontReuse(true);
+    }
+  });
+
+  it("keeps sheets the same whether the parsed font is reused or not", async () => {
+    await chinesePage(true);
+    const reused = render(await chinesePage(true), "reused");
+    setParsedFontReuse(false);
+    let fresh: Uint8Array;
+    try {
+      fresh = render(await chinesePage(true), "fresh");
+    } finally {
+      setParsedFontReuse(true);
+    }
+    expect(Buffer.from(reused).equals(Buffer.from(fresh))).toBe(true);
+  });
+});
+
+describe("loadCjkFont", () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    resetCjkFontSlot();
+  });
+
+  it("remembers a failure and does not ask again", async () => {
+    const fetchMock = vi.fn(async () => new Response(null, { status: 404 }));
+    vi.stubGlobal("fetch", fetchMock);
+    expect(await loadCjkFont()).toBeNull();
+    expect(await loadCjkFont()).toBeNull();
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(fetchMock).toHaveBeenCalledWith("/fonts/cjk.ttf");
+  });
+
+  it("keeps the bytes for the page's lifetime and survives a network error as null", async () => {
+    const bytes = new Uint8Array([1, 2, 3]);
+    const fetchMock = vi.fn(async () => new Response(bytes, { status: 200 }));
+    vi.stubGlobal("fetch", fetchMock);
+    const [a, b] = await Promise.all([loadCjkFont(), loadCjkFont()]);
+    expect(a).toEqual(bytes);
+    expect(b).toBe(a);
+    expect(await loadCjkFont()).toBe(a);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+
+    resetCjkFontSlot();
+    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("offline"))));
+    expect(await loadCjkFont()).toBeNull();
+  });
+});

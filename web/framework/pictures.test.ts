@@ -1,0 +1,179 @@
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { clearBorderWhite, fetchImage, setImageFetch, flashcardImageUrl, flashcardImageUrls, imageCache, preloadImages } from "./pictures";
+import { makePng } from "./testSupport";
+
+describe("picture table", () => {
+  it("maps 2,033 keys, 290 of them with the version query", () => {
+    const urls = [...flashcardImageUrls.values()];
+    expect(urls).toHaveLength(2033);
+    expect(urls.filter((u) => u.endsWith(".png?v=20260607"))).toHaveLength(290);
+    expect(urls.every((u) => /^https?:\/\/[^/]+\/mirelo\/flashcard\/[^/]+\/[^/?]+\.png(\?v=20260607)?$/.test(u))).toBe(true);
+  });
+
+  it.each([
+    ["apple", "/mirelo/flashcard/fruits/apple.png"],
+    ["apricot", "/mirelo/flashcard/fruits/apricot.png?v=20260607"],
+    ["zodiac-dragon", "/mirelo/flashcard/chinese-zodiac/zodiac-dragon.png?v=20260607"],
+    ["7", "/mirelo/flashcard/numbers/7.png"],
+    ["trophy", "/mirelo/flashcard/_extras-shared/trophy.png"],
+  ])("%s lives at %s", (key, path) => {
+    expect(flashcardImageUrl(key)!.endsWith(path)).toBe(true);
+    expect(flashcardImageUrl(key)!.startsWith("http://127.0.0.1:10003/")).toBe(true);
+  });
+
+  it("has no URL for an unknown key, and fetching nothing gives null", async () => {
+    expect(flashcardImageUrl("no-such-picture")).toBeUndefined();
+    expect(await fetchImage(flashcardImageUrl("no-such-picture"))).toBeNull();
+  });
+});
+
+describe("clearBorderWhite", () => {
+  it("makes a 1 × 1 white picture transparent", () => {
+    const px = new Uint8ClampedArray([255, 255, 255, 255]);
+    clearBorderWhite(px, 1, 1);
+    expect([...px]).toEqual([255, 255, 255, 0]);
+  });
+
+  it("clears white joined to the border and keeps white enclosed by colour", () => {
+    // 7 × 7: white margin, a red ring, a white centre.
+    const w = 7;
+    const px = new Uint8ClampedArray(w * w * 4);
+    for (let y = 0; y < w; y++) {
+      for (let x = 0; x < w; x++) {
+        const ring = x >= 1 && x <= 5 && y >= 1 && y <= 5 && !(x >= 2 && x <= 4 && y >= 2 && y <= 4);
+        px.set(ring ? [200, 0, 0, 255] : [240, 250, 236, 255], (y * w + x) * 4);
+      }
+    }
+    clearBorderWhite(px, w, w);
+    const alpha = (x: number, y: number) => px[(y * w + x) * 4 + 3];
+    expect(alpha(0, 0)).toBe(0);
+    expect(alpha(6, 3)).toBe(0);
+    expect(alpha(1, 1)).toBe(255);
+    expect(alpha(3, 3)).toBe(255);
+    expect(alpha(2, 4)).toBe(255);
+  });
+
+  it("treats a pixel below the threshold as drawing", () => {
+    const px = new Uint8ClampedArray([234, 255, 255, 255, 255, 255, 255, 255]);
+    clearBorderWhite(px, 2, 1);
+    expect([px[3], px[7]]).toEqual([255, 0]);
+  });
+});
+
+describe("fetchImage and preloadImages against a local server", () => {
+  let server: Server;
+  let base = "";
+  const hits = new Map<string, number>();
+  const png = makePng(2, 2, () => [10, 200, 30, 255]);
+
+  beforeAll(async () => {
+    server = createServer((req, res) => {
+      const path = req.url ?? "";
+      hits.set(path, (hits.get(path) ?? 0) + 1);
+      if (path.startsWith("/ok/")) {
+        res.writeHead(200, { "Content-Type": "image/png" });
+        res.end(png);
+      } else if (path.startsWith("/slow-status/")) {
+        setTimeout(() => {
+          res.writeHead(200, { "Content-Type": "image/png" });
+          res.write(png.subarray(0, 10));
+          // the body ends after the status limit would have struck
+          setTimeout(() => res.end(png.subarray(10)), 1500);
+        }, 3200);
+      } else {
+        res.writeHead(404);
+        res.end();
+      }
+    });
+    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+    base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  });
+  afterAll(async () => {
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+  });
+  beforeEach(() => {
+    hits.clear();
+    imageCache.clear();
+  });
+
+  it("asks for a 404 once and answers later calls from the cache", async () => {
+    const url = `${base}/missing/a.png`;
+    expect(await fetchImage(url)).toBeNull();
+    expect(await fetchImage(url)).toBeNull();
+    expect(hits.get("/missing/a.png")).toBe(1);
+  });
+
+  it("caches a picture's bytes", async () => {
+    const url = `${base}/ok/b.png`;
+    expect(await fetchImage(url)).toEqual(png);
+    expect(await fetchImage(url)).toEqual(png);
+    expect(hits.get("/ok/b.png")).toBe(1);
+  });
+
+  it("waits for a slow body once the status has arrived", async () => {
+    expect(await fetchImage(`${base}/slow-status/c.png`)).toEqual(png);
+  });
+
+  it("preloads each distinct URL once and reports the share cached", async () => {
+    const ok = `${base}/ok/d.png`;
+    expect(await preloadImages([ok, ok, ok])).toBe(1);
+    expect(hits.get("/ok/d.png")).toBe(1);
+    expect(await preloadImages([`${base}/ok/e.png`, `${base}/missing/f.png`])).toBe(0.5);
+    expect(await preloadImages([])).toBe(1);
+  });
+
+  it("aborts a request whose status does not come within 4 s", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    setImageFetch(
+      (_url, init) =>
+        new Promise((_resolve, reject) => {
+          init?.signal?.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
+        }),
+    );
+    try {
+      const url = `${base}/silent/g.png`;
+      const pending = fetchImage(url);
+      await vi.advanceTimersByTimeAsync(3900);
+      expect(imageCache.has(url)).toBe(false);
+      await vi.advanceTimersByTimeAsync(200);
+      expect(await pending).toBeNull();
+      expect(imageCache.get(url)).toBeNull();
+    } finally {
+      setImageFetch(null);
+      vi.useRealTimers();
+    }
+  });
+
+  it("stops waiting after 8 s and lets the fetch fill the cache later", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    let finish: (() => void) | undefined;
+    setImageFetch(async () => {
+      const body = new ReadableStream<Uint8Array>({
+        start(controller) {
+          finish = () => {
+            controller.enqueue(png);
+            controller.close();
+          };
+        },
+      });
+      return new Response(body, { status: 200 });
+    });
+    try {
+      const url = `${base}/endless/h.png`;
+      const preload = preloadImages([url, url]);
+      await vi.advanceTimersByTimeAsync(8100);
+      expect(await preload).toBe(0);
+      expect(warn).toHaveBeenCalledWith("[emoji] cdn preload_timeout count=1, continue with cache");
+      finish!();
+      await vi.waitFor(() => expect(imageCache.get(url)).toEqual(png));
+    } finally {
+      setImageFetch(null);
+      warn.mockRestore();
+      vi.useRealTimers();
+    }
+  });
+});
