@@ -1,0 +1,487 @@
+#include "shell/plugins/http_plugin.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+
+namespace mirelo::shell::plugins {
+namespace {
+
+constexpr std::size_t kMaxQueued = 4u << 20;  // body bytes held per request before curl waits
+constexpr long kMaxRedirects = 10;
+
+const char* reason_phrase(long status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 103: return "Early Hints";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "";
+  }
+}
+
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool valid_token(const std::string& s) {
+  if (s.empty()) return false;
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) {
+    return c > 0x20 && c < 0x7f && std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
+  });
+}
+
+bool valid_header_value(const std::string& s) {
+  return std::none_of(s.begin(), s.end(),
+                      [](unsigned char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+std::string trim(std::string s) {
+  auto b = s.find_first_not_of(" \t\r\n");
+  auto e = s.find_last_not_of(" \t\r\n");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+}  // namespace
+
+struct HttpPlugin::Request {
+  long long rid = 0;
+  std::string method;
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<Bytes> body;
+  const UrlScope* scope = nullptr;
+
+  std::mutex m;
+  std::condition_variable cv;
+  std::atomic<bool> cancelled{false};
+  bool finished = false;  // the worker has returned
+
+  // Response head.
+  long status = 0;
+  std::string status_text;
+  Json response_headers = Json::array();
+  bool head_ready = false;
+  std::string head_error;  // the transfer failed before the head arrived
+  std::shared_ptr<Reply> send_reply;
+
+  // Body.
+  std::deque<Bytes> chunks;
+  std::size_t queued = 0;
+  bool body_done = false;
+  std::string body_error;
+  std::shared_ptr<Reply> read_reply;
+  bool end_delivered = false;  // the page has had the end of the body, or its error
+  std::string blocked_url;  // a redirect target outside the scope
+
+  Json head_json() const {
+    return Json{{"status", status},     {"statusText", status_text}, {"url", url},
+                {"headers", response_headers}, {"rid", rid}};
+  }
+
+  // Called with m held: hand the head to a waiting fetch_send.
+  void publish_head(CURL* curl) {
+    if (head_ready) return;
+    char* eff = nullptr;
+    if (curl && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) url = eff;
+    head_ready = true;
+    if (send_reply) std::exchange(send_reply, nullptr)->resolve(head_json());
+  }
+
+  // Called with m held: answer a waiting body read when there is something to give.
+  void serve_read() {
+    if (!read_reply) return;
+    if (!chunks.empty()) {
+      Bytes c = std::move(chunks.front());
+      chunks.pop_front();
+      queued -= c.size();
+      c.push_back(0);
+      std::exchange(read_reply, nullptr)->resolve_bytes(std::move(c));
+      cv.notify_all();
+    } else if (!body_error.empty()) {
+      end_delivered = true;
+      std::exchange(read_reply, nullptr)->reject(body_error);
+    } else if (body_done) {
+      end_delivered = true;
+      std::exchange(read_reply, nullptr)->resolve_bytes(Bytes{1});
+    }
+  }
+
+  void cancel() {
+    std::lock_guard lock(m);
+    cancelled = true;
+    if (send_reply) std::exchange(send_reply, nullptr)->reject("request cancelled");
+    if (read_reply) std::exchange(read_reply, nullptr)->reject("request cancelled");
+    chunks.clear();
+    queued = 0;
+    cv.notify_all();
+  }
+
+  static size_t on_header(char* data, size_t size, size_t n, void* self) {
+    auto* r = static_cast<Request*>(self);
+    std::string line(data, size * n);
+    if (r->cancelled) return 0;
+    std::lock_guard lock(r->m);
+    if (line.rfind("HTTP/", 0) == 0) {
+      // A new response (after a 1xx or a redirect): start its head afresh.
+      r->response_headers = Json::array();
+      auto sp = line.find(' ');
+      r->status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
+      auto sp2 = sp == std::string::npos ? std::string::npos : line.find(' ', sp + 1);
+      std::string reason = sp2 == std::string::npos ? "" : trim(line.substr(sp2 + 1));
+      r->status_text = reason.empty() ? reason_phrase(r->status) : reason;
+      return size * n;
+    }
+    std::string t = trim(line);
+    if (t.empty()) {
+      bool has_location = std::any_of(r->response_headers.begin(), r->response_headers.end(),
+                                      [](const Json& h) { return h[0] == "location"; });
+      bool final_head = r->status >= 200 && !(is_redirect(r->status) && has_location);
+      if (r->status == 101) final_head = true;
+      if (final_head) r->publish_head(r->curl);
+      return size * n;
+    }
+    auto colon = t.find(':');
+    if (colon != std::string::npos) {
+      std::string name = t.substr(0, colon);
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      r->response_headers.push_back(Json::array({name, trim(t.substr(colon + 1))}));
+    }
+    return size * n;
+  }
+
+  static size_t on_body(char* data, size_t size, size_t n, void* self) {
+    auto* r = static_cast<Request*>(self);
+    std::unique_lock lock(r->m);
+    if (r->cancelled) return 0;
+    r->publish_head(r->curl);
+    r->cv.wait(lock, [r] { return r->cancelled || r->queued < kMaxQueued; });
+    if (r->cancelled) return 0;
+    r->chunks.emplace_back(reinterpret_cast<std::uint8_t*>(data),
+                           reinterpret_cast<std::uint8_t*>(data) + size * n);
+    r->queued += size * n;
+    r->serve_read();
+    return size * n;
+  }
+
+  static int on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Request*>(self)->cancelled ? 1 : 0;
+  }
+
+  // Every request curl is about to send, redirects included, must lie in the scope.
+  static int on_prereq(void* self, char*, char*, int, int) {
+    auto* r = static_cast<Request*>(self);
+    char* eff = nullptr;
+    if (curl_easy_getinfo(r->curl, CURLINFO_EFFECTIVE_URL, &eff) != CURLE_OK || !eff ||
+        !r->scope->allows(eff)) {
+      std::lock_guard lock(r->m);
+      r->blocked_url = eff ? eff : "";
+      return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+  }
+
+  CURL* curl = nullptr;
+
+  void run() {
+    static CurlGlobal global;
+    std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> list(nullptr, curl_slist_free_all);
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    CURLcode rc = CURLE_FAILED_INIT;
+    if (handle) {
+      curl = handle.get();
+      CURL* h = curl;
+      curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+      curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+      curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+      curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+      curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+      curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Request::on_header);
+      curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Request::on_body);
+      curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Request::on_progress);
+      curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+      curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Request::on_prereq);
+      curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
+      for (const auto& [name, value] : headers) {
+        std::string line = name + (value.empty() ? ";" : ": " + value);
+        list.reset(curl_slist_append(list.release(), line.c_str()));
+      }
+      // curl would otherwise add "Expect: 100-continue" to larger bodies.
+      list.reset(curl_slist_append(list.release(), "Expect:"));
+      curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+      if (method == "HEAD") {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+      } else if (method != "GET") {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+      }
+      if (body) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
+        // POST fields switch curl to POST; keep the page's method through redirects too.
+        if (method == "GET") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
+        curl_easy_setopt(h, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+      }
+      rc = curl_easy_perform(h);
+    }
+    std::lock_guard lock(m);
+    if (!cancelled) {
+      std::string error;
+      if (!blocked_url.empty()) {
+        error = url_not_allowed(blocked_url);
+      } else if (rc != CURLE_OK) {
+        error = errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc);
+      }
+      if (!error.empty()) {
+        if (!head_ready) {
+          head_error = error;
+          if (send_reply) {
+            end_delivered = true;
+            std::exchange(send_reply, nullptr)->reject(error);
+          }
+        } else {
+          body_error = error;
+        }
+      } else {
+        publish_head(curl);
+        body_done = true;
+      }
+      serve_read();
+    }
+    curl = nullptr;
+    finished = true;
+  }
+};
+
+HttpPlugin::HttpPlugin(UrlScope scope) : CommandPlugin("http"), scope_(std::move(scope)) {
+  on("fetch", [this](Invocation& call) { fetch(call); });
+  on("fetch_send", [this](Invocation& call) {
+    std::string error;
+    auto r = find(call, error);
+    if (!r) return call.reply->reject(error);
+    std::lock_guard lock(r->m);
+    if (r->cancelled) return call.reply->reject("request cancelled");
+    if (!r->head_error.empty()) {
+      r->end_delivered = true;
+      call.reply->reject(r->head_error);
+      return;
+    }
+    if (r->head_ready) return call.reply->resolve(r->head_json());
+    if (r->send_reply) return call.reply->reject("the response of this request is already awaited");
+    r->send_reply = call.reply;
+  });
+  on("fetch_read_body", [this](Invocation& call) {
+    std::string error;
+    auto r = find(call, error);
+    if (!r) return call.reply->reject(error);
+    bool ended = false;
+    {
+      std::lock_guard lock(r->m);
+      if (r->cancelled) return call.reply->reject("request cancelled");
+      if (!r->head_ready) return call.reply->reject("the response has not been received yet");
+      if (r->end_delivered) {
+        ended = true;
+        call.reply->reject("the body of request " + std::to_string(r->rid) + " has already ended");
+      }
+    }
+    if (ended) return forget(r->rid);
+    {
+      std::lock_guard lock(r->m);
+      if (r->read_reply) return call.reply->reject("a body read of this request is already pending");
+      r->read_reply = call.reply;
+      ended = r->chunks.empty() && (r->body_done || !r->body_error.empty());
+      r->serve_read();
+    }
+    // The last read of a body ends the request.
+    if (ended) forget(r->rid);
+  });
+  auto cancel = [this](Invocation& call) {
+    std::string error;
+    auto r = find(call, error);
+    if (!r) return call.reply->reject(error);
+    r->cancel();
+    forget(r->rid);
+    call.reply->resolve(nullptr);
+  };
+  on("fetch_cancel", cancel);
+  on("fetch_cancel_body", cancel);
+}
+
+HttpPlugin::~HttpPlugin() {
+  std::map<long long, Worker> workers;
+  {
+    std::lock_guard lock(mu_);
+    workers.swap(workers_);
+    requests_.clear();
+  }
+  for (auto& [rid, w] : workers) {
+    w.request->cancel();
+    if (w.thread.joinable()) w.thread.join();
+  }
+}
+
+std::shared_ptr<HttpPlugin::Request> HttpPlugin::find(const Invocation& call, std::string& error) {
+  auto rid = int_arg(args_of(call), "rid");
+  if (!rid) {
+    error = "missing `rid`";
+    return nullptr;
+  }
+  std::lock_guard lock(mu_);
+  auto it = requests_.find(*rid);
+  if (it == requests_.end()) {
+    error = "unknown request id " + std::to_string(*rid) + " (finished or cancelled)";
+    return nullptr;
+  }
+  return it->second;
+}
+
+void HttpPlugin::forget(long long rid) {
+  std::lock_guard lock(mu_);
+  requests_.erase(rid);
+}
+
+void HttpPlugin::reap_finished() {
+  std::vector<std::thread> done;
+  {
+    std::lock_guard lock(mu_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      bool finished, over;
+      {
+        auto& r = *it->second.request;
+        std::lock_guard rl(r.m);
+        finished = r.finished;
+        over = r.end_delivered;
+      }
+      if (finished && over) requests_.erase(it->first);
+      if (finished) {
+        done.push_back(std::move(it->second.thread));
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& t : done)
+    if (t.joinable()) t.join();
+}
+
+void HttpPlugin::fetch(Invocation& call) {
+  reap_finished();
+  const Json& config = object_arg(args_of(call), "clientConfig");
+  auto url = string_arg(config, "url");
+  if (!url) return call.reply->reject("missing `clientConfig.url`");
+  std::string method = string_arg(config, "method").value_or("GET");
+  std::transform(method.begin(), method.end(), method.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (!valid_token(method)) return call.reply->reject("invalid method: " + method);
+
+  // Check the URL as curl itself will read it, not only as text.
+  auto parsed = parse_url(*url);
+  bool same = false;
+  if (parsed && scope_.allows(*url)) {
+    std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), curl_url_cleanup);
+    if (u && curl_url_set(u.get(), CURLUPART_URL, url->c_str(), 0) == CURLUE_OK) {
+      char *host = nullptr, *port = nullptr, *user = nullptr, *scheme = nullptr;
+      curl_url_get(u.get(), CURLUPART_HOST, &host, 0);
+      curl_url_get(u.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
+      bool has_user = curl_url_get(u.get(), CURLUPART_USER, &user, 0) == CURLUE_OK;
+      curl_url_get(u.get(), CURLUPART_SCHEME, &scheme, 0);
+      std::string h = host ? host : "";
+      std::transform(h.begin(), h.end(), h.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      same = !has_user && scheme && parsed->scheme == scheme && h == parsed->host && port &&
+             std::to_string(parsed->port) == port;
+      curl_free(host);
+      curl_free(port);
+      curl_free(user);
+      curl_free(scheme);
+    }
+  }
+  if (!same) return call.reply->reject(url_not_allowed(*url));
+
+  auto request = std::make_shared<Request>();
+  request->method = method;
+  request->url = *url;
+  request->scope = &scope_;
+  auto hit = config.find("headers");
+  if (hit != config.end() && !hit->is_null()) {
+    if (!hit->is_array()) return call.reply->reject("`headers` must be a list of name, value pairs");
+    for (const auto& pair : *hit) {
+      if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+        return call.reply->reject("`headers` must be a list of name, value pairs");
+      auto name = pair[0].get<std::string>();
+      auto value = pair[1].get<std::string>();
+      if (!valid_token(name) || !valid_header_value(value))
+        return call.reply->reject("invalid header: " + name);
+      request->headers.emplace_back(name, value);
+    }
+  }
+  auto dit = config.find("data");
+  if (dit != config.end() && !dit->is_null()) {
+    Bytes body;
+    if (dit->is_string()) {
+      auto s = dit->get<std::string>();
+      body.assign(s.begin(), s.end());
+    } else if (dit->is_array()) {
+      body.reserve(dit->size());
+      for (const auto& v : *dit) {
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 255)
+          return call.reply->reject("`data` must hold bytes");
+        body.push_back(static_cast<std::uint8_t>(v.get<long long>()));
+      }
+    } else {
+      return call.reply->reject("`data` must hold bytes");
+    }
+    request->body = std::move(body);
+  }
+
+  long long rid;
+  {
+    std::lock_guard lock(mu_);
+    rid = next_rid_++;
+    request->rid = rid;
+    requests_[rid] = request;
+    workers_[rid] = Worker{request, std::thread([request] { request->run(); })};
+  }
+  call.reply->resolve(rid);
+}
+
+}  // namespace mirelo::shell::plugins

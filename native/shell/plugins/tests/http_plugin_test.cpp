@@ -1,0 +1,250 @@
+#include "shell/plugins/http_plugin.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "test_support.h"
+
+namespace mirelo::shell::plugins {
+namespace {
+
+using testing::call;
+using testing::FakeReply;
+
+// A loopback server on a free port, run on its own thread.
+class TestServer {
+ public:
+  TestServer() {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~TestServer() {
+    server_.stop();
+    thread_.join();
+  }
+  httplib::Server& s() { return server_; }
+  int port() const { return port_; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+class HttpPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.s().Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Echo", req.get_header_value("X-Test"));
+      res.set_content("hello " + req.get_param_value("n"), "text/plain");
+    });
+    server.s().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = 201;
+      res.set_content(req.method + ":" + req.body, "application/octet-stream");
+    });
+    server.s().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    server.s().Get("/redirect-in", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(server.url("/hello?n=moved"));
+    });
+    server.s().Get("/redirect-out", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(other.url("/hello"));
+    });
+    other.s().Get("/hello", [this](const httplib::Request&, httplib::Response& res) {
+      other_hits++;
+      res.set_content("should not be reached", "text/plain");
+    });
+    plugin = std::make_unique<HttpPlugin>(UrlScope({server.url("/*")}));
+  }
+
+  std::shared_ptr<FakeReply> wait(std::shared_ptr<FakeReply> r) {
+    EXPECT_TRUE(r->wait()) << "no answer";
+    return r;
+  }
+  long long start(const std::string& url, const std::string& method = "GET", Json data = nullptr,
+                  Json headers = Json::array()) {
+    auto r = call(*plugin, "plugin:http|fetch",
+                  {{"clientConfig", {{"method", method}, {"url", url}, {"headers", headers}, {"data", data}}}});
+    EXPECT_TRUE(r->json) << r->error.value_or("");
+    return r->json ? r->json->get<long long>() : -1;
+  }
+  Json send(long long rid) {
+    auto r = wait(call(*plugin, "plugin:http|fetch_send", {{"rid", rid}}));
+    EXPECT_TRUE(r->json) << r->error.value_or("");
+    return r->json.value_or(Json());
+  }
+  // Reads the whole body, checking every chunk's flag byte.
+  std::string body(long long rid, int* chunks = nullptr) {
+    std::string out;
+    for (int i = 0; i < 100000; ++i) {
+      auto r = wait(call(*plugin, "plugin:http|fetch_read_body", {{"rid", rid}}));
+      if (!r->bytes) {
+        ADD_FAILURE() << "read failed: " << r->error.value_or("");
+        return out;
+      }
+      const Bytes& b = *r->bytes;
+      EXPECT_FALSE(b.empty());
+      if (b.back() == 1) {
+        EXPECT_EQ(b.size(), 1u);
+        return out;
+      }
+      EXPECT_EQ(b.back(), 0);
+      out.append(b.begin(), b.end() - 1);
+      if (chunks) ++*chunks;
+    }
+    return out;
+  }
+
+  TestServer server;
+  TestServer other;
+  std::atomic<int> other_hits{0};
+  std::unique_ptr<HttpPlugin> plugin;
+};
+
+TEST_F(HttpPluginTest, GetWithHeadersStatusAndBody) {
+  long long rid = start(server.url("/hello?n=1"), "GET", nullptr, Json::array({Json::array({"X-Test", "abc"})}));
+  Json head = send(rid);
+  EXPECT_EQ(head["status"], 200);
+  EXPECT_EQ(head["statusText"], "OK");
+  EXPECT_EQ(head["rid"], rid);
+  EXPECT_EQ(head["url"], server.url("/hello?n=1"));
+  bool echoed = false;
+  for (auto& h : head["headers"]) echoed |= h[0] == "x-echo" && h[1] == "abc";
+  EXPECT_TRUE(echoed) << head.dump();
+  EXPECT_EQ(body(rid), "hello 1");
+  // The request is gone once its body has ended.
+  EXPECT_NE(call(*plugin, "plugin:http|fetch_read_body", {{"rid", rid}})->error, std::nullopt);
+}
+
+TEST_F(HttpPluginTest, PostSendsTheBodyBytes) {
+  long long rid = start(server.url("/echo"), "POST", Json::array({'a', 0, 'b', 255}));
+  Json head = send(rid);
+  EXPECT_EQ(head["status"], 201);
+  EXPECT_EQ(head["statusText"], "Created");
+  EXPECT_EQ(body(rid), std::string("POST:a\0b\xff", 9));
+}
+
+TEST_F(HttpPluginTest, NoBodyStatusEndsAtOnce) {
+  long long rid = start(server.url("/empty"));
+  EXPECT_EQ(send(rid)["status"], 204);
+  int chunks = 0;
+  EXPECT_EQ(body(rid, &chunks), "");
+  EXPECT_EQ(chunks, 0);
+}
+
+TEST_F(HttpPluginTest, LargeBodiesStreamBeforeTheyEnd) {
+  constexpr std::size_t kPart = 1 << 20, kParts = 24;
+  std::promise<void> first_read;
+  auto first_read_done = first_read.get_future().share();
+  server.s().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream",
+                                     [first_read_done, sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+                                       std::string part(kPart, static_cast<char>('a' + sent % 26));
+                                       sink.write(part.data(), part.size());
+                                       // Hold the rest back until the page has had a chunk.
+                                       if (sent == 0) first_read_done.wait_for(std::chrono::seconds(10));
+                                       if (++sent == kParts) sink.done();
+                                       return true;
+                                     });
+  });
+  long long rid = start(server.url("/big"));
+  send(rid);
+  auto r = wait(call(*plugin, "plugin:http|fetch_read_body", {{"rid", rid}}));
+  ASSERT_TRUE(r->bytes);
+  EXPECT_EQ(r->bytes->back(), 0);
+  EXPECT_LE(r->bytes->size(), kPart + 1);
+  std::size_t total = r->bytes->size() - 1;
+  first_read.set_value();
+  int chunks = 0;
+  total += body(rid, &chunks).size();
+  EXPECT_EQ(total, kPart * kParts);
+  EXPECT_GT(chunks, 10);
+}
+
+TEST_F(HttpPluginTest, UrlsOutsideTheScopeAreRefused) {
+  const std::string refused[] = {
+      other.url("/hello"),
+      "http://127.0.0.1:100030/",
+      "http://user@127.0.0.1:" + std::to_string(server.port()) + "/hello",
+      "http://127.0.0.1:" + std::to_string(server.port()) + ".example/",
+      "https://127.0.0.1:" + std::to_string(server.port()) + "/hello",
+      "file:///etc/passwd",
+      "not a url",
+  };
+  for (const auto& url : refused) {
+    auto r = call(*plugin, "plugin:http|fetch", {{"clientConfig", {{"method", "GET"}, {"url", url}}}});
+    ASSERT_TRUE(r->error) << url;
+    EXPECT_EQ(*r->error, "url not allowed on the configured scope: " + url);
+  }
+  EXPECT_EQ(other_hits, 0);
+}
+
+TEST_F(HttpPluginTest, RedirectsAreFollowedOnlyInsideTheScope) {
+  long long rid = start(server.url("/redirect-in"));
+  Json head = send(rid);
+  EXPECT_EQ(head["status"], 200);
+  EXPECT_EQ(head["url"], server.url("/hello?n=moved"));
+  EXPECT_EQ(body(rid), "hello moved");
+
+  rid = start(server.url("/redirect-out"));
+  auto r = wait(call(*plugin, "plugin:http|fetch_send", {{"rid", rid}}));
+  ASSERT_TRUE(r->error);
+  EXPECT_EQ(*r->error, "url not allowed on the configured scope: " + other.url("/hello"));
+  EXPECT_EQ(other_hits, 0);
+}
+
+TEST_F(HttpPluginTest, BadArgumentsRidsAndCancels) {
+  EXPECT_EQ(*call(*plugin, "plugin:http|fetch_send", Json::object())->error, "missing `rid`");
+  EXPECT_NE(call(*plugin, "plugin:http|fetch_send", {{"rid", 999}})->error->find("unknown request id 999"),
+            std::string::npos);
+  EXPECT_EQ(*call(*plugin, "plugin:http|fetch", {{"clientConfig", {{"url", server.url("/x")}, {"method", "G T"}}}})->error,
+            "invalid method: G T");
+  EXPECT_EQ(*call(*plugin, "plugin:http|fetch",
+                  {{"clientConfig", {{"url", server.url("/x")}, {"headers", Json::array({Json::array({"X-A", "1\r\nX-B: 2"})})}}}})
+                 ->error,
+            "invalid header: X-A");
+  EXPECT_EQ(*call(*plugin, "plugin:http|fetch", {{"clientConfig", {{"url", server.url("/x")}, {"data", {1, 300}}}}})->error,
+            "`data` must hold bytes");
+
+  long long rid = start(server.url("/hello?n=2"));
+  send(rid);
+  EXPECT_FALSE(call(*plugin, "plugin:http|fetch_cancel", {{"rid", rid}})->error);
+  auto again = call(*plugin, "plugin:http|fetch_cancel", {{"rid", rid}});
+  ASSERT_TRUE(again->error);
+  EXPECT_NE(again->error->find("unknown request id"), std::string::npos);
+  EXPECT_TRUE(call(*plugin, "plugin:http|fetch_read_body", {{"rid", rid}})->error);
+}
+
+TEST_F(HttpPluginTest, CancellingAPendingReadAnswersIt) {
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  server.s().Get("/slow", [released](const httplib::Request&, httplib::Response& res) {
+    // Not text: the server would compress text and hold the chunk back.
+    res.set_chunked_content_provider("application/octet-stream", [released](std::size_t, httplib::DataSink& sink) {
+      sink.write("x", 1);
+      released.wait_for(std::chrono::seconds(10));
+      sink.done();
+      return true;
+    });
+  });
+  long long rid = start(server.url("/slow"));
+  send(rid);
+  auto first = wait(call(*plugin, "plugin:http|fetch_read_body", {{"rid", rid}}));
+  ASSERT_TRUE(first->bytes);
+  auto pending = call(*plugin, "plugin:http|fetch_read_body", {{"rid", rid}});
+  EXPECT_FALSE(pending->done());
+  EXPECT_FALSE(call(*plugin, "plugin:http|fetch_cancel_body", {{"rid", rid}})->error);
+  ASSERT_TRUE(pending->wait());
+  EXPECT_EQ(pending->error, "request cancelled");
+  release.set_value();
+}
+
+}  // namespace
+}  // namespace mirelo::shell::plugins
