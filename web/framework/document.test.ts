@@ -1,5 +1,5 @@
 import { PDFDocument, StandardFonts } from "pdf-lib";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { GenerateOptions, Personalization } from "./contract";
 import {
   activePersonalization,
@@ -17,6 +17,9 @@ import { fontkitAdapter, provideCjkFontBytes, resetCjkFontSlot } from "./fonts";
 import { setImageFetch } from "./pictures";
 import { drawableText, toPrintableAscii } from "./text";
 import { cjkFontBytesForTests, readPdf } from "./testSupport";
+
+// Parsing the 15 MB font takes seconds when several test files run at once.
+vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
 beforeAll(() => setImageFetch(async () => new Response(null, { status: 404 })));
 afterEach(() => resetCjkFontSlot());

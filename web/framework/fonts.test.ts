@@ -7,6 +7,9 @@ import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 import { fontkitAdapter, loadCjkFont, resetCjkFontSlot, setParsedFontReuse } from "./fonts";
 import { cjkFontBytesForTests } from "./testSupport";
 
+// Parsing the 15 MB font takes seconds when several test files run at once.
+vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
+
 const work = mkdtempSync(join(tmpdir(), "fonts-test-"));
 afterAll(() => rmSync(work, { recursive: true, force: true }));
 

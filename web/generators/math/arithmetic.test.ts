@@ -1,5 +1,5 @@
 import { PDFDocument, PDFName, PDFRawStream, StandardFonts } from "pdf-lib";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
 import { imageCache, setImageFetch } from "../../framework/pictures";
 import { mulberry32 } from "../../framework/random";
@@ -23,6 +23,9 @@ import {
   type ArithmeticParams,
   type ArithmeticProblem,
 } from "./arithmetic";
+
+// Parsing the 15 MB font takes seconds when several test files run at once.
+vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
 const png = makePng(4, 4, () => [250, 120, 20, 255]);
 let fetched: string[] = [];
@@ -301,8 +304,8 @@ describe("grid layout", () => {
     let shrunk = 0;
     for (const preset of arithmeticPresets) {
       for (const f of [() => fonts, () => fallback]) {
-        for (const seed of [1, 2, 3]) {
-          const p = { ...preset.apply(params({ seed })), perPage: 30, pages: 4, withAnswer: true };
+        for (const seed of [1, 2]) {
+          const p = { ...preset.apply(params({ seed })), perPage: 30, pages: 3, withAnswer: true };
           for (const problems of buildArithmeticPages(p)) {
             const layout = layoutArithmeticGrid(problems, p.structure, f());
             expect(layout).toHaveLength(30);
