@@ -1,5 +1,8 @@
-// The page's handle on the desktop shell. The bridge modules are looked up at build time so the
-// page also builds and runs where they are missing (a plain browser build, early checkouts).
+// The page's handle on the desktop shell. The bridge's index is looked up at build time so the
+// page builds before it lands; without it the page behaves as in a plain browser.
+import { shellFetch as bridgeShellFetch } from "../bridge/http";
+import { ipcInvoke } from "../bridge/ipcCall";
+
 type FetchFn = (input: string, init?: RequestInit) => Promise<Response>;
 type InvokeFn = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 
@@ -7,14 +10,8 @@ interface BridgeModule {
   invoke?: InvokeFn;
   isShell?: () => boolean;
 }
-interface HttpModule {
-  shellFetch?: FetchFn;
-}
-
 const bridgeMods = import.meta.glob<BridgeModule>("../bridge/index.ts", { eager: true });
-const httpMods = import.meta.glob<HttpModule>("../bridge/http.ts", { eager: true });
 const bridge: BridgeModule = Object.values(bridgeMods)[0] ?? {};
-const http: HttpModule = Object.values(httpMods)[0] ?? {};
 
 export function isShell(): boolean {
   if (bridge.isShell) return bridge.isShell();
@@ -24,10 +21,9 @@ export function isShell(): boolean {
 }
 
 export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
-  if (!bridge.invoke) return Promise.reject(new Error(`shell bridge unavailable: ${cmd}`));
-  return bridge.invoke<T>(cmd, args);
+  return bridge.invoke ? bridge.invoke<T>(cmd, args) : ipcInvoke<T>(cmd, args);
 }
 
-export function shellFetch(): FetchFn | undefined {
-  return http.shellFetch;
+export function shellFetch(): FetchFn {
+  return bridgeShellFetch;
 }

@@ -7,7 +7,6 @@ let loading: Promise<FetchFn> | undefined;
 async function pick(): Promise<FetchFn> {
   if (isShell()) {
     const fn = shellFetch();
-    if (!fn) throw new Error("shell HTTP client not available");
     console.info("[api] sending through the shell HTTP client to avoid the web view's cross-origin restrictions");
     return fn;
   }

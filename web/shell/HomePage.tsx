@@ -39,7 +39,7 @@ export function topicStats(topic: Topic | null | undefined): TopicStats {
   const items = Array.isArray(topic.items) ? topic.items : [];
   let totalPages = 0;
   for (const item of items) {
-    const gen = getGenerator(item?.template_code);
+    const gen = getGenerator(item.template_code);
     if (!gen) continue;
     try {
       const params = { ...gen.defaultParams, ...(parseRecommendedParams(item.recommended_params) ?? {}) };

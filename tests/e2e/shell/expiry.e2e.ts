@@ -1,0 +1,76 @@
+import { afterAll, beforeAll, expect, test } from "vitest";
+import type { Browser } from "playwright-core";
+import { sleep, waitFor } from "../lib/process";
+import {
+  launchBrowser,
+  openTab,
+  pageErrors,
+  serveDist,
+  signIn,
+  startService,
+  type Service,
+  type StaticSite,
+  type Tab,
+} from "./support";
+
+// Access tokens that live two seconds, so the page meets 401 soon after signing in.
+const accessSeconds = 2;
+
+let service: Service;
+let site: StaticSite;
+let browser: Browser;
+let t: Tab;
+
+beforeAll(async () => {
+  service = await startService(["--access-ttl", String(accessSeconds)]);
+  site = await serveDist();
+  browser = await launchBrowser();
+  t = await openTab(browser, service);
+  await signIn(t, site, service, "dad@example.com");
+});
+
+afterAll(async () => {
+  if (t) expect(pageErrors(t)).toEqual([]);
+  await browser?.close();
+  await site?.close();
+  await service?.stop();
+});
+
+const tokens = () =>
+  t.page.evaluate(() => ({
+    access: localStorage.getItem("mirelo.access_token"),
+    refresh: localStorage.getItem("mirelo.refresh_token"),
+  }));
+
+test("an expired access token is refreshed silently", async () => {
+  const { page } = t;
+  const before = await tokens();
+  expect(before.access).toBeTruthy();
+  await sleep(accessSeconds * 1000 + 500);
+  t.calls.length = 0;
+  await page.reload();
+  await page.getByTestId("template-card").first().waitFor();
+  await waitFor("the child list after the refresh", async () =>
+    t.calls.filter((c) => c === "/api/v1/mirelo/child/list").length >= 2 ? true : undefined,
+  );
+  expect(t.calls.filter((c) => c === "/api/api-mall/v1/user/refresh-token")).toHaveLength(1);
+  const after = await tokens();
+  expect(after.access).toBeTruthy();
+  expect(after.access).not.toBe(before.access);
+  expect(after.refresh).not.toBe(before.refresh);
+  expect(page.url()).toBe(`${site.origin}/`);
+  expect(t.logs).not.toContain("[app] session_expired");
+  await page.getByText("先给孩子建个档").waitFor();
+});
+
+test("a refused refresh ends the session on /login", async () => {
+  const { page } = t;
+  await page.evaluate(() => localStorage.setItem("mirelo.refresh_token", "not-a-token"));
+  await sleep(accessSeconds * 1000 + 500);
+  // any guarded call now meets 401; the history page of the sidebar asks the service at once
+  await page.reload();
+  await page.waitForURL(`${site.origin}/login`);
+  expect(t.logs).toContain("[app] session_expired");
+  const left = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("mirelo.")));
+  expect(left).toEqual([]);
+});

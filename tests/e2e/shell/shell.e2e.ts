@@ -1,0 +1,222 @@
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import type { Browser } from "playwright-core";
+import {
+  launchBrowser,
+  openTab,
+  pageErrors,
+  screenshot,
+  serveDist,
+  signIn,
+  startService,
+  type Service,
+  type StaticSite,
+  type Tab,
+  builtServiceHost,
+} from "./support";
+import { waitFor } from "../lib/process";
+
+const categoryNames: Record<string, string> = {
+  learn: "学习练习",
+  puzzle: "益智游戏",
+  craft: "手工美劳",
+  card: "知识卡片",
+  story: "故事绘本",
+  family: "亲子互动",
+};
+const categoryOrder = Object.keys(categoryNames);
+
+let service: Service;
+let site: StaticSite;
+let browser: Browser;
+const tabs: Tab[] = [];
+
+async function tab(): Promise<Tab> {
+  const t = await openTab(browser, service);
+  tabs.push(t);
+  return t;
+}
+
+beforeAll(async () => {
+  service = await startService();
+  site = await serveDist();
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  for (const t of tabs) expect(pageErrors(t)).toEqual([]);
+  await browser?.close();
+  await site?.close();
+  await service?.stop();
+});
+
+describe("signed out", () => {
+  let guardTab: Tab;
+  beforeAll(async () => {
+    guardTab = await tab();
+  });
+
+  test.each(["/", "/history", "/category/learn", "/profile"])("the guard sends %s to /login", async (path) => {
+    const { page } = guardTab;
+    await page.goto(site.origin + path);
+    await page.waitForURL(`${site.origin}/login`);
+    await expect(page.getByRole("heading", { name: "欢迎回来" }).isVisible()).resolves.toBe(true);
+  });
+
+  test("the sign-in page checks its fields before calling the service", async () => {
+    const t = await tab();
+    const { page } = t;
+    await page.goto(`${site.origin}/login`);
+    await screenshot(page, "login.png");
+    await page.getByRole("button", { name: "登 录 / 注 册" }).click();
+    await page.getByText("请输入正确的邮箱").waitFor();
+    await page.getByPlaceholder("name@example.com").fill("  kid@example.com  ");
+    await page.getByPlaceholder("6 位数字").fill("12a 3456789");
+    await expect(page.getByPlaceholder("6 位数字").inputValue()).resolves.toBe("123456");
+    await page.getByRole("checkbox").uncheck();
+    await page.getByRole("button", { name: "登 录 / 注 册" }).click();
+    await page.getByText("请先勾选用户协议与隐私政策").waitFor();
+    expect(t.calls).toEqual(expect.not.arrayContaining(["/api/v1/user/verify-register"]));
+    // sending a code does not need the consent, and starts the countdown
+    await page.getByRole("button", { name: "发送验证码" }).click();
+    await page.getByRole("button", { name: /^\d+s 后重发$/ }).waitFor();
+    expect(t.logs).toContain("[auth] send_code email=kid@example.com");
+    await page.getByRole("checkbox").check();
+    await page.getByRole("button", { name: "登 录 / 注 册" }).click();
+    await page.getByRole("alert").waitFor();
+    expect(page.url()).toBe(`${site.origin}/login`);
+  });
+});
+
+describe("signed in", () => {
+  let t: Tab;
+
+  beforeAll(async () => {
+    t = await tab();
+    await signIn(t, site, service, "mum@example.com");
+  });
+
+  test("lands on the home page with the catalogue by category", async () => {
+    const { page } = t;
+    await page.getByTestId("template-card").first().waitFor();
+    const listed = (await (await fetch(`${service.base}/api/v1/mirelo/template/list`)).json()) as {
+      data: { list: { category: string }[] };
+    };
+    const present = categoryOrder.filter((c) => listed.data.list.some((x) => x.category === c));
+    expect(present.length).toBeGreaterThanOrEqual(5);
+    const shown = await page.locator('section[data-testid^="category-"] h2').allTextContents();
+    expect(shown).toEqual(present.map((c) => categoryNames[c]));
+    const cards = await page.getByTestId("template-card").count();
+    expect(cards).toBe(listed.data.list.filter((x) => present.includes(x.category)).length);
+    await expect(page.getByRole("link", { name: "首页" }).getAttribute("aria-current")).resolves.toBe("page");
+    await expect(page.getByTestId("user-menu-name").textContent()).resolves.toBe("mum@example.com");
+    await page.getByText("先给孩子建个档").waitFor();
+    await screenshot(page, "home.png");
+  });
+
+  test("creates, edits and deletes a child, the header following at once", async () => {
+    const { page } = t;
+    const header = page.getByTestId("user-menu-name");
+    await page.getByText("先给孩子建个档").click();
+    const dialog = page.getByRole("dialog", { name: "添加孩子档案" });
+    await dialog.getByRole("button", { name: "添加" }).click();
+    await dialog.getByText("请填写孩子姓名").waitFor();
+    await dialog.getByPlaceholder("豆豆").fill("小满满满满满满满满满满满满");
+    await expect(dialog.getByPlaceholder("豆豆").inputValue()).resolves.toBe("小满满满满满满满满满满满");
+    await dialog.getByPlaceholder("豆豆").fill("小满");
+    await dialog.getByRole("button", { name: "头像 🐼" }).click();
+    await dialog.getByRole("button", { name: "女孩" }).click();
+    await dialog.getByRole("button", { name: "添加" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await expect(header.textContent()).resolves.toBe("小满");
+    await expect(page.getByTestId("user-menu-button").textContent()).resolves.toContain("🐼");
+    await page.getByTestId("child-card").getByText('每张材料将自动印上"小满"专属标识').waitFor();
+
+    const listed = await page.evaluate(async (host) => {
+      const r = await fetch(`${host}/api/v1/mirelo/child/list`, {
+        headers: { Authorization: `Bearer ${localStorage.getItem("mirelo.access_token")}` },
+      });
+      return ((await r.json()) as { data: { list: unknown[] } }).data.list;
+    }, builtServiceHost);
+    expect(listed).toEqual([expect.objectContaining({ name: "小满", gender: 2, avatar_emoji: "🐼", is_default: true })]);
+    expect(listed[0]).not.toHaveProperty("birthday", expect.stringMatching(/./));
+    // a restart loads the child from the service
+    await page.reload();
+    await page.getByTestId("child-card").waitFor();
+    await expect(header.textContent()).resolves.toBe("小满");
+  });
+
+  test("Ctrl+K searches the catalogue and keys move through the results", async () => {
+    const { page } = t;
+    const box = page.getByLabel("搜索模板");
+    await page.locator("main").click();
+    await page.keyboard.press("Control+k");
+    await expect(box.evaluate((el) => el === document.activeElement)).resolves.toBe(true);
+    await page.getByText("快捷分类").waitFor();
+    await page.keyboard.type("迷宫");
+    const rows = page.getByRole("option");
+    await rows.first().waitFor();
+    const count = await rows.count();
+    await page.getByText(`模板 (${count})`).waitFor();
+    await expect(rows.first().textContent()).resolves.toContain("趣味迷宫");
+    await expect(rows.first().locator("mark").textContent()).resolves.toBe("迷宫");
+    const selected = async () => page.locator('[role="option"][aria-selected="true"]').textContent();
+    for (let i = 0; i < count + 2; i++) await page.keyboard.press("ArrowDown");
+    await expect(selected()).resolves.toBe(await rows.nth(count - 1).textContent());
+    for (let i = 0; i < count + 2; i++) await page.keyboard.press("ArrowUp");
+    await expect(selected()).resolves.toContain("趣味迷宫");
+    await page.keyboard.press("Enter");
+    // maze opens when its generator is registered; otherwise the in-development toast shows
+    const outcome = await waitFor("the choice to be logged", async () => {
+      if (t.logs.some((l) => l.startsWith("[spotlight] open_generator code=") && l.endsWith("maze"))) return "open";
+      if (t.logs.some((l) => l.startsWith("[spotlight] template_wip code=") && l.endsWith("maze"))) return "wip";
+      return undefined;
+    });
+    if (outcome === "open") {
+      await expect(box.inputValue()).resolves.toBe("");
+      await expect(rows.count()).resolves.toBe(0);
+      await page.keyboard.press("Escape");
+    } else {
+      await page.getByText("该功能开发中，敬请期待 ✨").waitFor();
+      await expect(rows.count()).resolves.toBe(count);
+    }
+    // Escape empties a text, a second one leaves the field and closes the panel
+    await box.click();
+    await box.fill("没有这种模板");
+    await page.getByText("没找到「没有这种模板」相关的模板").waitFor();
+    await page.keyboard.press("Escape");
+    await expect(box.inputValue()).resolves.toBe("");
+    await page.keyboard.press("Escape");
+    await page.getByText("快捷分类").waitFor({ state: "detached" });
+    await expect(box.evaluate((el) => el === document.activeElement)).resolves.toBe(false);
+    await page.keyboard.press("Escape");
+  });
+
+  test("the user menu closes on Escape and on an outside click, not on an inside one", async () => {
+    const { page } = t;
+    const button = page.getByTestId("user-menu-button");
+    const menu = page.getByRole("menu");
+    await button.click();
+    await menu.waitFor();
+    await menu.click({ position: { x: 5, y: 2 } });
+    await expect(menu.isVisible()).resolves.toBe(true);
+    await page.keyboard.press("Escape");
+    await menu.waitFor({ state: "detached" });
+    await button.click();
+    await menu.waitFor();
+    await page.locator("main").click({ position: { x: 400, y: 600 } });
+    await menu.waitFor({ state: "detached" });
+  });
+
+  test("signing out returns to /login and the guard holds", async () => {
+    const { page } = t;
+    await page.getByTestId("user-menu-button").click();
+    await page.getByRole("menuitem", { name: "退出登录" }).click();
+    await page.waitForURL(`${site.origin}/login`);
+    expect(t.logs).toContain("[auth] logout");
+    await expect(page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("mirelo.")))).resolves.toEqual(
+      [],
+    );
+    await page.goto(`${site.origin}/`);
+    await page.waitForURL(`${site.origin}/login`);
+  });
+});
