@@ -1,0 +1,209 @@
+// The plugin services and the permission check through the real host under WebDriver.
+import crypto from "node:crypto";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { build } from "esbuild";
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { launchHost, type RunningHost } from "../lib/host";
+import { repoRoot } from "../lib/paths";
+import { freePort } from "../lib/process";
+
+const SERVICE_PORT = 10003;
+const TITLE = "禾页 · ze，vaz";
+
+let host: RunningHost;
+let tmpDir: string;
+let shellFetchBundle: string;
+const servers: http.Server[] = [];
+const hits: Record<string, string[]> = { service: [], other: [] };
+
+function listen(port: number, name: string): Promise<http.Server> {
+  return new Promise((resolve, reject) => {
+    const srv = http.createServer((req, res) => {
+      let body = "";
+      req.on("data", (d) => (body += d));
+      req.on("end", () => {
+        hits[name].push(`${req.method} ${req.url}`);
+        res.writeHead(200, { "Content-Type": "application/json", "X-Server": name });
+        res.end(JSON.stringify({ code: 0, msg: "ok", data: { method: req.method, url: req.url, body, auth: req.headers.authorization ?? null } }));
+      });
+    });
+    srv.once("error", reject);
+    srv.listen(port, "127.0.0.1", () => resolve(srv));
+  });
+}
+
+const appCache = () => path.join(host.home.env.XDG_CACHE_HOME, "dore.mirelo.app");
+
+beforeAll(async () => {
+  tmpDir = fs.mkdtempSync(path.join(os.tmpdir(), "mirelo-e2e-temp-"));
+  // The shell fetch as the page bundles it, run inside the host's own page.
+  const out = await build({
+    stdin: {
+      contents: `import { shellFetch } from "./web/bridge/http"; window.__shellHttp = { shellFetch };`,
+      resolveDir: repoRoot,
+      loader: "ts",
+    },
+    bundle: true,
+    format: "iife",
+    write: false,
+    target: "es2020",
+  });
+  shellFetchBundle = out.outputFiles[0].text;
+  servers.push(await listen(SERVICE_PORT, "service"));
+  // TEMP points at a folder of its own, so the throw-away home is outside every scope but its own.
+  host = await launchHost({ env: { TMPDIR: tmpDir } });
+});
+
+afterAll(async () => {
+  await host?.stop();
+  for (const s of servers) await new Promise((r) => s.close(r));
+  if (tmpDir) fs.rmSync(tmpDir, { recursive: true, force: true });
+});
+
+describe("the grant check", () => {
+  test("plugin:fs|remove passes it", async () => {
+    fs.mkdirSync(appCache(), { recursive: true });
+    const file = path.join(appCache(), "to-remove.txt");
+    fs.writeFileSync(file, "x");
+    const r = await host.session.invoke("plugin:fs|remove", { path: file });
+    expect(r).toEqual({ ok: true, value: null });
+    expect(fs.existsSync(file)).toBe(false);
+  });
+
+  test("plugin:window|set_title is rejected with the full name and the title stays", async () => {
+    const r = await host.session.invoke("plugin:window|set_title", { value: "changed" });
+    expect(r).toEqual({ ok: false, value: "Command plugin:window|set_title not allowed by ACL" });
+    expect(await host.session.invoke("plugin:window|title")).toEqual({ ok: true, value: TITLE });
+    expect(await host.session.title()).toBe(TITLE);
+  });
+
+  test("plugin:app|version answers 0.2.0", async () => {
+    expect(await host.session.invoke("plugin:app|version")).toEqual({ ok: true, value: "0.2.0" });
+  });
+
+  test("the directory codes of the page resolve to the XDG folders", async () => {
+    expect(await host.session.invoke("plugin:path|resolve_directory", { directory: 16 })).toEqual({ ok: true, value: appCache() });
+    expect(await host.session.invoke("plugin:path|resolve_directory", { directory: 7 })).toEqual({
+      ok: true,
+      value: path.join(host.home.root, "Downloads"),
+    });
+    expect(await host.session.invoke("plugin:path|join", { paths: [appCache(), "prints", "a.pdf"] })).toEqual({
+      ok: true,
+      value: path.join(appCache(), "prints", "a.pdf"),
+    });
+  });
+});
+
+describe("files", () => {
+  test("mkdir and a 20 MB write_file into prints under the cache write identical bytes", async () => {
+    const r = await host.session.executeAsync<{ ok: boolean; value: string }>(
+      `const done = arguments[0];
+       (async () => {
+         const ipc = window.__MIRELO_IPC__;
+         await ipc.invoke("plugin:fs|mkdir", { path: "prints", options: { baseDir: 16, recursive: true } });
+         const bytes = new Uint8Array(20 * 1024 * 1024);
+         let x = 2463534242;
+         for (let i = 0; i < bytes.length; i++) { x ^= x << 13; x ^= x >>> 17; x ^= x << 5; bytes[i] = x & 255; }
+         await ipc.invoke("plugin:fs|write_file", bytes, {
+           headers: { path: encodeURIComponent("prints/e2e-20mb.pdf"), options: JSON.stringify({ baseDir: 16 }) },
+         });
+         const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+         return Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
+       })().then((value) => done({ ok: true, value }), (value) => done({ ok: false, value: String(value) }));`,
+    );
+    expect(r.ok, String(r.value)).toBe(true);
+    const file = path.join(appCache(), "prints", "e2e-20mb.pdf");
+    const onDisk = fs.readFileSync(file);
+    expect(onDisk.length).toBe(20 * 1024 * 1024);
+    expect(crypto.createHash("sha256").update(onDisk).digest("hex")).toBe(r.value);
+    // Only the finished file is left in the folder.
+    expect(fs.readdirSync(path.dirname(file))).toEqual(["e2e-20mb.pdf"]);
+  });
+
+  test("a write outside every scope is refused and creates nothing", async () => {
+    const outside = path.join(host.home.root, "Pictures", "nope", "x.pdf");
+    const w = await host.session.executeAsync<{ ok: boolean; value: unknown }>(
+      `const [p, done] = arguments;
+       window.__MIRELO_IPC__.invoke("plugin:fs|write_file", new Uint8Array([1, 2, 3]), {
+         headers: { path: encodeURIComponent(p), options: "{}" },
+       }).then((value) => done({ ok: true, value }), (value) => done({ ok: false, value }));`,
+      [outside],
+    );
+    expect(w).toEqual({ ok: false, value: `forbidden path: ${outside}` });
+    const m = await host.session.invoke("plugin:fs|mkdir", { path: path.dirname(outside), options: { recursive: true } });
+    expect(m).toEqual({ ok: false, value: `forbidden path: ${path.dirname(outside)}` });
+    const traversal = path.join(appCache(), "..", "..", "escape.txt");
+    const t = await host.session.invoke("plugin:fs|mkdir", { path: traversal });
+    expect(t).toEqual({ ok: false, value: `forbidden path: ${traversal}` });
+    expect(fs.existsSync(path.join(host.home.root, "Pictures"))).toBe(false);
+    expect(fs.existsSync(path.join(host.home.root, "escape.txt"))).toBe(false);
+  });
+
+  test("bad raw-call headers get clear errors", async () => {
+    const call = (headers: Record<string, string>) =>
+      host.session.executeAsync<{ ok: boolean; value: unknown }>(
+        `const [h, done] = arguments;
+         window.__MIRELO_IPC__.invoke("plugin:fs|write_file", new Uint8Array([1]), { headers: h })
+           .then((value) => done({ ok: true, value }), (value) => done({ ok: false, value }));`,
+        [headers],
+      );
+    expect(await call({ options: "{}" })).toEqual({ ok: false, value: "missing `path` header" });
+    expect(await call({ path: "a%zz", options: "{}" })).toEqual({ ok: false, value: "invalid `path` header: not URI-encoded text" });
+    expect(await call({ path: "x.bin", options: "{baseDir" })).toEqual({ ok: false, value: "invalid `options` header: not JSON" });
+  });
+});
+
+describe("the shell fetch", () => {
+  async function pageFetch(url: string, init: Record<string, unknown> = {}) {
+    return host.session.executeAsync<{ ok: boolean; value: any }>(
+      `const [bundle, url, init, done] = arguments;
+       (0, eval)(bundle);
+       window.__shellHttp.shellFetch(url, init).then(async (res) => ({
+         status: res.status, statusText: res.statusText, server: res.headers.get("x-server"), json: await res.json(),
+       })).then((value) => done({ ok: true, value }), (e) => done({ ok: false, value: String((e && e.message) || e) }));`,
+      [shellFetchBundle, url, init],
+    );
+  }
+
+  test("reaches the server on 127.0.0.1:10003", async () => {
+    const r = await pageFetch(`http://127.0.0.1:${SERVICE_PORT}/api/v1/ping?x=1`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", Authorization: "Bearer t" },
+      body: JSON.stringify({ a: 1 }),
+    });
+    expect(r.ok, JSON.stringify(r.value)).toBe(true);
+    expect(r.value).toMatchObject({
+      status: 200,
+      statusText: "OK",
+      server: "service",
+      json: { code: 0, data: { method: "POST", url: "/api/v1/ping?x=1", body: '{"a":1}', auth: "Bearer t" } },
+    });
+  });
+
+  test("is refused on any other port", async () => {
+    const port = await freePort();
+    servers.push(await listen(port, "other"));
+    const url = `http://127.0.0.1:${port}/api/v1/ping`;
+    expect(await pageFetch(url)).toEqual({ ok: false, value: `url not allowed on the configured scope: ${url}` });
+    expect(await pageFetch("http://127.0.0.1:100030/")).toEqual({
+      ok: false,
+      value: "url not allowed on the configured scope: http://127.0.0.1:100030/",
+    });
+    expect(hits.other).toEqual([]);
+  });
+});
+
+describe("the opener", () => {
+  test("refuses schemes outside its scope and local paths", async () => {
+    for (const url of ["file:///etc/hosts", "smb://server/share"]) {
+      expect(await host.session.invoke("plugin:opener|open_url", { url })).toEqual({ ok: false, value: `Not allowed to open url ${url}` });
+    }
+    expect(await host.session.invoke("plugin:opener|open_path", { path: "/etc/hosts" })).toEqual({
+      ok: false,
+      value: "Not allowed to open path /etc/hosts",
+    });
+  });
+});
