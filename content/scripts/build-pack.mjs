@@ -1,0 +1,161 @@
+#!/usr/bin/env node
+// Builds the picture pack laid out by the content host's paths:
+//   mirelo/flashcard/<folder>/<key>.png          colour pictures, 256 px, transparent background
+//   mirelo/flashcard-outline/<folder>/<key>.svg  black-line drawings, transparent outside
+//   mirelo/coloring/<topic>/<slug>.png           line drawings with white insides, 1024 px
+//   mirelo/poems/<set>/<slug>.png                poster scenes, 1030 x 1364 px
+// Skipped when the tables, this code and the OpenMoji release are unchanged (stamp file).
+// Rasterising runs in parallel: N batch processes of mirelo-rasterise (--rasteriser FILE), else one
+// rsvg-convert per picture, N at a time.
+// Usage: node content/scripts/build-pack.mjs [--out DIR] [--jobs N] [--rasteriser FILE] [--force]
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { openmojiDir, openmojiVersion, parsePicture, pictureSvg } from '../lib/openmoji.mjs';
+import { contentDir, loadTables } from '../lib/tables.mjs';
+import { parseScene, sceneSvg } from '../lib/scene.mjs';
+
+export const SIZES = { flashcard: 256, coloring: [1024, 1024], poems: [1030, 1364] };
+
+function arg(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+}
+
+const outDir = path.resolve(arg('--out', path.join(contentDir, '..', 'build', 'content')));
+const jobs = Math.max(1, Number(arg('--jobs', os.availableParallelism?.() ?? os.cpus().length)));
+const rasteriser = arg('--rasteriser', null);
+const stampFile = path.join(outDir, '.stamp');
+
+function inputsHash() {
+  const h = crypto.createHash('sha256');
+  h.update(`openmoji ${openmojiVersion()}\n`);
+  for (const dir of ['tables', 'lib', 'scripts']) {
+    for (const f of fs.readdirSync(path.join(contentDir, dir)).sort()) {
+      h.update(`${dir}/${f}\n`);
+      h.update(fs.readFileSync(path.join(contentDir, dir, f)));
+    }
+  }
+  return h.digest('hex');
+}
+
+function runChild(cmd, argv) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(cmd, argv, { stdio: ['ignore', 'ignore', 'pipe'] });
+    let err = '';
+    child.stderr.on('data', (d) => (err += d));
+    child.on('error', (e) => reject(new Error(`[content] cannot run ${cmd}: ${e.message}`)));
+    child.on('close', (code) => (code === 0 ? resolve() : reject(new Error(`[content] ${cmd} failed (${code}): ${err.trim()}`))));
+  });
+}
+
+// Batches of "<w> <h> <svg> <png>" lines, one rasteriser process per batch.
+async function runBatches(tasks, limit, work) {
+  const lines = tasks.map(([, w, , h, , png, svg]) => `${w} ${h} ${svg} ${png}`);
+  const n = Math.min(limit, lines.length);
+  const runs = [];
+  for (let i = 0; i < n; i += 1) {
+    const file = path.join(work, `jobs-${i}.txt`);
+    write(file, lines.filter((_, j) => j % n === i).join('\n') + '\n');
+    runs.push(runChild(rasteriser, [file]));
+  }
+  await Promise.all(runs);
+}
+
+function runPool(tasks, limit) {
+  return new Promise((resolve, reject) => {
+    let next = 0;
+    let running = 0;
+    let failed = null;
+    const start = () => {
+      if (failed) return;
+      if (next >= tasks.length && running === 0) return resolve();
+      while (running < limit && next < tasks.length) {
+        const argv = tasks[next++];
+        running += 1;
+        const child = spawn('rsvg-convert', argv, { stdio: ['ignore', 'ignore', 'pipe'] });
+        let err = '';
+        child.stderr.on('data', (d) => (err += d));
+        child.on('error', (e) => { failed = e; reject(new Error(`[content] cannot run rsvg-convert: ${e.message}`)); });
+        child.on('close', (code) => {
+          running -= 1;
+          if (code !== 0 && !failed) {
+            failed = true;
+            return reject(new Error(`[content] rsvg-convert ${argv.join(' ')} failed (${code}): ${err.trim()}`));
+          }
+          start();
+        });
+      }
+    };
+    start();
+  });
+}
+
+function write(file, text) {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.writeFileSync(file, text);
+}
+
+async function main() {
+  const hash = inputsHash();
+  if (!process.argv.includes('--force') && fs.existsSync(stampFile) && fs.readFileSync(stampFile, 'utf8').trim() === hash) {
+    console.log('[content] picture pack up to date');
+    return;
+  }
+  const t0 = Date.now();
+  const tables = loadTables();
+  const pack = path.join(outDir, 'mirelo');
+  const work = path.join(outDir, '.work');
+  fs.rmSync(pack, { recursive: true, force: true });
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.rmSync(stampFile, { force: true });
+  const omColor = path.join(openmojiDir(), 'color', 'svg');
+  const tasks = [];
+  const raster = (svgFile, pngFile, w, h) => {
+    fs.mkdirSync(path.dirname(pngFile), { recursive: true });
+    tasks.push(['-w', String(w), '-h', String(h), '-o', pngFile, svgFile]);
+  };
+
+  let counts = { flashcard: 0, outline: 0, coloring: 0, poems: 0 };
+  for (const row of tables.flashcard) {
+    const pic = parsePicture(row.picture);
+    if (!pic) continue;
+    let src = path.join(omColor, `${pic.base}.svg`);
+    if (pic.badge || pic.label) {
+      src = path.join(work, `${row.path}.svg`);
+      write(src, pictureSvg(pic, 'color'));
+    }
+    raster(src, path.join(outDir, row.path), SIZES.flashcard, SIZES.flashcard);
+    counts.flashcard += 1;
+  }
+  for (const row of tables.outline) {
+    const pic = parsePicture(row.picture);
+    if (!pic) continue;
+    write(path.join(outDir, row.path), pictureSvg(pic, 'black'));
+    counts.outline += 1;
+  }
+  for (const [name, rows] of [['coloring', tables.coloring], ['poems', tables.poems]]) {
+    const [w, h] = SIZES[name];
+    for (const row of rows) {
+      const items = parseScene(row.scene);
+      if (!items) continue;
+      const src = path.join(work, `${row.path}.svg`);
+      write(src, sceneSvg(items, w, h));
+      raster(src, path.join(outDir, row.path), w, h);
+      counts[name] += 1;
+    }
+  }
+  if (rasteriser) await runBatches(tasks, jobs, work);
+  else await runPool(tasks, jobs);
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.writeFileSync(stampFile, hash + '\n');
+  const secs = ((Date.now() - t0) / 1000).toFixed(1);
+  console.log(`[content] picture pack built in ${secs}s with ${jobs} jobs: flashcard ${counts.flashcard}, outline ${counts.outline}, coloring ${counts.coloring}, poems ${counts.poems}`);
+}
+
+main().catch((e) => {
+  console.error(e.message || e);
+  process.exit(1);
+});

@@ -1,0 +1,105 @@
+// The hand-reviewed tables: every key exactly once in its folder, every picture a real OpenMoji file.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { contentDir, loadTables } from '../lib/tables.mjs';
+import { openmojiDir, parsePicture, pictureSvg, whitened } from '../lib/openmoji.mjs';
+import { parseScene, sceneSvg } from '../lib/scene.mjs';
+import { decodePng, pixelSummary } from '../lib/png.mjs';
+
+const tables = loadTables();
+const keyList = (file) =>
+  fs.readFileSync(path.join(contentDir, 'keys', file), 'utf8').trim().split('\n').map((l) => l.split('\t').join('/'));
+const folderCount = (rows) => new Set(rows.map((r) => r.group)).size;
+
+test('tables hold exactly the keys of the content host, each once, in its folder', () => {
+  const cases = [
+    ['flashcard', 'flashcard.tsv', 2033, 42],
+    ['outline', 'flashcard-outline.tsv', 1652, 28],
+  ];
+  for (const [name, keys, total, folders] of cases) {
+    const rows = tables[name];
+    const got = rows.map((r) => `${r.folder}/${r.key}`);
+    assert.equal(rows.length, total, name);
+    assert.equal(new Set(got).size, total, `${name}: duplicate keys`);
+    assert.equal(new Set(rows.map((r) => r.key)).size, total, `${name}: a key in two folders`);
+    assert.equal(folderCount(rows), folders, name);
+    assert.deepEqual([...got].sort(), keyList(keys).sort(), name);
+  }
+  // Every outline key names a colour picture too.
+  const colourKeys = new Set(tables.flashcard.map((r) => r.key));
+  assert.deepEqual(tables.outline.filter((r) => !colourKeys.has(r.key)).map((r) => r.key), []);
+  assert.equal(tables.coloring.length, 40);
+  assert.equal(folderCount(tables.coloring), 10);
+  assert.equal(tables.poems.length, 75);
+  assert.deepEqual([...new Set(tables.poems.map((r) => r.set))].sort(), ['gemini', 'gemini-v2', 'gemini-v3']);
+  for (const rows of [tables.coloring, tables.poems]) assert.equal(new Set(rows.map((r) => r.key)).size, rows.length);
+  for (const rows of Object.values(tables)) for (const r of rows) assert.match(r.path, /^mirelo\/[a-z-]+\/[a-z0-9_-]+\/[a-z0-9-]+\.(png|svg)$/);
+});
+
+test('every picture expression names OpenMoji files of both sets', () => {
+  const om = openmojiDir();
+  for (const name of ['flashcard', 'outline']) {
+    for (const r of tables[name]) {
+      const pic = parsePicture(r.picture);
+      if (!pic) continue;
+      for (const hex of [pic.base, pic.badge].filter(Boolean)) {
+        for (const set of ['color', 'black']) assert.ok(fs.existsSync(path.join(om, set, 'svg', `${hex}.svg`)), `${name} ${r.key}: ${hex} (${set})`);
+      }
+    }
+  }
+  for (const r of [...tables.coloring, ...tables.poems]) parseScene(r.scene);
+});
+
+test('the choices that are easy to get wrong stay right', () => {
+  const pick = (key) => tables.flashcard.find((r) => r.key === key).picture;
+  const cases = [
+    ['apple', '1F34E'], // the red apple, not a brand logo
+    ['flag-cn', '1F1E8-1F1F3'],
+    ['flag-gb', '1F1EC-1F1E7'],
+    ['zodiac-rat', '1F400'],
+    ['7', '0037-FE0F-20E3'],
+    ['a-is-for-apple', '1F34E'],
+    ['blue-jay', ''], // no fitting picture rather than a wrong one
+  ];
+  for (const [key, want] of cases) assert.equal(pick(key), want, key);
+  for (const r of tables.flashcard) if (r.picture) assert.doesNotMatch(r.picture, /^F8FF/, `${r.key} uses a brand logo`);
+});
+
+test('picture expressions: parse, reject and compose', () => {
+  assert.equal(parsePicture(''), null);
+  assert.deepEqual(parsePicture('1F9D1-200D-1F373+1F956'), { base: '1F9D1-200D-1F373', badge: '1F956', label: null });
+  assert.deepEqual(parsePicture('1F5D3#一'), { base: '1F5D3', badge: null, label: '一' });
+  for (const bad of ['1F34E+1F34E+1F34E', 'apple', '1F34E; rm -rf', 'FFFFF']) assert.throws(() => parsePicture(bad), bad);
+  for (const bad of ['1F34E', '1F34E@1.5,0.5,0.2', '1F34E@0.5,0.5,0', '../x@0.5,0.5,0.5']) assert.throws(() => parseScene(bad), bad);
+  const svg = pictureSvg(parsePicture('1F9D1-200D-1F373+1F956'), 'color');
+  assert.equal((svg.match(/<svg x=/g) || []).length, 2);
+});
+
+test('whitening keeps the lines black and turns every other fill white', () => {
+  const src =
+    '<svg id="emoji" viewBox="0 0 72 72"><g id="color"><path fill="#E27022" stroke="none" d="M1 1"/>' +
+    '<g id="inner"><path fill="#00FF00" stroke="#123456" d="M2 2"/></g></g>' +
+    '<g id="line"><path fill="#000000" d="M3 3"/><path fill="none" stroke="#000000" d="M4 4"/></g>' +
+    '<g id="skin"><path fill="#FCEA2B" d="M5 5"/></g></svg>';
+  const out = whitened(src);
+  assert.match(out, /fill="#FFFFFF" stroke="none" d="M1 1"/);
+  assert.match(out, /fill="#FFFFFF" stroke="#000000" d="M2 2"/);
+  assert.match(out, /fill="#000000" d="M3 3"/);
+  assert.match(out, /fill="none" stroke="#000000" d="M4 4"/);
+  assert.match(out, /fill="#FFFFFF" d="M5 5"/);
+  assert.doesNotMatch(out, /E27022|00FF00|FCEA2B/);
+});
+
+test('a composed scene renders as black lines with white insides on a transparent ground', () => {
+  const svg = sceneSvg(parseScene('1F34E@0.5,0.5,0.8'), 200, 200);
+  const res = spawnSync('rsvg-convert', ['-w', '200', '-h', '200'], { input: svg });
+  assert.equal(res.status, 0, String(res.stderr));
+  const s = pixelSummary(decodePng(res.stdout));
+  assert.deepEqual(s.corners, [0, 0, 0, 0]);
+  assert.ok(s.white > s.total * 0.1, `white ${s.white}`);
+  assert.ok(s.dark > s.total * 0.02, `dark ${s.dark}`);
+  assert.ok(s.transparent > s.total * 0.3, `transparent ${s.transparent}`);
+});
