@@ -1,0 +1,48 @@
+// Times generatePdf for the arithmetic defaults, with and without reuse of the parsed font.
+import { provideCjkFontBytes, setParsedFontReuse } from "../web/framework/fonts";
+import { imageCache, setImageFetch } from "../web/framework/pictures";
+import { cjkFontBytesForTests, makePng } from "../web/framework/testSupport";
+import { arithmeticDefaults, generateArithmeticPdf } from "../web/generators/math/arithmetic";
+
+const median = (xs: number[]) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2]! : (s[s.length / 2 - 1]! + s[s.length / 2]!) / 2;
+};
+
+async function run(reuse: boolean, runs: number) {
+  // A fresh "page load": new font bytes object, empty picture cache.
+  provideCjkFontBytes(new Uint8Array(cjkFontBytesForTests()));
+  imageCache.clear();
+  setParsedFontReuse(reuse);
+  const times: number[] = [];
+  let bytes = 0;
+  for (let i = 0; i < runs; i++) {
+    const t0 = performance.now();
+    const pdf = await generateArithmeticPdf({ ...arithmeticDefaults });
+    times.push(performance.now() - t0);
+    bytes = pdf.byteLength;
+  }
+  return { first: times[0]!, later: median(times.slice(1)), perPage: bytes / arithmeticDefaults.pages };
+}
+
+/** args: runs, "on" | "off". One mode per process, so "first" really is the first. */
+export async function main(args: string[]): Promise<number> {
+  const runs = Math.max(3, Number(args[0] ?? 11) || 11);
+  const reuse = args[1] !== "off";
+  // Pictures come from memory so that only the document work is timed.
+  const png = makePng(72, 72, (x, y) => [(x * 3) & 255, (y * 3) & 255, 160, 255]);
+  setImageFetch(async () => new Response(png as BodyInit, { status: 200 }));
+  const log = console.log;
+  console.log = () => {};
+  let r;
+  try {
+    r = await run(reuse, runs);
+  } finally {
+    console.log = log;
+  }
+  const f = (ms: number) => `${ms.toFixed(1)} ms`;
+  console.log(
+    `parsed-font reuse ${reuse ? "on " : "off"}  ${f(r.first).padStart(17)}   ${f(r.later).padStart(15)}   ${r.perPage.toFixed(0).padStart(14)}`,
+  );
+  return 0;
+}
