@@ -1,0 +1,14 @@
+#pragma once
+// The scripts the shell injects into the page (sources in scripts/).
+#include <string>
+
+namespace mirelo::shell {
+
+extern const char* const kIpcScriptTemplate;  // "__MIRELO_IPC_TOKEN__" marks the per-run token
+extern const char* const kAppScriptTemplate;  // "__MIRELO_APP_INFO__" marks the JSON of the app facts
+extern const char* const kOpenerScript;
+
+std::string ipc_script(const std::string& token);
+std::string app_script(const std::string& app_info_json);
+
+}  // namespace mirelo::shell

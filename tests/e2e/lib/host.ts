@@ -1,0 +1,74 @@
+// Starts the automation-enabled host (build/app-test/mirelo) on a private Xvfb display under
+// WebKitWebDriver, with a throw-away HOME and XDG folders.
+//
+//   const host = await launchHost();
+//   await host.session.title();          // "禾页 · ze，vaz"
+//   await host.session.invoke("greet", { name: "x" });
+//   await host.stop();
+//
+// The host's page is "mirelo://localhost/"; every invoke runs in that page.
+import fs from "node:fs";
+import { testHost } from "./paths";
+import { makeTempHome, waitFor, type TempHome } from "./process";
+import { WebDriverServer, type WebDriverSession } from "./webdriver";
+import { startXvfb, type Xvfb } from "./xvfb";
+
+export const PAGE_ORIGIN = "mirelo://localhost";
+
+export interface HostOptions {
+  // Extra environment for the host (e.g. the service host of a running localservice).
+  env?: Record<string, string>;
+  binary?: string;
+}
+
+export interface RunningHost {
+  session: WebDriverSession;
+  home: TempHome;
+  display: string;
+  // Everything the driver and the host wrote (for failure messages).
+  output(): string;
+  stop(): Promise<void>;
+}
+
+export async function launchHost(opts: HostOptions = {}): Promise<RunningHost> {
+  const binary = opts.binary ?? testHost;
+  if (!fs.existsSync(binary)) throw new Error(`${binary} is missing; run make build first`);
+  const xvfb: Xvfb = await startXvfb();
+  const home = makeTempHome();
+  let driver: WebDriverServer | undefined;
+  try {
+    driver = await WebDriverServer.start({
+      DISPLAY: xvfb.display,
+      GDK_BACKEND: "x11",
+      WAYLAND_DISPLAY: "",
+      NO_AT_BRIDGE: "1",
+      ...home.env,
+      ...(opts.env ?? {}),
+    });
+    const session = await driver.newSession(binary);
+    await session.setTimeouts({ script: 60_000, pageLoad: 60_000 });
+    // The first page load may still be under way when the session starts.
+    await waitFor("the page", async () =>
+      (await session.execute<string>("return document.readyState")) === "complete" ? true : undefined,
+    );
+    const d = driver;
+    return {
+      session,
+      home,
+      display: xvfb.display,
+      output: () => d.child.output,
+      stop: async () => {
+        await session.delete().catch(() => undefined);
+        await d.stop();
+        await xvfb.stop();
+        home.remove();
+      },
+    };
+  } catch (e) {
+    const out = driver?.child.output ?? "";
+    await driver?.stop();
+    await xvfb.stop();
+    home.remove();
+    throw new Error(`${String(e)}\n${out}`);
+  }
+}

@@ -1,0 +1,10 @@
+import { fileURLToPath } from "node:url";
+import path from "node:path";
+
+export const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
+export const webDist = path.join(repoRoot, "web", "dist");
+export const appDir = path.join(repoRoot, "build", "app");
+export const appTestDir = path.join(repoRoot, "build", "app-test");
+// The automation-enabled host; MIRELO_TEST_HOST overrides it.
+export const testHost = process.env.MIRELO_TEST_HOST ?? path.join(appTestDir, "mirelo");
+export const localService = path.join(appDir, "mirelo-localservice");

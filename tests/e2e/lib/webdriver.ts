@@ -1,0 +1,125 @@
+// A minimal W3C WebDriver client over fetch: enough to drive the host's window.
+import { Child, freePort, waitFor } from "./process";
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecb";
+
+export class WebDriverError extends Error {
+  constructor(
+    readonly error: string,
+    message: string,
+  ) {
+    super(`${error}: ${message}`);
+  }
+}
+
+async function call(base: string, method: string, path: string, body?: unknown): Promise<any> {
+  const res = await fetch(base + path, {
+    method,
+    headers: body === undefined ? {} : { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  let json: any;
+  try {
+    json = JSON.parse(text);
+  } catch {
+    throw new Error(`WebDriver ${method} ${path}: HTTP ${res.status}: ${text}`);
+  }
+  if (!res.ok || (json.value && typeof json.value === "object" && "error" in json.value && !(ELEMENT in json.value))) {
+    throw new WebDriverError(json.value?.error ?? String(res.status), json.value?.message ?? text);
+  }
+  return json.value;
+}
+
+export class WebDriverSession {
+  constructor(
+    readonly base: string,
+    readonly id: string,
+  ) {}
+
+  private cmd(method: string, path: string, body?: unknown) {
+    return call(this.base, method, `/session/${this.id}${path}`, body);
+  }
+
+  title(): Promise<string> {
+    return this.cmd("GET", "/title");
+  }
+  url(): Promise<string> {
+    return this.cmd("GET", "/url");
+  }
+  navigate(url: string): Promise<void> {
+    return this.cmd("POST", "/url", { url });
+  }
+  refresh(): Promise<void> {
+    return this.cmd("POST", "/refresh", {});
+  }
+  execute<T = unknown>(script: string, args: unknown[] = []): Promise<T> {
+    return this.cmd("POST", "/execute/sync", { script, args });
+  }
+  // The script's last argument is the callback that ends it.
+  executeAsync<T = unknown>(script: string, args: unknown[] = []): Promise<T> {
+    return this.cmd("POST", "/execute/async", { script, args });
+  }
+  setTimeouts(t: { script?: number; pageLoad?: number; implicit?: number }): Promise<void> {
+    return this.cmd("POST", "/timeouts", t);
+  }
+  windowRect(): Promise<{ x: number; y: number; width: number; height: number }> {
+    return this.cmd("GET", "/window/rect");
+  }
+  setWindowRect(r: { width?: number; height?: number; x?: number; y?: number }): Promise<{ width: number; height: number }> {
+    return this.cmd("POST", "/window/rect", r);
+  }
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
+  }
+  async delete(): Promise<void> {
+    await call(this.base, "DELETE", `/session/${this.id}`);
+  }
+
+  // Runs invoke(cmd, args) in the page and reports how it settled.
+  invoke(cmd: string, args?: unknown): Promise<{ ok: boolean; value: unknown }> {
+    return this.executeAsync(
+      `const [cmd, args, done] = arguments;
+       window.__MIRELO_IPC__.invoke(cmd, args === null ? undefined : args)
+         .then((value) => done({ ok: true, value }), (value) => done({ ok: false, value }));`,
+      [cmd, args === undefined ? null : args],
+    );
+  }
+}
+
+// WebKitWebDriver on a free port, with the environment the browser it launches inherits.
+export class WebDriverServer {
+  private constructor(
+    readonly child: Child,
+    readonly base: string,
+  ) {}
+
+  static async start(env: Record<string, string>): Promise<WebDriverServer> {
+    const port = await freePort();
+    const child = new Child("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+      env: { ...process.env, ...env },
+    });
+    const base = `http://127.0.0.1:${port}`;
+    await waitFor("WebKitWebDriver", async () => {
+      if (!child.running) throw new Error(`WebKitWebDriver exited: ${child.output}`);
+      const res = await fetch(`${base}/status`).catch(() => undefined);
+      return res?.ok ? true : undefined;
+    });
+    return new WebDriverServer(child, base);
+  }
+
+  async newSession(binary: string, args: string[] = []): Promise<WebDriverSession> {
+    const value = await call(this.base, "POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary, args },
+        },
+      },
+    });
+    return new WebDriverSession(this.base, value.sessionId);
+  }
+
+  stop(): Promise<void> {
+    return this.child.stop();
+  }
+}

@@ -1,0 +1,20 @@
+import { defineConfig } from "vitest/config";
+import { fileURLToPath } from "node:url";
+
+const repoRoot = fileURLToPath(new URL("../..", import.meta.url));
+
+// End-to-end suites: the built page in headless Chromium and the real host under Xvfb through
+// WebKitWebDriver. Files run one after another; each starts what it needs itself.
+export default defineConfig({
+  root: repoRoot,
+  test: {
+    include: ["tests/e2e/**/*.e2e.ts"],
+    environment: "node",
+    fileParallelism: false,
+    pool: "forks",
+    testTimeout: 120_000,
+    hookTimeout: 180_000,
+    teardownTimeout: 30_000,
+    reporters: ["default"],
+  },
+});
