@@ -13,8 +13,9 @@ export const printStyleId = "qz-print-style";
 export const printZoneId = "qz-print-zone";
 const printTimeoutMs = 60_000;
 
-// Auto height keeps each image at its page's A4 proportion; a fixed 297mm spills one pixel
-// over and prints blank pages in between.
+// Auto height keeps each image at its page's proportion; a fixed 297mm spills one pixel over
+// and prints blank pages in between. A 595 x 842 pt page is a hair taller than A4 too, so
+// the image is also held to one page height (object-fit keeps its proportion).
 const printCss = `
 #${printZoneId} { display: none; }
 @media print {
@@ -22,7 +23,7 @@ const printCss = `
   html, body { margin: 0 !important; padding: 0 !important; background: #fff !important; }
   #${printZoneId} { display: block !important; margin: 0; padding: 0; }
   #${printZoneId} img {
-    display: block; width: 100%; height: auto; margin: 0; padding: 0;
+    display: block; width: 100%; height: auto; max-height: 100vh; object-fit: contain; margin: 0; padding: 0;
     break-inside: avoid; page-break-inside: avoid;
     break-after: page; page-break-after: always;
   }
