@@ -10,7 +10,7 @@ import { categoryNames, categoryOrder, useTemplateStore } from "../service/templ
 import { ChildDialog } from "./ChildDialog";
 import { getGenerator } from "./registry";
 import { canOpenTemplate, isWipTemplate, TemplateIconTile, WipBadge } from "./templateMeta";
-import { TemplateDrawer } from "./TemplateDrawer";
+import { GeneratorDrawer } from "../output/GeneratorDrawer";
 import { cn, showWipToast, withAlpha } from "./ui";
 
 /** Whole years since the birthday, or nothing for a birthday in the future or over 30 years back. */
@@ -23,7 +23,8 @@ export function ageLabel(birthday: string | null | undefined, today: Date = new 
   const td = today.getDate();
   if (y > ty || (y === ty && (mo > tm || (mo === tm && d > td)))) return null;
   const years = ty - y - (tm < mo || (tm === mo && td < d) ? 1 : 0);
-  if (years > 30) return null;
+  // born more than 30 years before today
+  if (y * 10000 + mo * 100 + d < (ty - 30) * 10000 + tm * 100 + td) return null;
   if (years >= 1) return `${years} 岁`;
   const months = (ty - y) * 12 + (tm - mo) - (td < d ? 1 : 0);
   return `${Math.max(0, months)} 个月`;
@@ -358,7 +359,7 @@ export function HomePage() {
         </>
       )}
       {drawer && (
-        <TemplateDrawer
+        <GeneratorDrawer
           key={drawer.key}
           template={drawer.template}
           initialParams={drawer.params}

@@ -12,7 +12,7 @@ import {
   type TemplateSearchHit,
 } from "../service/templates";
 import { canOpenTemplate, isWipTemplate, TemplateIconTile, WipBadge } from "./templateMeta";
-import { TemplateDrawer } from "./TemplateDrawer";
+import { GeneratorDrawer } from "../output/GeneratorDrawer";
 import { cn, showWipToast } from "./ui";
 
 export function highlightMatch(title: string, query: string): ReactNode {
@@ -275,7 +275,7 @@ export function SpotlightSearch() {
         </div>
       )}
       {opened && (
-        <TemplateDrawer key={opened.key} template={opened.template} open onClose={() => setOpened(null)} />
+        <GeneratorDrawer key={opened.key} template={opened.template} open onClose={() => setOpened(null)} />
       )}
     </div>
   );

@@ -113,7 +113,7 @@ describe("signed in", () => {
     await screenshot(page, "home.png");
   });
 
-  test("creates, edits and deletes a child, the header following at once", async () => {
+  test("creates a child and the header follows at once", async () => {
     const { page } = t;
     const header = page.getByTestId("user-menu-name");
     await page.getByText("先给孩子建个档").click();
@@ -191,6 +191,22 @@ describe("signed in", () => {
     await page.keyboard.press("Escape");
   });
 
+  test("a template card opens the drawer and a planned one shows the toast", async () => {
+    const { page } = t;
+    await page.getByTestId("template-card").filter({ hasText: "口算练习" }).click();
+    await page.getByText("参数化生成 · 无限题库").waitFor();
+    expect(t.logs).toContain("[home] open_generator code=arithmetic");
+    await page.keyboard.press("Escape");
+    await page.mouse.click(100, 700); // the drawer's backdrop closes it
+    await page.getByText("参数化生成 · 无限题库").waitFor({ state: "detached" });
+    const wip = page.getByTestId("template-card").filter({ hasText: "开发中" }).first();
+    if ((await wip.count()) > 0) {
+      await wip.click();
+      await page.getByText("该功能开发中，敬请期待 ✨").first().waitFor();
+      expect(t.logs.some((l) => l.startsWith("[home] template_click_wip code="))).toBe(true);
+    }
+  });
+
   test("the user menu closes on Escape and on an outside click, not on an inside one", async () => {
     const { page } = t;
     const button = page.getByTestId("user-menu-button");
@@ -205,6 +221,18 @@ describe("signed in", () => {
     await menu.waitFor();
     await page.locator("main").click({ position: { x: 400, y: 600 } });
     await menu.waitFor({ state: "detached" });
+  });
+
+  test("signed in, /login leads to / and 首页 is active only there", async () => {
+    const { page } = t;
+    await page.goto(`${site.origin}/login`);
+    await page.waitForURL(`${site.origin}/`);
+    await page.getByRole("link", { name: "历史记录" }).click();
+    await page.waitForURL(`${site.origin}/history`);
+    await expect(page.getByRole("link", { name: "首页" }).getAttribute("aria-current")).resolves.toBeNull();
+    await expect(page.getByRole("link", { name: "历史记录" }).getAttribute("aria-current")).resolves.toBe("page");
+    await page.getByRole("link", { name: "首页" }).click();
+    await page.waitForURL(`${site.origin}/`);
   });
 
   test("signing out returns to /login and the guard holds", async () => {

@@ -121,16 +121,45 @@ export interface Tab {
   calls: string[];
 }
 
+export interface CannedAnswer {
+  status?: number;
+  body: string;
+  delayMs?: number;
+}
+
+export interface TabOptions {
+  /** Answers a service path itself instead of passing it on (undefined passes it on). */
+  answer?: (path: string) => CannedAnswer | undefined;
+  /** Local storage entries present before the page's script runs. */
+  storage?: Record<string, string>;
+}
+
 // A fresh context (own storage) whose service calls go to this run's service.
-export async function openTab(browser: Browser, service: Service): Promise<Tab> {
+export async function openTab(browser: Browser, service: Service, options: TabOptions = {}): Promise<Tab> {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: "zh-CN" });
   const logs: string[] = [];
   const calls: string[] = [];
   await context.route(`${builtServiceHost}/**`, async (route) => {
     const url = route.request().url();
-    calls.push(new URL(url).pathname);
+    const pathname = new URL(url).pathname;
+    calls.push(pathname);
+    const canned = options.answer?.(pathname);
+    if (canned) {
+      if (canned.delayMs) await new Promise((r) => setTimeout(r, canned.delayMs));
+      await route.fulfill({
+        status: canned.status ?? 200,
+        body: canned.body,
+        headers: { "content-type": "application/json", "access-control-allow-origin": "*" },
+      });
+      return;
+    }
     await route.continue({ url: service.base + url.slice(builtServiceHost.length) });
   });
+  if (options.storage) {
+    await context.addInitScript((entries: Record<string, string>) => {
+      for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+    }, options.storage);
+  }
   const page = await context.newPage();
   page.on("console", (m) => logs.push(m.text()));
   page.on("pageerror", (e) => logs.push(`pageerror: ${e.message}`));
