@@ -1,0 +1,126 @@
+// The stand-in for the PDF viewer shipped beside the host: started with
+// "-silent" "-print-dialog" <file> "-exit-when-done", it shows the print dialog for the file,
+// renders the pages with poppler when the user prints, and exits by itself.
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+#include <poppler.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace mirelo::viewer {
+namespace {
+
+// Owns one GObject reference (not every poppler-glib has g_autoptr cleanups).
+struct Unref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Unref>;
+
+struct Options {
+  bool silent = false;
+  bool print_dialog = false;
+  bool exit_when_done = false;
+  std::string file;
+};
+
+// Flags may come in any order; the first argument that is not a known flag is the file, so
+// a file whose name starts with a dash still reaches us after the flags the host passes.
+bool parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (options.file.empty() && std::strcmp(arg, "-silent") == 0) options.silent = true;
+    else if (options.file.empty() && std::strcmp(arg, "-print-dialog") == 0) options.print_dialog = true;
+    else if (std::strcmp(arg, "-exit-when-done") == 0) options.exit_when_done = true;
+    else if (options.file.empty()) options.file = arg;
+  }
+  return !options.file.empty();
+}
+
+struct Job {
+  PopplerDocument* document;
+};
+
+void begin_print(GtkPrintOperation* op, GtkPrintContext*, gpointer data) {
+  auto* job = static_cast<Job*>(data);
+  gtk_print_operation_set_n_pages(op, poppler_document_get_n_pages(job->document));
+}
+
+// Each page scaled to fit the printable area, centred, keeping its proportions.
+void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint index, gpointer data) {
+  auto* job = static_cast<Job*>(data);
+  Owned<PopplerPage> owned(poppler_document_get_page(job->document, index));
+  if (!owned) return;
+  PopplerPage* page = owned.get();
+  double width = 0, height = 0;
+  poppler_page_get_size(page, &width, &height);
+  cairo_t* cr = gtk_print_context_get_cairo_context(context);
+  const double area_w = gtk_print_context_get_width(context);
+  const double area_h = gtk_print_context_get_height(context);
+  const double scale = std::min(area_w / width, area_h / height);
+  cairo_save(cr);
+  cairo_translate(cr, (area_w - width * scale) / 2, (area_h - height * scale) / 2);
+  cairo_scale(cr, scale, scale);
+  poppler_page_render_for_printing(page, cr);
+  cairo_restore(cr);
+}
+
+int run(const Options& options) {
+  g_autoptr(GError) error = nullptr;
+  g_autofree char* cwd = g_get_current_dir();
+  g_autofree char* absolute = g_path_is_absolute(options.file.c_str())
+                                  ? g_strdup(options.file.c_str())
+                                  : g_build_filename(cwd, options.file.c_str(), nullptr);
+  g_autofree char* uri = g_filename_to_uri(absolute, nullptr, &error);
+  if (!uri) {
+    std::fprintf(stderr, "SumatraPDF: %s\n", error->message);
+    return 1;
+  }
+  Owned<PopplerDocument> document(poppler_document_new_from_file(uri, nullptr, &error));
+  if (!document) {
+    std::fprintf(stderr, "SumatraPDF: cannot open %s: %s\n", options.file.c_str(), error->message);
+    return 1;
+  }
+  if (!options.print_dialog) {
+    std::fprintf(stderr, "SumatraPDF: only -print-dialog is supported\n");
+    return 2;
+  }
+
+  Job job{document.get()};
+  g_autoptr(GtkPrintOperation) op = gtk_print_operation_new();
+  g_autofree char* base = g_path_get_basename(options.file.c_str());
+  gtk_print_operation_set_job_name(op, base);
+  gtk_print_operation_set_embed_page_setup(op, TRUE);
+  g_signal_connect(op, "begin-print", G_CALLBACK(begin_print), &job);
+  g_signal_connect(op, "draw-page", G_CALLBACK(draw_page), &job);
+
+  const GtkPrintOperationResult result =
+      gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr, &error);
+  if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
+    std::fprintf(stderr, "SumatraPDF: printing failed: %s\n", error ? error->message : "unknown");
+    return 1;
+  }
+  std::printf("SumatraPDF: %s\n", result == GTK_PRINT_OPERATION_RESULT_CANCEL ? "cancelled" : "printed");
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+}  // namespace mirelo::viewer
+
+int main(int argc, char** argv) {
+  mirelo::viewer::Options options;
+  if (!mirelo::viewer::parse(argc, argv, options)) {
+    std::fprintf(stderr, "usage: SumatraPDF -silent -print-dialog <file.pdf> -exit-when-done\n");
+    return 2;
+  }
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "SumatraPDF: cannot open the display\n");
+    return 1;
+  }
+  return mirelo::viewer::run(options);
+}
