@@ -1,61 +1,44 @@
 // The shell operations the output functions need, in one place so tests can replace them.
-type InvokeOptions = { headers?: Record<string, string> };
-type InvokeFn = <T = unknown>(cmd: string, args?: unknown, options?: InvokeOptions) => Promise<T>;
+import { open, save, type OpenDialogOptions, type SaveDialogOptions } from "../bridge/dialog";
+import { mkdir as fsMkdir, writeFile as fsWriteFile } from "../bridge/fs";
+import { ipcInvoke } from "../bridge/ipcCall";
+import { BaseDirectory as Dirs, join, resolveDirectory as resolveDir, type BaseDirectory as BaseDir } from "../bridge/path";
+
 interface BridgeModule {
-  invoke?: InvokeFn;
+  invoke?: <T = unknown>(cmd: string, args?: unknown) => Promise<T>;
   isShell?: () => boolean;
 }
-
+// The shell's own `invoke`/`isShell`, when that module is part of the build.
 const bridgeMods = import.meta.glob<BridgeModule>("../bridge/index.ts", { eager: true });
 const bridge: BridgeModule = Object.values(bridgeMods)[0] ?? {};
 
-export const BaseDirectory = { AppCache: 16, Download: 7 } as const;
+export const BaseDirectory = { AppCache: Dirs.AppCache, Download: Dirs.Download } as const;
+export type { OpenDialogOptions, SaveDialogOptions };
 
-export function isShell(): boolean {
-  if (bridge.isShell) return bridge.isShell();
+const injected: boolean = (() => {
   if (typeof window === "undefined") return false;
   const w = window as unknown as Record<string, unknown>;
   return w.__MIRELO_IPC__ !== undefined || w.__MIRELO__ !== undefined;
+})();
+
+export function isShell(): boolean {
+  return bridge.isShell ? bridge.isShell() : injected;
 }
 
-export function invoke<T = unknown>(cmd: string, args?: unknown, options?: InvokeOptions): Promise<T> {
-  if (!bridge.invoke) return Promise.reject(new Error(`shell bridge unavailable: ${cmd}`));
-  return bridge.invoke<T>(cmd, args, options);
+export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  return bridge.invoke ? bridge.invoke<T>(cmd, args) : ipcInvoke<T>(cmd, args);
 }
 
-export function resolveDirectory(directory: number): Promise<string> {
-  return invoke<string>("plugin:path|resolve_directory", { directory });
+export const resolveDirectory = (directory: number): Promise<string> => resolveDir(directory as BaseDir);
+export const joinPath = (...paths: string[]): Promise<string> => join(...paths);
+
+export function mkdir(path: string, options: { baseDir?: number; recursive?: boolean }): Promise<void> {
+  return fsMkdir(path, { ...options, baseDir: options.baseDir as BaseDir | undefined });
 }
 
-export function joinPath(...paths: string[]): Promise<string> {
-  return invoke<string>("plugin:path|join", { paths });
+export function writeFile(path: string, bytes: Uint8Array, options: { baseDir?: number } = {}): Promise<void> {
+  return fsWriteFile(path, bytes, { ...options, baseDir: options.baseDir as BaseDir | undefined });
 }
 
-export async function mkdir(path: string, options: { baseDir?: number; recursive?: boolean }): Promise<void> {
-  await invoke("plugin:fs|mkdir", { path, options });
-}
-
-export async function writeFile(path: string, bytes: Uint8Array, options: { baseDir?: number } = {}): Promise<void> {
-  await invoke("plugin:fs|write_file", bytes, {
-    headers: { path: encodeURIComponent(path), options: JSON.stringify(options) },
-  });
-}
-
-export interface SaveDialogOptions {
-  defaultPath?: string;
-  filters?: { name: string; extensions: string[] }[];
-}
-
-export function saveDialog(options: SaveDialogOptions): Promise<string | null> {
-  return invoke<string | null>("plugin:dialog|save", { options });
-}
-
-export interface OpenDialogOptions {
-  directory?: boolean;
-  defaultPath?: string;
-  title?: string;
-}
-
-export function openDialog(options: OpenDialogOptions): Promise<string | string[] | null> {
-  return invoke<string | string[] | null>("plugin:dialog|open", { options });
-}
+export const saveDialog = (options: SaveDialogOptions): Promise<string | null> => save(options);
+export const openDialog = (options: OpenDialogOptions): Promise<string | string[] | null> => open(options);
