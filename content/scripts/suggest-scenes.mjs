@@ -15,13 +15,13 @@ const coloring = [
   ['adventure', 'camping-night-hard', '露营夜晚', 'crescent moon@.82,.16,.24 star@.18,.12,.12 star@.5,.1,.1 evergreen tree@.14,.5,.32 tent@.42,.64,.54 fire@.82,.76,.28'],
   ['dragon-boat', 'mugwort-easy', '艾草香囊', 'herb@.48,.5,.8 ribbon@.78,.8,.26'],
   ['dragon-boat', 'zongzi-easy', '一颗粽子', ''],
-  ['dragon-boat', 'dragon-boat-team-medium', '龙舟队', 'dragon face@.5,.2,.32 person rowing boat@.28,.58,.44 person rowing boat@.72,.58,.44 water wave@.5,.88,.3'],
+  ['dragon-boat', 'dragon-boat-team-medium', '龙舟队', 'dragon face@.5,.2,.32 person rowing boat@.28,.58,.44 person rowing boat@.72,.58,.44 water wave@.5,.83,.3'],
   ['dragon-boat', 'zongzi-plate-hard', '端午宴', 'herb@.18,.2,.26 teapot@.78,.22,.3 fork and knife with plate@.5,.58,.56 chopsticks@.16,.78,.26 teacup without handle@.84,.8,.24'],
   ['fairy-imagination', 'bear-drum-easy', '敲小鼓', 'bear@.45,.42,.62 drum@.6,.76,.36'],
   ['fairy-imagination', 'kitten-bunny-band-medium', '小小乐队', 'musical notes@.5,.14,.22 cat@.28,.45,.42 rabbit@.72,.45,.42,m guitar@.24,.8,.3 trumpet@.76,.8,.3'],
   ['festivals-seasons', 'lantern-easy', '小灯笼', 'red paper lantern@.5,.52,.82'],
   ['festivals-seasons', 'mooncake-picnic-medium', '月饼野餐', 'full moon@.74,.2,.3 rabbit@.24,.36,.3 moon cake@.34,.72,.38 teapot@.72,.72,.32'],
-  ['festivals-seasons', 'dragon-boat-hard', '龙舟小队', 'dragon face@.16,.22,.26 drum@.84,.2,.24 person rowing boat@.22,.56,.36 person rowing boat@.5,.56,.36 person rowing boat@.78,.56,.36 water wave@.3,.88,.28 water wave@.7,.88,.28'],
+  ['festivals-seasons', 'dragon-boat-hard', '龙舟小队', 'dragon face@.16,.22,.26 drum@.84,.2,.24 person rowing boat@.22,.56,.36 person rowing boat@.5,.56,.36 person rowing boat@.78,.56,.36 water wave@.3,.84,.28 water wave@.7,.84,.28'],
   ['lantern-festival', 'red-lantern-easy', '红灯笼', 'red paper lantern@.5,.56,.74 sparkles@.2,.18,.2 sparkles@.8,.18,.2,m'],
   ['lantern-festival', 'tangyuan-bowl-easy', '一碗汤圆', 'bowl with spoon@.5,.55,.8'],
   ['lantern-festival', 'lantern-riddle-medium', '灯谜花灯', 'red paper lantern@.2,.36,.34 red paper lantern@.5,.3,.38 red paper lantern@.8,.36,.34 white question mark@.5,.76,.3'],
@@ -54,8 +54,8 @@ const coloring = [
 
 // Poster slots: sky (upper right), sky2 (upper left), back (large, behind), main, left, right, ground.
 const slot = {
-  sky: [0.78, 0.13, 0.26], sky2: [0.22, 0.12, 0.2], back: [0.5, 0.33, 0.62], main: [0.5, 0.6, 0.48],
-  left: [0.2, 0.8, 0.32], right: [0.8, 0.8, 0.32], ground: [0.5, 0.9, 0.26],
+  sky: [0.77, 0.13, 0.32], sky2: [0.22, 0.12, 0.24], back: [0.5, 0.34, 0.8], main: [0.5, 0.6, 0.58],
+  left: [0.2, 0.8, 0.38], right: [0.8, 0.8, 0.38], ground: [0.5, 0.88, 0.32],
 };
 // set, slug, title, then slot=name pairs.
 const poems = [
@@ -161,7 +161,7 @@ function posterScene(notes) {
   const used = new Set(parts.map((p) => p[0]));
   return parts.map(([where, name]) => {
     let [x, y, s] = slot[where];
-    if (where === 'main' && !used.has('back')) [y, s] = [0.5, 0.64];
+    if (where === 'main' && !used.has('back')) [y, s] = [0.5, 0.76];
     return item(name, x, y, s, where === 'right' && parts.some((p) => p[0] === 'left' && p[1] === name));
   }).join(' ');
 }
