@@ -118,6 +118,7 @@ export function LoginPage() {
           <h2 className="text-2xl font-semibold text-ink">欢迎回来</h2>
           <p className="mt-1 text-sm text-muted">输入邮箱即可登录或注册</p>
           <form
+            noValidate
             className="mt-8 flex flex-col gap-4"
             onSubmit={(e) => {
               e.preventDefault();

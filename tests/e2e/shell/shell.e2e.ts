@@ -67,6 +67,8 @@ describe("signed out", () => {
     const { page } = t;
     await page.goto(`${site.origin}/login`);
     await screenshot(page, "login.png");
+    await page.getByPlaceholder("name@example.com").fill("not-an-address");
+    await page.getByPlaceholder("6 位数字").fill("12");
     await page.getByRole("button", { name: "登 录 / 注 册" }).click();
     await page.getByText("请输入正确的邮箱").waitFor();
     await page.getByPlaceholder("name@example.com").fill("  kid@example.com  ");
