@@ -27,6 +27,8 @@ export interface RunningHost {
   display: string;
   // Everything the driver and the host wrote (for failure messages).
   output(): string;
+  // WebKitWebDriver's process id: the host runs below it.
+  driverPid(): number;
   stop(): Promise<void>;
 }
 
@@ -57,6 +59,7 @@ export async function launchHost(opts: HostOptions = {}): Promise<RunningHost> {
       home,
       display: xvfb.display,
       output: () => d.child.output,
+      driverPid: () => d.child.proc.pid ?? 0,
       stop: async () => {
         await session.delete().catch(() => undefined);
         await d.stop();
