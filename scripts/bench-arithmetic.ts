@@ -1,7 +1,7 @@
 // Times generatePdf for the arithmetic defaults, with and without reuse of the parsed font.
 import { provideCjkFontBytes, setParsedFontReuse } from "../web/framework/fonts";
 import { imageCache, setImageFetch } from "../web/framework/pictures";
-import { cjkFontBytesForTests, makePng } from "../web/framework/testSupport";
+import { cjkFontBytesForTests, makePng } from "../web/framework/nodeSupport";
 import { arithmeticDefaults, generateArithmeticPdf } from "../web/generators/math/arithmetic";
 
 const median = (xs: number[]) => {

@@ -3,7 +3,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { provideCjkFontBytes } from "../web/framework/fonts";
 import { generators } from "../web/framework/registry";
-import { cjkFontBytesForTests } from "../web/framework/testSupport";
+import { cjkFontBytesForTests } from "../web/framework/nodeSupport";
 
 export async function main(args: string[]): Promise<number> {
   const out = args[0] ?? "build/samples";

@@ -16,7 +16,7 @@ import {
 import { fontkitAdapter, provideCjkFontBytes, resetCjkFontSlot } from "./fonts";
 import { setImageFetch } from "./pictures";
 import { drawableText, toPrintableAscii } from "./text";
-import { cjkFontBytesForTests, readPdf } from "./testSupport";
+import { cjkFontBytesForTests, readPdf } from "./nodeSupport";
 
 // Parsing the 15 MB font takes seconds when several test files run at once.
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
 import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 import { fontkitAdapter, loadCjkFont, resetCjkFontSlot, setParsedFontReuse } from "./fonts";
-import { cjkFontBytesForTests } from "./testSupport";
+import { cjkFontBytesForTests } from "./nodeSupport";
 
 // Parsing the 15 MB font takes seconds when several test files run at once.
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });

@@ -1,4 +1,4 @@
-// Helpers for the Node test runs: the real CJK font, PDF read-back, small PNGs.
+// Helpers for Node runs (tests, samples, benchmarks): the real CJK font, PDF read-back, small PNGs.
 import { existsSync, readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";

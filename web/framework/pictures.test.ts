@@ -2,7 +2,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { clearBorderWhite, fetchImage, setImageFetch, flashcardImageUrl, flashcardImageUrls, imageCache, preloadImages } from "./pictures";
-import { makePng } from "./testSupport";
+import { makePng } from "./nodeSupport";
 
 describe("picture table", () => {
   it("maps 2,033 keys, 290 of them with the version query", () => {

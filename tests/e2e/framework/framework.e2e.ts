@@ -10,6 +10,8 @@ import type { Page } from "playwright-core";
 import { openChromium, type ChromiumRun } from "../lib/chromium";
 import { repoRoot } from "../lib/paths";
 
+const artifacts = process.env.MIRELO_E2E_ARTIFACTS ?? path.join(repoRoot, "build", "e2e-artifacts", "framework");
+
 const fontCandidates = [
   process.env.MIRELO_CJK_FONT,
   "/usr/share/fonts/truetype/lxgw-wenkai/LXGWWenKaiMono-Regular.ttf",
@@ -64,6 +66,8 @@ describe("PdfPreview", () => {
     expect(shot.width).toBeGreaterThan(200);
     expect(shot.height / shot.width).toBeCloseTo(842 / 595, 1);
     expect(shot.ink).toBeGreaterThan(500);
+    fs.mkdirSync(artifacts, { recursive: true });
+    await page.locator('[data-testid="pdf-preview"]').screenshot({ path: path.join(artifacts, "preview.png") });
     expect(await call<string[]>("builds")).toHaveLength(1);
     // the worker and the font come from the page's own origin
     expect(requests.some((u) => u.startsWith(web.url) && /\/assets\/pdf\.worker[^/]*\.mjs$/.test(u))).toBe(true);

@@ -3,7 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
 import { imageCache, setImageFetch } from "../../framework/pictures";
 import { mulberry32 } from "../../framework/random";
-import { cjkFontBytesForTests, makePng, readPdf, type ReadPage } from "../../framework/testSupport";
+import { cjkFontBytesForTests, makePng, readPdf, type ReadPage } from "../../framework/nodeSupport";
 import type { DocFonts } from "../../framework/document";
 import {
   applyOp,
