@@ -106,11 +106,12 @@ async function main() {
   }
   const t0 = Date.now();
   const tables = loadTables();
-  const pack = path.join(outDir, 'mirelo');
-  const work = path.join(outDir, '.work');
-  fs.rmSync(pack, { recursive: true, force: true });
-  fs.rmSync(work, { recursive: true, force: true });
-  fs.rmSync(stampFile, { force: true });
+  // Built aside and swapped in at the end, so that a failed or concurrent build never leaves half a pack.
+  const scratch = path.join(outDir, `.build-${process.pid}`);
+  const work = path.join(scratch, 'work');
+  const staged = path.join(scratch, 'pack');
+  fs.rmSync(scratch, { recursive: true, force: true });
+  fs.mkdirSync(staged, { recursive: true });
   const omColor = path.join(openmojiDir(), 'color', 'svg');
   const tasks = [];
   const raster = (svgFile, pngFile, w, h) => {
@@ -127,13 +128,13 @@ async function main() {
       src = path.join(work, `${row.path}.svg`);
       write(src, pictureSvg(pic, 'color'));
     }
-    raster(src, path.join(outDir, row.path), SIZES.flashcard, SIZES.flashcard);
+    raster(src, path.join(staged, row.path), SIZES.flashcard, SIZES.flashcard);
     counts.flashcard += 1;
   }
   for (const row of tables.outline) {
     const pic = parsePicture(row.picture);
     if (!pic) continue;
-    write(path.join(outDir, row.path), pictureSvg(pic, 'black'));
+    write(path.join(staged, row.path), pictureSvg(pic, 'black'));
     counts.outline += 1;
   }
   for (const [name, rows] of [['coloring', tables.coloring], ['poems', tables.poems]]) {
@@ -143,19 +144,35 @@ async function main() {
       if (!items) continue;
       const src = path.join(work, `${row.path}.svg`);
       write(src, sceneSvg(items, w, h));
-      raster(src, path.join(outDir, row.path), w, h);
+      raster(src, path.join(staged, row.path), w, h);
       counts[name] += 1;
     }
   }
   if (rasteriser) await runBatches(tasks, jobs, work);
   else await runPool(tasks, jobs);
-  fs.rmSync(work, { recursive: true, force: true });
+  const pack = path.join(outDir, 'mirelo');
+  for (let attempt = 0; ; attempt += 1) {
+    // Move the old pack (or one another build just placed) aside, then put ours in its place.
+    try {
+      fs.renameSync(pack, path.join(scratch, `old-${attempt}`));
+    } catch (e) {
+      if (e.code !== 'ENOENT') throw e;
+    }
+    try {
+      fs.renameSync(path.join(staged, 'mirelo'), pack);
+      break;
+    } catch (e) {
+      if (!['ENOTEMPTY', 'EEXIST'].includes(e.code) || attempt >= 4) throw e;
+    }
+  }
+  fs.rmSync(scratch, { recursive: true, force: true });
   fs.writeFileSync(stampFile, hash + '\n');
   const secs = ((Date.now() - t0) / 1000).toFixed(1);
   console.log(`[content] picture pack built in ${secs}s with ${jobs} jobs: flashcard ${counts.flashcard}, outline ${counts.outline}, coloring ${counts.coloring}, poems ${counts.poems}`);
 }
 
 main().catch((e) => {
+  fs.rmSync(path.join(outDir, `.build-${process.pid}`), { recursive: true, force: true });
   console.error(e.message || e);
   process.exit(1);
 });

@@ -46,8 +46,8 @@ const considered = {
   black: 'black circle', blue: 'blue circle', brown: 'brown circle', green: 'green circle', orange: 'orange circle',
   purple: 'purple circle', red: 'red circle', white: 'white circle', yellow: 'yellow circle',
   // daily life
-  cola: 'cup with straw', 'washing-machine': 'washing machine', bamboo: 'tanabata tree', bookshelf: '', calligraphy: '', desk: '',
-  dragonfly: '', 'electric-fan': '', 'jump-rope': '', loom: '', lychee: '', 'picking-fruit': '', pumpkin: '', refrigerator: '',
+  cola: 'cup with straw', 'washing-machine': 'washing machine', bamboo: 'tanabata tree', bookshelf: '', calligraphy: 'scroll+paintbrush', desk: '',
+  dragonfly: '', 'electric-fan': '', 'jump-rope': '', loom: '', lychee: '', 'picking-fruit': 'basket+red apple', pumpkin: '', refrigerator: '',
   'soda-can': '', soil: '',
   // days: a calendar with the day's character
   monday: 'spiral calendar#一', tuesday: 'spiral calendar#二', wednesday: 'spiral calendar#三', thursday: 'spiral calendar#四',
@@ -67,10 +67,10 @@ const considered = {
   alpaca: 'llama', bull: 'ox', calf: 'cow', duckling: 'duck', gosling: 'goose', foal: 'horse', hen: 'chicken',
   'kid-goat': 'goat', lamb: 'ewe', sheep: 'ewe', piglet: 'pig', pony: 'horse', quail: '',
   // food
-  cheese: 'cheese wedge', chocolate: 'chocolate bar', congee: 'bowl with spoon', cookies: 'cookie', hotpot: 'pot of food',
+  cake: 'shortcake', cheese: 'cheese wedge', chocolate: 'chocolate bar', congee: 'bowl with spoon', cookies: 'cookie', hotpot: 'pot of food',
   noodles: 'steaming bowl', pasta: 'spaghetti', skewer: 'oden', baozi: '', 'braised-pork': '', 'century-egg': '',
   'egg-tart': '', 'fried-rice': '', mantou: '', niangao: '', 'peking-duck': '', 'pineapple-bun': '', 'rice-noodles': '',
-  'scallion-pancake': '', 'sesame-ball': '', shaomai: '', 'soy-milk': '', 'spring-roll': '', tofu: '', wonton: '', xiaolongbao: '',
+  'scallion-pancake': '', 'sesame-ball': '', shaomai: '', 'soy-milk': 'glass of milk+beans', 'spring-roll': '', tofu: '', wonton: '', xiaolongbao: '',
   // fruits
   apple: 'red apple', 'coconut-fruit': 'coconut', cantaloupe: 'melon', honeydew: '', kiwi: 'kiwi fruit', 'orange-fruit': 'half orange fruit', pomegranate: 'pomegranate',
   apricot: '', 'blackberry-fruit': '', cranberry: '', 'custard-apple': '', 'dragon-fruit': '', durian: '', fig: '',
@@ -134,7 +134,7 @@ const considered = {
   // wild animals
   gecko: 'lizard', squirrel: 'chipmunk', capybara: '', chameleon: '', cheetah: '', corgi: '', 'crane-bird': '', dalmatian: '',
   'golden-retriever': '', hummingbird: '', husky: '', meerkat: '', platypus: '', pug: '', 'red-panda': '', samoyed: '',
-  'shiba-inu': '', sparrow: '', toucan: '', walrus: '', woodpecker: '',
+  'shiba-inu': '', sparrow: 'bird', toucan: '', walrus: '', woodpecker: '',
 };
 
 const cat = loadCatalogue();
