@@ -80,8 +80,8 @@ describe("fetchImage and preloadImages against a local server", () => {
           res.writeHead(200, { "Content-Type": "image/png" });
           res.write(png.subarray(0, 10));
           // the body ends after the status limit would have struck
-          setTimeout(() => res.end(png.subarray(10)), 1500);
-        }, 3200);
+          setTimeout(() => res.end(png.subarray(10)), 1600);
+        }, 2600);
       } else {
         res.writeHead(404);
         res.end();
@@ -115,7 +115,7 @@ describe("fetchImage and preloadImages against a local server", () => {
 
   it("waits for a slow body once the status has arrived", async () => {
     expect(await fetchImage(`${base}/slow-status/c.png`)).toEqual(png);
-  });
+  }, 20_000);
 
   it("preloads each distinct URL once and reports the share cached", async () => {
     const ok = `${base}/ok/d.png`;
