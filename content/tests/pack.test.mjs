@@ -40,3 +40,32 @@ test('the pack stays small', () => {
   for (const f of filesUnder(path.join(pack, 'mirelo'))) bytes += fs.statSync(path.join(pack, f)).size;
   assert.ok(bytes < 60 * 1024 * 1024, `${(bytes / 1048576).toFixed(1)} MB`);
 });
+
+test('coverage script: per-folder counts of the tables and of the built files agree', async () => {
+  const { spawnSync } = await import('node:child_process');
+  const script = path.join(contentDir, 'scripts', 'coverage.mjs');
+  const fromTables = spawnSync(process.execPath, [script], { encoding: 'utf8' });
+  const fromPack = spawnSync(process.execPath, [script, '--pack', pack], { encoding: 'utf8' });
+  assert.equal(fromTables.status, 0, fromTables.stderr);
+  assert.equal(fromPack.stdout, fromTables.stdout);
+  const rows = loadTables().flashcard.filter((r) => r.folder === 'birds');
+  const n = rows.filter((r) => r.picture).length;
+  assert.match(fromTables.stdout, new RegExp(`\\n  birds +${n}/${rows.length} *\\n`));
+  const missing = rows.filter((r) => !r.picture).map((r) => r.key).join(', ');
+  assert.ok(fromTables.stdout.includes(`    birds: ${missing}\n`));
+  for (const t of ['flashcard', 'outline', 'coloring', 'poems']) assert.match(fromTables.stdout, new RegExp(`== ${t} .*: \\d+/\\d+ = [\\d.]+%`));
+});
+
+test('contact sheet: one PNG with a cell per key of the folder', async () => {
+  const { spawnSync } = await import('node:child_process');
+  const os = await import('node:os');
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'mirelo-sheet-')), 'shapes.png');
+  const res = spawnSync(process.execPath, [path.join(contentDir, 'scripts', 'contact-sheet.mjs'), 'flashcard', 'shapes', '--pack', pack, '--out', out, '--cols', '3'], { encoding: 'utf8' });
+  assert.equal(res.status, 0, res.stderr);
+  assert.match(res.stdout, /6\/6 pictures/);
+  const png = decodePng(fs.readFileSync(out));
+  assert.deepEqual([png.width, png.height], [3 * 140, 2 * 152 + 40]);
+  const bad = spawnSync(process.execPath, [path.join(contentDir, 'scripts', 'contact-sheet.mjs'), 'flashcard', 'no-such-folder', '--pack', pack, '--out', out]);
+  assert.equal(bad.status, 2);
+  fs.rmSync(path.dirname(out), { recursive: true, force: true });
+});
