@@ -144,8 +144,11 @@ for (const e of cat.values()) {
   const s = slugOf(e.annotation);
   if (!bySlug.has(s)) bySlug.set(s, e.hexcode);
 }
+const byAnnotation = new Map();
+for (const e of cat.values()) if (!e.skintone && !byAnnotation.has(e.annotation.toLowerCase())) byAnnotation.set(e.annotation.toLowerCase(), e.hexcode);
+// Exact annotation first: names such as "keycap: *" and "keycap: #" share one slug.
 const hexOfName = (name) => {
-  const h = bySlug.get(slugOf(name));
+  const h = byAnnotation.get(name.toLowerCase()) || bySlug.get(slugOf(name));
   if (!h) throw new Error(`no OpenMoji picture named "${name}"`);
   return h;
 };

@@ -61,6 +61,8 @@ test('the choices that are easy to get wrong stay right', () => {
     ['flag-gb', '1F1EC-1F1E7'],
     ['zodiac-rat', '1F400'],
     ['7', '0037-FE0F-20E3'],
+    ['keycap-asterisk', '002A-FE0F-20E3'], // shares a slug with "keycap: #"
+    ['keycap-hashtag', '0023-FE0F-20E3'],
     ['a-is-for-apple', '1F34E'],
     ['blue-jay', ''], // no fitting picture rather than a wrong one
   ];
