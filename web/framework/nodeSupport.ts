@@ -112,3 +112,47 @@ export function makePng(w: number, h: number, pixel: (x: number, y: number) => [
   }
   return out;
 }
+
+export interface Raster {
+  width: number;
+  height: number;
+  /** RGB at (x, y) in PDF points from the lower-left corner, at 1 px per point. */
+  at(x: number, y: number): [number, number, number];
+}
+
+/** Page 1 rendered by poppler at 72 dpi. */
+export async function renderFirstPage(pdf: Uint8Array): Promise<Raster> {
+  const { execFileSync } = await import("node:child_process");
+  const { mkdtempSync, rmSync, writeFileSync } = await import("node:fs");
+  const { tmpdir } = await import("node:os");
+  const { join } = await import("node:path");
+  const dir = mkdtempSync(join(tmpdir(), "raster-"));
+  try {
+    writeFileSync(join(dir, "p.pdf"), pdf);
+    execFileSync("pdftoppm", ["-r", "72", "-singlefile", "-f", "1", "-l", "1", join(dir, "p.pdf"), join(dir, "p")]);
+    const ppm = readFileSync(join(dir, "p.ppm"));
+    const header: string[] = [];
+    let i = 0;
+    while (header.length < 4) {
+      while (ppm[i] === 0x20 || ppm[i] === 0x0a) i++;
+      let tok = "";
+      while (ppm[i] !== 0x20 && ppm[i] !== 0x0a) tok += String.fromCharCode(ppm[i++]!);
+      header.push(tok);
+    }
+    const width = Number(header[1]);
+    const height = Number(header[2]);
+    const px = new Uint8Array(ppm.subarray(i + 1));
+    return {
+      width,
+      height,
+      at(x, y) {
+        const col = Math.min(width - 1, Math.max(0, Math.floor(x)));
+        const row = Math.min(height - 1, Math.max(0, Math.floor(height - y)));
+        const o = (row * width + col) * 3;
+        return [px[o]!, px[o + 1]!, px[o + 2]!];
+      },
+    };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}

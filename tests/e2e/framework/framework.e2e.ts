@@ -93,6 +93,23 @@ describe("PdfPreview", () => {
     const after = await call<{ url: string; ink: number }>("canvasInk");
     expect(after.url).not.toBe(before.url);
   });
+
+  test("shows the last page for a page number past the end, and page 1 for 0", async () => {
+    const shotOf = async (n: number) => {
+      const before = (await call<string[]>("builds")).length;
+      await call("setPage", n);
+      await page.waitForFunction((b) => (window as unknown as { __fw: { builds(): string[] } }).__fw.builds().length > b, before, { timeout: 30_000 });
+      await settled();
+      return (await call<{ url: string }>("canvasInk")).url;
+    };
+    const second = await shotOf(2);
+    const past = await shotOf(99);
+    const first = await shotOf(1);
+    const zero = await shotOf(0);
+    expect(past).toBe(second);
+    expect(zero).toBe(first);
+    expect(first).not.toBe(second);
+  });
 });
 
 describe("pdfToImages", () => {

@@ -3,7 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
 import { imageCache, setImageFetch } from "../../framework/pictures";
 import { mulberry32 } from "../../framework/random";
-import { cjkFontBytesForTests, makePng, readPdf, type ReadPage } from "../../framework/nodeSupport";
+import { cjkFontBytesForTests, makePng, readPdf, renderFirstPage, type ReadPage } from "../../framework/nodeSupport";
 import type { DocFonts } from "../../framework/document";
 import {
   applyOp,
@@ -254,6 +254,24 @@ describe("the sheet read back from the PDF", () => {
     missing = new Set([themes[0]!.start, themes[0]!.end]);
     const without = (await generate(params({ pages: 1 })))[0]!.runs.find((r) => r.str === "口 算 闯 关")!;
     expect(without.x).toBeCloseTo(withPictures.x, 6);
+  });
+
+  it("without decoration keeps the title pictures but drops fill, border and corners", async () => {
+    const decorated = await renderFirstPage(await arithmeticGenerator.generatePdf(params({ pages: 1 })));
+    const plain = await renderFirstPage(await arithmeticGenerator.generatePdf(params({ pages: 1, decorate: false })));
+    const orange = ([r, g, b]: number[]) => r! > 230 && g! > 100 && g! < 140 && b! < 40;
+    const white = ([r, g, b]: number[]) => r! > 250 && g! > 250 && b! > 250;
+    // paper fill in the margin
+    expect(white(decorated.at(8, 420))).toBe(false);
+    expect(white(plain.at(8, 420))).toBe(true);
+    // a corner picture at (17, 807), 18 pt wide
+    expect(orange(decorated.at(26, 816))).toBe(true);
+    expect(white(plain.at(26, 816))).toBe(true);
+    // the border on the left at x 26
+    expect(white(plain.at(26, 420))).toBe(true);
+    // the start picture of the title row sits left of the title in both
+    const run = (await readPdf(await arithmeticGenerator.generatePdf(params({ pages: 1, decorate: false }))))[0]!.runs.find((r) => r.str === "口 算 闯 关")!;
+    for (const r of [decorated, plain]) expect(orange(r.at(run.x - 14 - 16, 732 + 6))).toBe(true);
   });
 
   it("builds the English fallback with a Chinese name, an author and a stamp", async () => {

@@ -14,13 +14,16 @@ const counted = (params: ArithmeticParams, options?: GenerateOptions) => {
 };
 
 let setParams: (p: ArithmeticParams) => void = () => {};
+let setPage: (n: number) => void = () => {};
 
 function App() {
   const [params, set] = useState<ArithmeticParams>({ ...arithmeticDefaults, pages: 2 });
+  const [page, changePage] = useState(1);
   setParams = set;
+  setPage = changePage;
   return (
     <div style={{ width: 240 }}>
-      <PdfPreview generatePdf={counted} params={params} page={1} />
+      <PdfPreview generatePdf={counted} params={params} page={page} />
     </div>
   );
 }
@@ -43,6 +46,7 @@ async function pixels(png: Uint8Array) {
 const api = {
   builds: () => builds.map((p) => JSON.stringify(p)),
   setParams: (patch: Partial<ArithmeticParams>) => setParams({ ...arithmeticDefaults, pages: 2, ...patch }),
+  setPage: (n: number) => setPage(n),
   canvasInk: () => {
     const c = document.querySelector("canvas")!;
     const d = c.getContext("2d")!.getImageData(0, 0, c.width, c.height).data;
