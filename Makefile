@@ -39,3 +39,8 @@ samples: build
 
 clean:
 	rm -rf $(BUILD) web/dist
+
+# Start-up figures of the host against WebKitGTK's MiniBrowser (a benchmark, not a test).
+.PHONY: bench-startup
+bench-startup: build
+	scripts/bench-startup.sh

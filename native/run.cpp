@@ -75,7 +75,7 @@ int run(RunOptions options) {
   config::AppConfig config = build_config_on_thread(options.build_config);
   *app_info = AppInfo{config.identity.identifier, config.identity.product_name, config.identity.version};
 
-  builder.options(shell::ShellOptions{options.allow_automation});
+  builder.options(shell::ShellOptions{options.allow_automation, options.exit_after_load});
   auto app = builder.build(std::move(config));
   if (!app) die("error while running the application: " + app.error());
   auto code = app.value()->run();

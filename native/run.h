@@ -12,6 +12,7 @@ inline constexpr int kStartupFailure = 101;
 
 struct RunOptions {
   bool allow_automation = false;
+  bool exit_after_load = false;
   // Builds the configuration on the configuration thread.
   std::function<Result<config::AppConfig>()> build_config = &config::build_config;
 };

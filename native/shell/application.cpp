@@ -213,6 +213,7 @@ class GtkApplication final : public Application, public HostServices {
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkApplication::on_window_destroy), this);
+    if (options_.exit_after_load) g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkApplication::on_load_changed), this);
     return ok_status();
   }
 
@@ -294,6 +295,10 @@ class GtkApplication final : public Application, public HostServices {
     app->window_ = nullptr;
     app->view_ = nullptr;
     app->quit();
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkApplication*>(self)->quit();
   }
 
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self) {

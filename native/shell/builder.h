@@ -20,6 +20,7 @@ using SetupStep = std::function<Status(Application&)>;
 
 struct ShellOptions {
   bool allow_automation = false;  // only the test build lets WebKitWebDriver drive the window
+  bool exit_after_load = false;   // the start-up benchmark: quit once the first page has loaded
 };
 
 class Builder {
