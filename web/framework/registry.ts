@@ -46,7 +46,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 ];
 
 // Generators are typed by their own params; the registry hands them out generically.
-type AnyGenerator = Generator<any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+type AnyGenerator = Generator<any>;
 
 const built: readonly AnyGenerator[] = [arithmeticGenerator];
 
