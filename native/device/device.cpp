@@ -74,7 +74,7 @@ Result<std::string> resolve_device_id(Context& ctx) {
     if (!trimmed.empty()) return "qz_" + hash_hex32(trimmed);
   }
 
-  auto dir = ctx.folders.app_config_dir();
+  auto dir = ctx.folders.app_config_dir(ctx.app_identifier);
   if (!dir) return make_error("resolve app_config_dir failed: " + dir.error());
   const fs::path file = dir.value() / "device_id";
 

@@ -21,6 +21,7 @@ struct Context {
   std::string platform_name;        // "windows", "linux"
   std::string fallback_os_version;  // "Windows", "Linux"
   LogSink log = stdout_log;
+  std::string app_identifier = "dore.mirelo.app";  // names the configuration folder
 };
 
 struct DeviceInfo {

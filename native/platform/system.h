@@ -18,8 +18,9 @@ class Folders {
   virtual ~Folders() = default;
   // Full path of the running executable; error: the system's error text.
   virtual Result<fs::path> current_exe() = 0;
-  // The application configuration folder; error: why it cannot be determined.
-  virtual Result<fs::path> app_config_dir() = 0;
+  // The configuration folder of the application with this identifier; error: why it cannot
+  // be determined.
+  virtual Result<fs::path> app_config_dir(const std::string& identifier) = 0;
 };
 
 class MachineIdentity {

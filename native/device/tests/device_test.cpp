@@ -69,6 +69,7 @@ TEST(DeviceId, FallbackFileIsCreatedThenReused) {
   ASSERT_TRUE(second);
   EXPECT_EQ(second.value(), first.value());
   EXPECT_EQ(rig.lines.back(), "[device] fallback_hit path=" + rig.file().string());
+  EXPECT_EQ(rig.folders.asked_identifier, "dore.mirelo.app");
 }
 
 TEST(DeviceId, FallbackFileContents) {

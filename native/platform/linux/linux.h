@@ -24,7 +24,7 @@ class XdgFolders final : public Folders {
  public:
   explicit XdgFolders(EnvLookup env = real_env) : env_(std::move(env)) {}
   Result<fs::path> current_exe() override;
-  Result<fs::path> app_config_dir() override;
+  Result<fs::path> app_config_dir(const std::string& identifier) override;
 
  private:
   EnvLookup env_;

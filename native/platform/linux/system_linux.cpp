@@ -25,12 +25,12 @@ Result<fs::path> XdgFolders::current_exe() {
   return fs::path(buffer);
 }
 
-Result<fs::path> XdgFolders::app_config_dir() {
+Result<fs::path> XdgFolders::app_config_dir(const std::string& identifier) {
   // A relative XDG_CONFIG_HOME is invalid and ignored, as the base-directory rules say.
   if (auto xdg = env_("XDG_CONFIG_HOME"); xdg && !xdg->empty() && fs::path(*xdg).is_absolute())
-    return fs::path(*xdg) / "dore.mirelo.app";
+    return fs::path(*xdg) / identifier;
   if (auto home = env_("HOME"); home && !home->empty())
-    return fs::path(*home) / ".config" / "dore.mirelo.app";
+    return fs::path(*home) / ".config" / identifier;
   return make_error("unknown path");
 }
 

@@ -33,7 +33,7 @@ TEST(XdgFolders, ConfigFolder) {
   };
   for (const auto& c : cases) {
     XdgFolders folders(env_of(c.env));
-    auto dir = folders.app_config_dir();
+    auto dir = folders.app_config_dir("dore.mirelo.app");
     if (c.folder) {
       ASSERT_TRUE(dir) << dir.error();
       EXPECT_EQ(dir.value(), fs::path(*c.folder));

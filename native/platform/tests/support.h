@@ -74,7 +74,11 @@ class FakeFolders final : public platform::Folders {
   Result<fs::path> exe = fs::path("/opt/mirelo/mirelo");
   Result<fs::path> config = make_error("unknown path");
   Result<fs::path> current_exe() override { return exe; }
-  Result<fs::path> app_config_dir() override { return config; }
+  std::string asked_identifier;
+  Result<fs::path> app_config_dir(const std::string& identifier) override {
+    asked_identifier = identifier;
+    return config;
+  }
 };
 
 class FakeIdentity final : public platform::MachineIdentity {

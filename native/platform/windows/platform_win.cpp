@@ -173,7 +173,7 @@ class WinFolders final : public Folders {
     }
   }
 
-  Result<fs::path> app_config_dir() override {
+  Result<fs::path> app_config_dir(const std::string& identifier) override {
     PWSTR raw = nullptr;
     if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &raw)) || !raw) {
       if (raw) CoTaskMemFree(raw);
@@ -181,7 +181,7 @@ class WinFolders final : public Folders {
     }
     fs::path base{std::wstring(raw)};
     CoTaskMemFree(raw);
-    return base / "dore.mirelo.app";
+    return base / fs::path(widen(identifier));
   }
 };
 
