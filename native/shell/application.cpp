@@ -9,15 +9,13 @@
 #include <exception>
 #include <string>
 
+#include "shell/ipc_request.h"
 #include "shell/scripts.h"
 
 namespace mirelo::shell {
 
 namespace {
 
-constexpr gsize kMaxJsonBody = 64u << 20;   // JSON arguments
-constexpr gsize kMaxRawBody = 512u << 20;   // raw byte bodies (PDFs, pictures)
-constexpr const char* kTokenHeader = "x-mirelo-ipc-token";
 
 template <class T>
 struct GObjectPtr {
@@ -337,7 +335,7 @@ class GtkApplication final : public Application, public HostServices {
     if (headers) {
       const char* origin = soup_message_headers_get_one(headers, "Origin");
       if (origin && std::string(origin) != kPageOrigin) return "foreign origin";
-      const char* token = soup_message_headers_get_one(headers, kTokenHeader);
+      const char* token = soup_message_headers_get_one(headers, kIpcTokenHeader);
       if (token && token_.size() == std::strlen(token) && sodium_memcmp(token, token_.data(), token_.size()) == 0) {
         return std::nullopt;
       }
@@ -358,58 +356,32 @@ class GtkApplication final : public Application, public HostServices {
 
   void handle_ipc(WebKitURISchemeRequest* request) {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    if (method && std::string(method) == "OPTIONS") {
-      const char* asked = headers ? soup_message_headers_get_one(headers, "Access-Control-Request-Headers") : nullptr;
-      finish(request, 204, "text/plain", g_bytes_new(nullptr, 0), asked ? asked : "content-type, x-mirelo-ipc-token");
-      return;
-    }
-    if (!method || std::string(method) != "POST") {
-      finish_text(request, 405, "IPC calls are POST requests");
-      return;
-    }
-    if (auto why = refuse(request, headers)) {
-      finish_text(request, 403, "IPC call refused: " + *why);
-      return;
-    }
-
-    const char* path = webkit_uri_scheme_request_get_path(request);
-    std::string command;
-    if (path && *path == '/') {
-      g_autofree char* decoded = g_uri_unescape_string(path + 1, nullptr);
-      if (decoded) command = decoded;
-    }
-    if (command.empty() || command.find('\0') != std::string::npos) {
-      finish_text(request, 400, "invalid IPC call: no command name");
-      return;
-    }
-
-    Invocation call;
-    call.command = command;
-    call.caller = CallerContext{config_.windows.front().label, true};
-    std::string type;
-    if (headers) {
+    SoupMessageHeaders* soup_headers = webkit_uri_scheme_request_get_http_headers(request);
+    Headers headers;
+    if (soup_headers) {
       SoupMessageHeadersIter it;
-      soup_message_headers_iter_init(&it, headers);
+      soup_message_headers_iter_init(&it, soup_headers);
       const char* name = nullptr;
       const char* value = nullptr;
-      while (soup_message_headers_iter_next(&it, &name, &value)) {
-        std::string key = lower(name);
-        if (key == kTokenHeader) continue;
-        call.headers[key] = value;
-      }
-      if (auto t = call.headers.find("content-type"); t != call.headers.end()) type = lower(t->second);
+      while (soup_message_headers_iter_next(&it, &name, &value)) headers[lower(name)] = value;
     }
-    const bool raw = type.rfind("application/octet-stream", 0) == 0;
-    if (!raw && !type.empty() && type.rfind("application/json", 0) != 0 && type.rfind("text/plain", 0) != 0) {
-      finish_text(request, 415, "invalid IPC call: unsupported content type " + type);
+    if (method && std::string(method) == "OPTIONS") {
+      auto asked = headers.find("access-control-request-headers");
+      finish(request, 204, "text/plain", g_bytes_new(nullptr, 0),
+             asked != headers.end() ? asked->second.c_str() : "content-type, x-mirelo-ipc-token");
       return;
+    }
+    if (method && std::string(method) == "POST") {
+      if (auto why = refuse(request, soup_headers)) {
+        finish_text(request, 403, "IPC call refused: " + *why);
+        return;
+      }
     }
 
     std::string body;
     if (GInputStream* in = webkit_uri_scheme_request_get_http_body(request)) {
       GObjectPtr<GInputStream> owned(in);
-      const gsize limit = raw ? kMaxRawBody : kMaxJsonBody;
+      const std::size_t limit = body_limit(headers);
       std::vector<char> chunk(1 << 16);
       while (true) {
         g_autoptr(GError) error = nullptr;
@@ -419,25 +391,25 @@ class GtkApplication final : public Application, public HostServices {
           return;
         }
         if (n == 0) break;
-        if (body.size() + static_cast<gsize>(n) > limit) {
+        if (body.size() + static_cast<std::size_t>(n) > limit) {
           finish_text(request, 413, "invalid IPC call: the body is larger than " + std::to_string(limit) + " bytes");
           return;
         }
         body.append(chunk.data(), static_cast<std::size_t>(n));
       }
     }
-    if (raw) {
-      call.body = Bytes(body.begin(), body.end());
-    } else if (body.empty()) {
-      call.body = Json::object();
-    } else {
-      Json parsed = Json::parse(body, nullptr, false);
-      if (parsed.is_discarded()) {
-        finish_text(request, 400, "invalid IPC call: the body is not valid JSON");
-        return;
-      }
-      call.body = std::move(parsed);
+
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    IpcParse parsed = parse_ipc_call(method ? method : "", path ? path : "", std::move(headers), std::move(body));
+    if (!parsed.call) {
+      finish_text(request, parsed.status, parsed.error);
+      return;
     }
+    Invocation call;
+    call.command = std::move(parsed.call->command);
+    call.body = std::move(parsed.call->body);
+    call.headers = std::move(parsed.call->headers);
+    call.caller = CallerContext{config_.windows.front().label, true};
     call.reply = std::make_shared<SchemeReply>(request);
     auto reply = call.reply;
     try {
