@@ -278,7 +278,10 @@ export function HomePage() {
       return;
     }
     console.info(`[home] open_history code=${entry.template_code}`);
-    setDrawer({ template: t, params: parseParamsSnapshot(entry.params), key: Date.now() });
+    // A stored snapshot is laid over the defaults so a partial one still gives the panel every field.
+    const saved = parseParamsSnapshot(entry.params);
+    const defaults = getGenerator(t.code)?.defaultParams;
+    setDrawer({ template: t, params: saved && defaults ? { ...defaults, ...saved } : saved, key: Date.now() });
   };
 
   const sections = categoryOrder

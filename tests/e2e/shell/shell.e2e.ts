@@ -209,6 +209,41 @@ describe("signed in", () => {
     }
   });
 
+  test("the active topic and the recent history show on the home page", async () => {
+    const { page } = t;
+    const banner = page.getByRole("button", { name: "打开专题：暑假每日一练" });
+    await banner.waitFor();
+    await expect(banner.textContent()).resolves.toMatch(/3 类模板 · 共 \d+ 张 · 一键导出整套/);
+    const made = await page.evaluate(async (host) => {
+      const r = await fetch(`${host}/api/v1/mirelo/history/create`, {
+        method: "POST",
+        headers: {
+          "Content-Type": "application/json",
+          Authorization: `Bearer ${localStorage.getItem("mirelo.access_token")}`,
+        },
+        body: JSON.stringify({
+          template_code: "arithmetic",
+          template_title: "口算练习 · 上周",
+          params: JSON.stringify({ seed: 4242, pages: 2 }),
+          page_count: 2,
+        }),
+      });
+      return ((await r.json()) as { code: number }).code;
+    }, builtServiceHost);
+    expect(made).toBe(0);
+    await page.reload();
+    const recent = page.getByTestId("recent");
+    await recent.getByText("口算练习 · 上周").waitFor();
+    await recent.getByText(/ · 2 页$/).waitFor();
+    await recent.getByRole("button").first().click();
+    await page.getByText("参数化生成 · 无限题库").waitFor();
+    // the saved params, laid over the defaults, are the drawer's
+    await page.getByText("第 1 / 2 页").waitFor();
+    expect(t.logs).toContain("[home] open_history code=arithmetic");
+    await page.mouse.click(100, 700);
+    await page.getByText("参数化生成 · 无限题库").waitFor({ state: "detached" });
+  });
+
   test("the user menu closes on Escape and on an outside click, not on an inside one", async () => {
     const { page } = t;
     const button = page.getByTestId("user-menu-button");

@@ -185,7 +185,7 @@ export async function screenshot(page: Page, name: string): Promise<string> {
   return file;
 }
 
-/** Uncaught errors seen by the page. */
+/** Uncaught errors seen by the page, render errors caught by the router included. */
 export function pageErrors(tab: Tab): string[] {
-  return tab.logs.filter((l) => l.startsWith("pageerror:"));
+  return tab.logs.filter((l) => l.startsWith("pageerror:") || l.includes("ErrorBoundary"));
 }
