@@ -1,0 +1,83 @@
+#include "content.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace mirelo::localservice {
+
+namespace fs = std::filesystem;
+
+bool raw_target_is_clean(std::string_view target) {
+  std::string path(target.substr(0, target.find('?')));
+  std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* bad : {"%2f", "%5c", "%00", "\\"})
+    if (path.find(bad) != std::string::npos) return false;
+  return true;
+}
+
+std::optional<fs::path> safe_join(const fs::path& root, std::string_view relative) {
+  if (relative.empty() || relative.size() > 1024) return std::nullopt;
+  fs::path out = root;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    auto end = relative.find('/', start);
+    std::string_view seg = relative.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (seg.empty() || seg[0] == '.' || seg.size() > 255) return std::nullopt;
+    for (unsigned char c : seg)
+      if (c < 0x20 || c == 0x7f || c == '\\' || c == ':') return std::nullopt;
+    out /= std::string(seg);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+std::optional<std::string> content_type_for(const fs::path& file) {
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".png") return "image/png";
+  if (ext == ".svg") return "image/svg+xml";
+  if (ext == ".webp") return "image/webp";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  return std::nullopt;
+}
+
+void serve_file(const httplib::Request& req, httplib::Response& res, const fs::path& root, std::string_view relative,
+                const std::string& cache_control, bool types_any) {
+  auto not_found = [&] {
+    res.status = 404;
+    res.set_content("not found\n", "text/plain; charset=utf-8");
+  };
+  if (root.empty() || !raw_target_is_clean(req.target)) return not_found();
+  auto file = safe_join(root, relative);
+  if (!file) return not_found();
+  auto type = content_type_for(*file);
+  if (!type && !types_any) return not_found();
+  std::error_code ec;
+  if (!fs::is_regular_file(*file, ec)) return not_found();
+  auto size = fs::file_size(*file, ec);
+  auto mtime = fs::last_write_time(*file, ec);
+  if (ec) return not_found();
+  std::ostringstream etag;
+  etag << '"' << std::hex << size << '-' << mtime.time_since_epoch().count() << '"';
+  res.set_header("Cache-Control", cache_control);
+  res.set_header("ETag", etag.str());
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Cross-Origin-Resource-Policy", "cross-origin");
+  if (type && *type == "image/svg+xml")  // a drawing opened on its own runs no script
+    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+  if (req.get_header_value("If-None-Match") == etag.str()) {
+    res.status = 304;
+    return;
+  }
+  std::ifstream in(*file, std::ios::binary);
+  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) return not_found();
+  res.status = 200;
+  res.set_content(std::move(body), type.value_or("application/octet-stream"));
+}
+
+}  // namespace mirelo::localservice

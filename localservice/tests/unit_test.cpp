@@ -1,0 +1,76 @@
+// Pure helpers: text limits, versions, safe paths.
+#include <gtest/gtest.h>
+
+#include "content.h"
+#include "releases.h"
+#include "text.h"
+
+namespace ls = mirelo::localservice;
+
+TEST(Text, Utf16LengthCountsSurrogatePairs) {
+  EXPECT_EQ(ls::utf16_length("abc"), 3u);
+  EXPECT_EQ(ls::utf16_length("豆豆"), 2u);
+  EXPECT_EQ(ls::utf16_length("🐰"), 2u);              // outside the BMP
+  EXPECT_EQ(ls::utf16_length("a🐰豆"), 4u);
+}
+
+TEST(Text, EmailAndDates) {
+  EXPECT_TRUE(ls::is_email("kid.parent+1@example.com"));
+  for (const char* bad : {"", "a@b", "a b@c.com", "@example.com", "a@example.c", "a@@example.com"})
+    EXPECT_FALSE(ls::is_email(bad)) << bad;
+  EXPECT_TRUE(ls::is_valid_date("2020-02-29"));
+  for (const char* bad : {"2021-02-29", "2020-13-01", "2020-1-01", "20200101", "2020-01-32", "1800-01-01"})
+    EXPECT_FALSE(ls::is_valid_date(bad)) << bad;
+}
+
+TEST(Text, ParseIntIsWholeString) {
+  EXPECT_EQ(ls::parse_int("42"), 42);
+  EXPECT_EQ(ls::parse_int("-3"), -3);
+  for (const char* bad : {"", " 1", "1 ", "+1", "1e3", "0x10", "99999999999999999999"})
+    EXPECT_FALSE(ls::parse_int(bad).has_value()) << bad;
+}
+
+TEST(Versions, OrderFollowsSemanticVersioning) {
+  // Each row is strictly older than the next.
+  const char* ordered[] = {"0.1.9", "0.2.0-alpha", "0.2.0-alpha.1", "0.2.0-alpha.beta", "0.2.0-beta.2",
+                           "0.2.0-beta.11", "0.2.0-rc.1", "0.2.0", "0.2.1", "0.10.0", "1.0.0"};
+  for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
+    auto a = ls::parse_version(ordered[i]), b = ls::parse_version(ordered[i + 1]);
+    ASSERT_TRUE(a && b) << ordered[i];
+    EXPECT_LT(ls::compare_versions(*a, *b), 0) << ordered[i] << " < " << ordered[i + 1];
+    EXPECT_GT(ls::compare_versions(*b, *a), 0);
+  }
+  EXPECT_EQ(ls::compare_versions(*ls::parse_version("1.2.3+build"), *ls::parse_version("1.2.3")), 0);
+  for (const char* bad : {"", "1", "1.2", "1.2.x", "01.2.3", "1.2.3-", "1.2.3-a..b", "v1.2.3", "1.2.3.4"})
+    EXPECT_FALSE(ls::parse_version(bad).has_value()) << bad;
+}
+
+TEST(Paths, SafeJoinRefusesEscapes) {
+  std::filesystem::path root = "/srv/pack";
+  EXPECT_EQ(ls::safe_join(root, "mirelo/flashcard/fruits/apple.png")->string(), "/srv/pack/mirelo/flashcard/fruits/apple.png");
+  for (const char* bad : {"", "..", "mirelo/../etc/passwd", "mirelo//a.png", "/etc/passwd", "mirelo/.hidden",
+                          "mirelo/a\\..\\b.png", std::string("mirelo/a\0b.png", 15).c_str(), "mirelo/a/", "c:/x.png"})
+    EXPECT_FALSE(ls::safe_join(root, bad).has_value()) << bad;
+  EXPECT_FALSE(ls::safe_join(root, std::string_view("mirelo/a\0b.png", 14)).has_value());
+}
+
+TEST(Paths, RawTargetRejectsEncodedSeparators) {
+  EXPECT_TRUE(ls::raw_target_is_clean("/mirelo/flashcard/fruits/apple.png?v=20260607"));
+  EXPECT_TRUE(ls::raw_target_is_clean("/mirelo/a.png?x=%2F"));  // only the path counts
+  for (const char* bad : {"/mirelo/..%2Fsecret.png", "/mirelo/..%2fsecret.png", "/mirelo/a%5Cb.png", "/mirelo/a%00.png"})
+    EXPECT_FALSE(ls::raw_target_is_clean(bad)) << bad;
+}
+
+TEST(Paths, ContentTypes) {
+  EXPECT_EQ(ls::content_type_for("a/b.png"), "image/png");
+  EXPECT_EQ(ls::content_type_for("a/b.SVG"), "image/svg+xml");
+  EXPECT_FALSE(ls::content_type_for("a/b.txt").has_value());
+  EXPECT_FALSE(ls::content_type_for("a/b").has_value());
+}
+
+TEST(Releases, TargetNames) {
+  EXPECT_TRUE(ls::is_valid_target("linux-x86_64"));
+  EXPECT_TRUE(ls::is_valid_target("windows-x86_64"));
+  for (const char* bad : {"", "linux", "../x", "linux-x86_64/..", "Linux-X86", "a-b-c"})
+    EXPECT_FALSE(ls::is_valid_target(bad)) << bad;
+}
