@@ -103,3 +103,28 @@ TEST(RegistryValue, StringKinds) {
 
 }  // namespace
 }  // namespace mirelo::platform::windows
+
+namespace mirelo::platform::windows {
+namespace {
+
+TEST(WindowsCommandLine, QuotedByTheRuntimeRules) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"-silent", "-print-dialog", "C:\\Users\\a\\x.pdf", "-exit-when-done"},
+       "C:\\app\\SumatraPDF.exe -silent -print-dialog C:\\Users\\a\\x.pdf -exit-when-done"},
+      {{"C:\\My Files\\a b.pdf"}, "C:\\app\\SumatraPDF.exe \"C:\\My Files\\a b.pdf\""},
+      {{""}, "C:\\app\\SumatraPDF.exe \"\""},
+      {{"say \"hi\""}, "C:\\app\\SumatraPDF.exe \"say \\\"hi\\\"\""},
+      {{"C:\\dir with space\\"}, "C:\\app\\SumatraPDF.exe \"C:\\dir with space\\\\\""},
+      {{"a\\\\\"b"}, "C:\\app\\SumatraPDF.exe \"a\\\\\\\\\\\"b\""},
+      {{"$x `y` 'z' 练习"}, "C:\\app\\SumatraPDF.exe \"$x `y` 'z' 练习\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(windows_command_line("C:\\app\\SumatraPDF.exe", c.args), c.line);
+  EXPECT_EQ(windows_command_line("C:\\Program Files\\x.exe", {}), "\"C:\\Program Files\\x.exe\"");
+}
+
+}  // namespace
+}  // namespace mirelo::platform::windows

@@ -36,6 +36,39 @@ Command print_verb_command(const std::string& path, const std::optional<std::str
 // cmd gets no creation flags: it is the one child started with a console.
 Command version_command() { return Command{"cmd", {"/c", "ver"}, 0, true}; }
 
+namespace {
+void append_quoted(std::string& line, const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+    line += arg;
+    return;
+  }
+  line += '"';
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes are literal unless they end up before a quote.
+    line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, '\\');
+  line += '"';
+}
+}  // namespace
+
+std::string windows_command_line(const std::string& program, const std::vector<std::string>& args) {
+  std::string line;
+  append_quoted(line, program);
+  for (const auto& arg : args) {
+    line += ' ';
+    append_quoted(line, arg);
+  }
+  return line;
+}
+
 std::string utf16_to_utf8(std::u16string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -22,6 +23,10 @@ Command version_command();
 // multi-string joined with line feeds, trailing NULs dropped. None for any other type.
 std::optional<std::string> decode_registry_string(unsigned long type, std::u16string_view data);
 std::string utf16_to_utf8(std::u16string_view text);
+
+// The command line CreateProcess gets: each argument quoted by the rules the C runtime's
+// argument parser undoes, so it arrives as the same single argument.
+std::string windows_command_line(const std::string& program, const std::vector<std::string>& args);
 
 class PowerShellPrinters final : public Printers {
  public:

@@ -67,28 +67,6 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
-// The standard Windows quoting rules (what CommandLineToArgvW undoes).
-void append_quoted(std::wstring& line, const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += arg;
-    return;
-  }
-  line += L'"';
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
-    else line.append(backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  line.append(backslashes * 2, L'\\');
-  line += L'"';
-}
-
 struct PipeReader {
   HANDLE pipe;
   std::string data;
@@ -106,12 +84,7 @@ DWORD WINAPI read_pipe(LPVOID param) {
 class WinProcessRunner final : public ProcessRunner {
  public:
   Result<ProcessResult> run(const Command& command) override {
-    std::wstring line;
-    append_quoted(line, widen(command.program));
-    for (const auto& arg : command.args) {
-      line += L' ';
-      append_quoted(line, widen(arg));
-    }
+    const std::wstring line = widen(windows::windows_command_line(command.program, command.args));
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
