@@ -116,9 +116,13 @@ const PAGE_HELPERS = `
 async function page<T>(body: string, args: unknown[] = []): Promise<T> {
   return host.session.execute<T>(`${PAGE_HELPERS}\n${body}`, args);
 }
+// Clicks the button once it is there and enabled (the drawer is busy while an action runs).
 async function click(label: string) {
-  const ok = await page<boolean>("const b = window.__t.find(arguments[0]); if (!b || b.disabled) return false; b.click(); return true;", [label]);
-  if (!ok) throw new Error(`no enabled button "${label}"`);
+  await waitFor(`an enabled button "${label}"`, async () =>
+    (await page<boolean>("const b = window.__t.find(arguments[0]); if (!b || b.disabled) return false; b.click(); return true;", [label]))
+      ? true
+      : undefined,
+  10_000);
 }
 async function until(what: string, script: string, args: unknown[] = [], timeoutMs = 60_000) {
   await waitFor(what, async () => ((await page<boolean>(script, args)) ? true : undefined), timeoutMs);
@@ -290,6 +294,24 @@ describe("printing from the drawer in the host", () => {
     expect(fs.existsSync(viewerLog())).toBe(false);
     expect(await page<number[]>("return window.__prints;")).toEqual([]);
   });
+
+  test("with no program for PDF files either, the page prints its own images", async () => {
+    // The only program for PDF files goes away; the host's launcher then has nothing to run.
+    const apps = path.join(tmp, "share-open", "applications");
+    for (const f of fs.readdirSync(apps)) fs.rmSync(path.join(apps, f));
+    await sleep(1500);
+    fs.rmSync(openLog(), { force: true });
+    await page("window.__toasts.length = 0; window.__prints.length = 0;");
+    const pages = await page<number>(`const m = /第 \\d+ \\/ (\\d+) 页/.exec(document.body.textContent); return m ? Number(m[1]) : 0;`);
+    expect(pages).toBeGreaterThan(0);
+    await click("立即打印");
+    await waitFor("the toast", async () => ((await toasts()).includes("已发送到打印机") ? true : undefined));
+    expect(await page<number[]>("return window.__prints;")).toEqual([pages]);
+    expect(await page<number>(`return document.querySelectorAll("#qz-print-zone").length;`)).toBe(0);
+    expect(fs.existsSync(openLog())).toBe(false);
+    const logs = await page<string[]>("return window.__logs;");
+    expect(logs.some((l) => l.startsWith("[exportTools] open_pdf_external also failed, fallback to iframe print"))).toBe(true);
+  });
 });
 
 describe("the printer picker in the host", () => {
@@ -307,5 +329,65 @@ describe("the printer picker in the host", () => {
     expect(await page<string | null>("return localStorage.getItem('mirelo.printer.preferred');")).toBe("Office-Laser");
     await sleep(500);
     fs.writeFileSync(path.join(artifacts, "host-printer-line.png"), await host.session.screenshot());
+  });
+});
+
+// The host's file chooser, answered from the keyboard on the test's display.
+function xdo(args: string[]): string {
+  return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: host.display }, encoding: "utf8", stdio: "pipe" }).trim();
+}
+const visibleWindows = () => {
+  try {
+    return new Set(xdo(["search", "--onlyvisible", "--name", ""]).split("\n").filter(Boolean));
+  } catch {
+    return new Set<string>();
+  }
+};
+async function answerDialog(before: Set<string>, keys: (win: string) => void) {
+  const win = await waitFor("the file chooser", async () => [...visibleWindows()].find((w) => !before.has(w)), 30_000);
+  await sleep(800);
+  xdo(["windowfocus", "--sync", win]);
+  keys(win);
+  await waitFor("the file chooser to close", async () => (visibleWindows().has(win) ? undefined : true), 30_000);
+}
+
+describe("saving through the host's dialog", () => {
+  test("export PDF writes the chosen file and the next dialog starts in its folder", async () => {
+    if (!(await page<boolean>(`return !!document.querySelector('aside[role="dialog"]');`))) await openArithmetic();
+    const folder = path.join(host.home.root, "Documents", "Sheets");
+    fs.mkdirSync(folder, { recursive: true });
+    const historyBefore = (await historyEntries()).length;
+
+    let before = visibleWindows();
+    await click("导出 PDF");
+    await answerDialog(before, () => {
+      xdo(["key", "--clearmodifiers", "ctrl+a"]);
+      xdo(["type", "--delay", "20", path.join(folder, "first.pdf")]);
+      xdo(["key", "Return"]);
+    });
+    const first = path.join(folder, "first.pdf");
+    await waitFor("the saved file", async () => (fs.existsSync(first) ? true : undefined));
+    expect(fs.readFileSync(first).subarray(0, 5).toString()).toBe("%PDF-");
+    await until("the stored folder", "return localStorage.getItem('mirelo_last_save_dir') === arguments[0];", [folder]);
+    await waitFor("the history entry", async () => ((await historyEntries()).length === historyBefore + 1 ? true : undefined));
+
+    // The default path is now that folder and the sheet's own name: accepting it saves there.
+    before = visibleWindows();
+    await click("导出 PDF");
+    await answerDialog(before, () => xdo(["key", "Return"]));
+    await waitFor("the second file", async () =>
+      fs.readdirSync(folder).some((f) => /^arithmetic-\d{13}\.pdf$/.test(f)) ? true : undefined,
+    );
+
+    // A cancelled dialog writes nothing and reports nothing.
+    const count = fs.readdirSync(folder).length;
+    const historyNow = (await historyEntries()).length;
+    before = visibleWindows();
+    await click("导出 PDF");
+    await answerDialog(before, () => xdo(["key", "Escape"]));
+    await sleep(1000);
+    expect(fs.readdirSync(folder).length).toBe(count);
+    expect((await historyEntries()).length).toBe(historyNow);
+    expect(await page<string[]>("return window.__toasts.filter((t) => t.startsWith('导出失败'));")).toEqual([]);
   });
 });
