@@ -75,6 +75,9 @@ int run(RunOptions options) {
   config::AppConfig config = build_config_on_thread(options.build_config);
   *app_info = AppInfo{config.identity.identifier, config.identity.product_name, config.identity.version};
 
+  // The permission check in front of every plugin call; without one, all are refused.
+  // builder.access_check(...);
+
   builder.options(shell::ShellOptions{options.allow_automation, options.exit_after_load});
   auto app = builder.build(std::move(config));
   if (!app) die("error while running the application: " + app.error());

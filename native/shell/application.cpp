@@ -247,8 +247,7 @@ class GtkApplication final : public Application, public HostServices {
   }
 
   void emit(const std::string& channel_id, Json message) override {
-    std::string script = "window.__MIRELO_IPC__&&window.__MIRELO_IPC__.__emit(" + dump_json(Json(channel_id)) + "," +
-                         dump_json(message) + ");";
+    std::string script = emit_script(channel_id, dump_json(message));
     run_on_main([this, script = std::move(script)] {
       if (view_) webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     });

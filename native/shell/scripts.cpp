@@ -17,4 +17,21 @@ std::string app_script(const std::string& app_info_json) {
   return fill_mark(kAppScriptTemplate, "__MIRELO_APP_INFO__", app_info_json);
 }
 
+std::string emit_script(const std::string& channel_id, const std::string& message_json) {
+  // The id travels as a JSON string so nothing in it can end the statement.
+  std::string quoted = "\"";
+  for (unsigned char c : channel_id) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      continue;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  quoted += "\"";
+  return "window.__MIRELO_IPC__&&window.__MIRELO_IPC__.__emit(" + quoted + "," + message_json + ");";
+}
+
 }  // namespace mirelo::shell

@@ -11,4 +11,7 @@ extern const char* const kOpenerScript;
 std::string ipc_script(const std::string& token);
 std::string app_script(const std::string& app_info_json);
 
+// The statement that hands one message to a page channel ("__CHANNEL__:<n>" or "<n>").
+std::string emit_script(const std::string& channel_id, const std::string& message_json);
+
 }  // namespace mirelo::shell

@@ -144,6 +144,23 @@ describe("calls", () => {
     expect(r).toEqual({ status: 403, text: expect.stringMatching(/^IPC call refused/) });
   });
 
+  test("a channel gets the host's messages in order and serialises to its id", async () => {
+    const r = await host.session.execute<{ id: string; seen: unknown[] }>(
+      `const ipc = window.__MIRELO_IPC__;
+       const seen = [];
+       const ch = ipc.channel((m) => seen.push(m));
+       const id = JSON.parse(JSON.stringify({ onEvent: ch })).onEvent;
+       // The statement the host evaluates for each message.
+       for (const m of [{ event: "Started", data: { contentLength: 3 } }, { event: "Progress", data: { chunkLength: 3 } }, { event: "Finished" }])
+         eval("window.__MIRELO_IPC__&&window.__MIRELO_IPC__.__emit(" + JSON.stringify(id) + "," + JSON.stringify(m) + ");");
+       ch.close();
+       ipc.__emit(id, { event: "late" });
+       return { id, seen };`,
+    );
+    expect(r.id).toMatch(/^__CHANNEL__:\d+$/);
+    expect(r.seen.map((m: any) => m.event)).toEqual(["Started", "Progress", "Finished"]);
+  });
+
   describe("a foreign page in the window", () => {
     let server: StaticServer;
     beforeAll(async () => {

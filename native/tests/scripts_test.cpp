@@ -1,0 +1,27 @@
+#include "shell/scripts.h"
+
+#include <gtest/gtest.h>
+
+namespace mirelo::shell {
+namespace {
+
+TEST(InjectedScripts, TokenAndAppFactsAreFilledIn) {
+  std::string ipc = ipc_script("abc123");
+  EXPECT_NE(ipc.find("var TOKEN = \"abc123\";"), std::string::npos);
+  EXPECT_EQ(ipc.find("__MIRELO_IPC_TOKEN__"), std::string::npos);
+  EXPECT_NE(ipc.find("mirelo-ipc://localhost/"), std::string::npos);
+  std::string app = app_script(R"({"version":"0.2.0"})");
+  EXPECT_NE(app.find(R"(Object.freeze({"version":"0.2.0"}))"), std::string::npos);
+  EXPECT_NE(std::string(kOpenerScript).find("plugin:opener|open_url"), std::string::npos);
+}
+
+TEST(InjectedScripts, EmitKeepsTheChannelIdInsideItsString) {
+  EXPECT_EQ(emit_script("__CHANNEL__:3", R"({"event":"Started"})"),
+            R"(window.__MIRELO_IPC__&&window.__MIRELO_IPC__.__emit("__CHANNEL__:3",{"event":"Started"});)");
+  EXPECT_EQ(emit_script("1\");alert(1);//\n", "null"),
+            R"(window.__MIRELO_IPC__&&window.__MIRELO_IPC__.__emit("1\");alert(1);//",null);)");
+  EXPECT_EQ(emit_script("a\\", "0"), R"(window.__MIRELO_IPC__&&window.__MIRELO_IPC__.__emit("a\\",0);)");
+}
+
+}  // namespace
+}  // namespace mirelo::shell
