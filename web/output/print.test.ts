@@ -178,7 +178,7 @@ describe("printInPage", () => {
     const css = styles[0].textContent ?? "";
     expect(css).toMatch(/#qz-print-zone img \{[^}]*break-after: page/);
     expect(css).toMatch(/#qz-print-zone img:last-child \{[^}]*break-after: auto/);
-    expect(css).toMatch(/height: auto/);
+    expect(css).toMatch(/height: auto; max-height: 100vh; object-fit: contain/);
     expect(css).toContain("@page { size: A4 portrait; margin: 0; }");
   });
 

@@ -4,12 +4,11 @@ import fs from "node:fs";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Browser, Locator, Page } from "playwright-core";
+import { repoRoot } from "../lib/paths";
 import {
-  artifactsDir,
   launchBrowser,
   openTab,
   pageErrors,
-  screenshot,
   serveDist,
   signIn,
   startService,
@@ -17,6 +16,13 @@ import {
   type StaticSite,
   type Tab,
 } from "../shell/support";
+
+const artifactsDir = process.env.MIRELO_E2E_ARTIFACTS ?? path.join(repoRoot, "build", "e2e-artifacts", "output");
+
+async function screenshot(page: Page, name: string) {
+  fs.mkdirSync(artifactsDir, { recursive: true });
+  await page.screenshot({ path: path.join(artifactsDir, name) });
+}
 
 let service: Service;
 let site: StaticSite;

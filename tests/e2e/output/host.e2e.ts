@@ -327,6 +327,13 @@ describe("the printer picker in the host", () => {
     await click("保存并使用");
     await until("the footer line", `return document.body.textContent.includes("打印机：Office-Laser");`);
     expect(await page<string | null>("return localStorage.getItem('mirelo.printer.preferred');")).toBe("Office-Laser");
+    // Opened again, the picker starts from the stored choice.
+    await click("选择打印机");
+    await until("the printer list", `return document.body.textContent.includes("2 台打印机");`);
+    expect(await page<string[]>(`return [...document.querySelectorAll('[role="radio"][aria-checked="true"]')].map((r) => r.textContent);`)).toEqual([
+      "Office-Laser可用系统默认",
+    ]);
+    await click("取消");
     await sleep(500);
     fs.writeFileSync(path.join(artifacts, "host-printer-line.png"), await host.session.screenshot());
   });
