@@ -1,0 +1,2 @@
+// The header opens the About dialog.
+export { AboutDialog } from "./update/AboutDialog";
