@@ -102,13 +102,19 @@ class WinProcessRunner final : public ProcessRunner {
       startup.hStdInput = null_in.get();
       startup.hStdOutput = out_write.get();
       startup.hStdError = err_write.get();
+    } else {
+      // The child gets the host's own three streams.
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+      startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+      startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     }
 
     PROCESS_INFORMATION info{};
     std::vector<wchar_t> mutable_line(line.begin(), line.end());
     mutable_line.push_back(L'\0');
     if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr,
-                        command.capture ? TRUE : FALSE,
+                        TRUE,
                         static_cast<DWORD>(command.creation_flags) | CREATE_UNICODE_ENVIRONMENT,
                         nullptr, nullptr, &startup, &info))
       return make_error(last_error_text());
