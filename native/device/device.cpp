@@ -91,6 +91,7 @@ Result<std::string> resolve_device_id(Context& ctx) {
   fs::create_directories(dir.value(), ec);
   if (ec) return make_error("mkdir " + dir.value().string() + " failed: " + error_text(ec));
   {
+    errno = 0;  // the stream keeps no error code; the failed open leaves it in errno
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return make_error("write " + file.string() + " failed: " + platform::os_error_text(errno));
     out << id;
