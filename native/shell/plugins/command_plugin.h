@@ -1,10 +1,14 @@
 #pragma once
 // Shared plumbing of the plugin services: command lookup by the part after '|', argument
 // reading and the answer for granted commands this shell does not implement.
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "common/result.h"
 #include "shell/ipc.h"
@@ -41,6 +45,24 @@ class CommandPlugin : public Plugin {
  private:
   std::string name_;
   std::map<std::string, Handler> handlers_;
+};
+
+// One worker thread that runs jobs in the order they were posted; what is still queued runs
+// before the destructor returns.
+class WorkQueue {
+ public:
+  WorkQueue();
+  ~WorkQueue();
+  WorkQueue(const WorkQueue&) = delete;
+  WorkQueue& operator=(const WorkQueue&) = delete;
+  void post(std::function<void()> job);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the rest is ready
 };
 
 // A group whose granted commands all answer "not supported" except those registered.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/plugins/command_plugin.h"
+#include "shell/plugins/updater_plugin.h"
 
 namespace mirelo::shell::plugins {
 
@@ -28,12 +29,6 @@ class ProcessPlugin : public CommandPlugin {
 
  private:
   HostServices* host_ = nullptr;
-};
-
-// "plugin:updater|…": registered in its place; checking and installing come later.
-class UpdaterPlugin : public CommandPlugin {
- public:
-  UpdaterPlugin() : CommandPlugin("updater") {}
 };
 
 // "plugin:window|…": only `title` is answered; the rest are not supported.

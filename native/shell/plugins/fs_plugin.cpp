@@ -221,8 +221,16 @@ Result<std::string> FsPlugin::target(const std::string& path, const Json& base_d
   return real.value();
 }
 
-FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders)
-    : CommandPlugin("fs"), scope_(std::move(scope)), folders_(std::move(folders)) {
+void FsPlugin::handle(Invocation call) {
+  if (!queue_) return CommandPlugin::handle(std::move(call));
+  queue_->post([this, call = std::move(call)]() mutable { CommandPlugin::handle(std::move(call)); });
+}
+
+FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool background)
+    : CommandPlugin("fs"),
+      scope_(std::move(scope)),
+      folders_(std::move(folders)),
+      queue_(background ? std::make_unique<WorkQueue>() : nullptr) {
   auto base_of = [](const Json& options, const char* key = "baseDir") -> Json {
     if (!options.is_object()) return nullptr;
     auto it = options.find(key);

@@ -12,10 +12,13 @@ namespace mirelo::shell::plugins {
 Status write_file_atomically(const std::string& path, const Bytes& bytes, bool append,
                              bool create, int mode);
 
-// "plugin:fs|…": file operations on paths inside the fs scope.
+// "plugin:fs|…": file operations on paths inside the fs scope, run one after another on a
+// worker thread so large writes do not hold up the window (`background` false runs them in
+// the caller, for tests).
 class FsPlugin : public CommandPlugin {
  public:
-  FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders);
+  FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool background = true);
+  void handle(Invocation call) override;
 
   // The real path a call may touch: `path` under `baseDir` when given, checked against the
   // scope. Rejects with "forbidden path: " + the given path.
@@ -24,6 +27,7 @@ class FsPlugin : public CommandPlugin {
  private:
   std::shared_ptr<FsScope> scope_;
   KnownFolders folders_;
+  std::unique_ptr<WorkQueue> queue_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace mirelo::shell::plugins

@@ -11,6 +11,7 @@ namespace mirelo::shell::plugins {
 namespace {
 
 constexpr std::size_t kMaxQueued = 4u << 20;  // body bytes held per request before curl waits
+constexpr std::size_t kMaxReply = 1u << 20;   // body bytes in one fetch_read_body answer
 constexpr long kMaxRedirects = 10;
 
 const char* reason_phrase(long status) {
@@ -122,8 +123,13 @@ struct HttpPlugin::Request {
   void serve_read() {
     if (!read_reply) return;
     if (!chunks.empty()) {
+      // Hand over what has gathered, up to kMaxReply, so large bodies need few round trips.
       Bytes c = std::move(chunks.front());
       chunks.pop_front();
+      while (!chunks.empty() && c.size() + chunks.front().size() <= kMaxReply) {
+        c.insert(c.end(), chunks.front().begin(), chunks.front().end());
+        chunks.pop_front();
+      }
       queued -= c.size();
       c.push_back(0);
       std::exchange(read_reply, nullptr)->resolve_bytes(std::move(c));

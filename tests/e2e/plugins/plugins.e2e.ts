@@ -8,7 +8,7 @@ import { build } from "esbuild";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, type RunningHost } from "../lib/host";
 import { repoRoot } from "../lib/paths";
-import { freePort } from "../lib/process";
+import { freePort, sleep } from "../lib/process";
 
 const SERVICE_PORT = 10003;
 const TITLE = "禾页 · ze，vaz";
@@ -52,7 +52,17 @@ beforeAll(async () => {
     target: "es2020",
   });
   shellFetchBundle = out.outputFiles[0].text;
-  servers.push(await listen(SERVICE_PORT, "service"));
+  // The scope names this port; another suite's local service may still be letting go of it.
+  const until = Date.now() + 90_000;
+  for (;;) {
+    try {
+      servers.push(await listen(SERVICE_PORT, "service"));
+      break;
+    } catch (e) {
+      if ((e as NodeJS.ErrnoException).code !== "EADDRINUSE" || Date.now() > until) throw e;
+      await sleep(500);
+    }
+  }
   // TEMP points at a folder of its own, so the throw-away home is outside every scope but its own.
   host = await launchHost({ env: { TMPDIR: tmpDir } });
 });

@@ -48,7 +48,7 @@ class FsPluginTest : public ::testing::Test {
     };
     folders = std::make_unique<KnownFolders>(s);
     scope = make_fs_scope(*folders);
-    plugin = std::make_unique<FsPlugin>(scope, *folders);
+    plugin = std::make_unique<FsPlugin>(scope, *folders, false);
     app_cache = *folders->resolve(16);
   }
   TempDir d;
@@ -189,6 +189,20 @@ TEST_F(FsPluginTest, AppendCreateAndTheOtherFileCommands) {
   EXPECT_EQ(*call(*plugin, "plugin:fs|rename", {{"oldPath", dir + "/n.txt"}, {"newPath", d / "home/n.txt"}})->error,
             "forbidden path: " + (d / "home/n.txt"));
   EXPECT_TRUE(fs::exists(dir + "/n.txt"));
+}
+
+TEST_F(FsPluginTest, BackgroundCallsRunInOrderAndAllAreAnswered) {
+  FsPlugin bg(scope, *folders);
+  std::vector<std::shared_ptr<testing::FakeReply>> replies;
+  replies.push_back(call(bg, "plugin:fs|mkdir", {{"path", "q"}, {"options", {{"baseDir", 16}, {"recursive", true}}}}));
+  for (int i = 0; i < 20; ++i)
+    replies.push_back(call_raw(bg, "plugin:fs|write_file", Bytes{static_cast<std::uint8_t>(i)},
+                               {{"path", "q%2Fsame.bin"}, {"options", R"({"baseDir":16})"}}));
+  for (auto& r : replies) {
+    ASSERT_TRUE(r->wait());
+    EXPECT_FALSE(r->error) << *r->error;
+  }
+  EXPECT_EQ(read_all(app_cache + "/q/same.bin"), Bytes{19});  // the last write wins
 }
 
 }  // namespace

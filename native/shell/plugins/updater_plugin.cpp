@@ -1,0 +1,410 @@
+#include "shell/plugins/updater_plugin.h"
+
+#include <curl/curl.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "config/app_config.h"
+#include "shell/acl.h"
+#include "shell/plugins/core_plugins.h"
+#include "updater/install.h"
+#include "updater/minisign.h"
+#include "updater/version.h"
+
+namespace mirelo::shell::plugins {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::size_t kMaxAnswer = 1u << 20;           // the endpoint's JSON
+constexpr curl_off_t kMaxPackage = 2048LL << 20;       // a package above this is refused
+constexpr std::size_t kProgressStep = 64u << 10;       // bytes gathered per Progress event
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+bool is_loopback(const std::string& host) {
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t i = s.find(from); i != std::string::npos; i = s.find(from, i + to.size()))
+    s.replace(i, from.size(), to);
+  return s;
+}
+
+std::string url_escape(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// One transfer with every request (redirects too) held to the updater's URL rule.
+struct Transfer {
+  std::string blocked_url;
+  CURL* curl = nullptr;
+  std::function<bool(const char*, std::size_t)> on_data;  // false stops the transfer
+  std::function<void(long status, curl_off_t length)> on_head;
+  bool head_seen = false;
+
+  static int on_prereq(void* self, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(self);
+    char* eff = nullptr;
+    if (curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &eff) != CURLE_OK || !eff || !updater_url_allowed(eff)) {
+      t->blocked_url = eff ? eff : "";
+      return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+  }
+  static size_t on_body(char* data, size_t size, size_t n, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    if (!t->head_seen) {
+      t->head_seen = true;
+      long status = 0;
+      curl_off_t length = -1;
+      curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+      curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      if (t->on_head) t->on_head(status, length);
+    }
+    return t->on_data(data, size * n) ? size * n : 0;
+  }
+
+  // The HTTP status, or the error.
+  Result<long> run(const std::string& url, long timeout_seconds) {
+    static CurlGlobal global;
+    if (!updater_url_allowed(url)) return make_error(url_not_allowed(url));
+    std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
+    if (!handle) return make_error("cannot start an HTTP request");
+    curl = handle.get();
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    if (timeout_seconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
+    // A stalled download ends instead of hanging: under 1 byte/s for a minute.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 0L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "mirelo-updater");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &Transfer::on_prereq);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
+    CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl = nullptr;
+    if (!blocked_url.empty()) return make_error(url_not_allowed(blocked_url));
+    if (rc == CURLE_WRITE_ERROR) return status;  // stopped by on_data; the caller knows why
+    if (rc != CURLE_OK) return make_error(errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc));
+    return status;
+  }
+};
+
+std::vector<std::string> own_arguments() {
+  std::vector<std::string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  bool first = true;
+  while (std::getline(in, arg, '\0')) {
+    if (!first) args.push_back(arg);
+    first = false;
+  }
+  return args;
+}
+
+Status spawn_detached(const std::string& exe, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(exe.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  g_autoptr(GError) error = nullptr;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+    return make_error(std::string("cannot relaunch the application: ") + error->message);
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+std::string endpoint_for_host(const std::string& endpoint) {
+  auto u = parse_url(endpoint);
+  if (u && u->scheme == "https" && is_loopback(u->host)) return "http" + endpoint.substr(5);
+  return endpoint;
+}
+
+bool updater_url_allowed(const std::string& url) {
+  auto u = parse_url(url);
+  if (!u || !u->has_authority || u->host.empty() || u->has_userinfo) return false;
+  return u->scheme == "https" || (u->scheme == "http" && is_loopback(u->host));
+}
+
+UpdaterSettings built_in_updater_settings() {
+  UpdaterSettings s;
+  if (auto c = config::build_config()) {
+    for (const auto& e : c.value().updater.endpoints) s.endpoints.push_back(endpoint_for_host(e));
+    s.pubkey = c.value().updater.pubkey;
+  }
+  s.target = "linux";
+  s.arch = "x86_64";
+  s.current_version = built_in_app_facts().version;
+  g_autofree char* self = g_file_read_link("/proc/self/exe", nullptr);
+  if (self) {
+    fs::path exe(self);
+    s.install_dir = exe.parent_path().string();
+    s.executable_name = exe.filename().string();
+  }
+  s.relaunch_args = own_arguments();
+  return s;
+}
+
+Result<std::optional<Release>> parse_release(long status, const std::string& body, const std::string& current,
+                                             const std::string& target_key) {
+  if (status == 204) return std::optional<Release>();
+  if (status != 200) return make_error("the update endpoint answered HTTP " + std::to_string(status));
+  Json j = Json::parse(body, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return make_error("the update endpoint's answer is not a JSON object");
+  auto text = [](const Json& o, const char* key) -> std::optional<std::string> {
+    auto it = o.find(key);
+    if (it == o.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  Release r;
+  auto version = text(j, "version");
+  if (!version) return make_error("the update endpoint's answer has no `version`");
+  r.version = *version;
+  if (!r.version.empty() && (r.version[0] == 'v' || r.version[0] == 'V')) r.version.erase(0, 1);
+  auto latest = updater::parse_version(r.version);
+  if (!latest) return make_error("the update endpoint's `version` is not a version: " + *version);
+  auto running = updater::parse_version(current);
+  if (!running) return make_error("the running version is not a version: " + current);
+  if (updater::compare_versions(*latest, *running) <= 0) return std::optional<Release>();
+  r.date = text(j, "pub_date").value_or("");
+  r.notes = text(j, "notes").value_or("");
+  // Either flat, or one entry per target under "platforms".
+  const Json* where = &j;
+  if (auto p = j.find("platforms"); p != j.end() && p->is_object() && !j.contains("url")) {
+    auto t = p->find(target_key);
+    if (t == p->end() || !t->is_object()) return make_error("the update endpoint offers no package for " + target_key);
+    where = &*t;
+  }
+  auto url = text(*where, "url");
+  auto sig = text(*where, "signature");
+  if (!url || url->empty()) return make_error("the update endpoint's answer has no package `url`");
+  if (!sig || sig->empty()) return make_error("the update endpoint's answer has no `signature`");
+  r.url = *url;
+  r.signature = *sig;
+  r.raw_json = j.dump();
+  return std::optional<Release>(std::move(r));
+}
+
+UpdaterPlugin::UpdaterPlugin() : UpdaterPlugin(built_in_updater_settings()) {}
+
+UpdaterPlugin::UpdaterPlugin(UpdaterSettings settings, Relaunch relaunch)
+    : CommandPlugin("updater"),
+      settings_(std::move(settings)),
+      relaunch_(relaunch ? std::move(relaunch) : Relaunch(&spawn_detached)),
+      checks_(std::make_unique<WorkQueue>()),
+      installs_(std::make_unique<WorkQueue>()) {
+  on("check", [this](Invocation& call) { check(call); });
+  on("download_and_install", [this](Invocation& call) { download_and_install(call); });
+}
+
+UpdaterPlugin::~UpdaterPlugin() {
+  // Let running jobs finish before the members they use go.
+  installs_.reset();
+  checks_.reset();
+}
+
+void UpdaterPlugin::check(Invocation& call) {
+  auto reply = call.reply;
+  checks_->post([this, reply] {
+    if (settings_.endpoints.empty()) return reply->reject("no update endpoint is configured");
+    std::string target_key = settings_.target + "-" + settings_.arch;
+    std::string last_error;
+    for (const auto& tmpl : settings_.endpoints) {
+      std::string url = replace_all(tmpl, "{{target}}", url_escape(settings_.target));
+      url = replace_all(url, "{{arch}}", url_escape(settings_.arch));
+      url = replace_all(url, "{{current_version}}", url_escape(settings_.current_version));
+      std::string body;
+      bool too_big = false;
+      Transfer t;
+      t.on_data = [&](const char* d, std::size_t n) {
+        if (body.size() + n > kMaxAnswer) return !(too_big = true);
+        body.append(d, n);
+        return true;
+      };
+      auto status = t.run(url, 60);
+      if (!status) {
+        last_error = "update check failed: " + status.error();
+        continue;
+      }
+      if (too_big) {
+        last_error = "update check failed: the update endpoint's answer is too large";
+        continue;
+      }
+      auto release = parse_release(status.value(), body, settings_.current_version, target_key);
+      if (!release) {
+        last_error = "update check failed: " + release.error();
+        continue;
+      }
+      if (!release.value()) return reply->resolve(nullptr);
+      Release r = std::move(*release.value());
+      long long rid;
+      {
+        std::lock_guard lock(mu_);
+        rid = next_rid_++;
+        pending_[rid] = r;
+      }
+      nlohmann::ordered_json answer;
+      answer["rid"] = rid;
+      answer["currentVersion"] = settings_.current_version;
+      answer["version"] = r.version;
+      answer["date"] = r.date.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.date);
+      answer["body"] = r.notes;
+      answer["rawJson"] = nlohmann::ordered_json::parse(r.raw_json);
+      return reply->resolve_json_text(answer.dump());
+    }
+    reply->reject(last_error);
+  });
+}
+
+void UpdaterPlugin::download_and_install(Invocation& call) {
+  const Json& args = args_of(call);
+  auto rid = int_arg(args, "rid");
+  std::string channel;
+  if (auto it = args.find("onEvent"); it != args.end()) {
+    if (it->is_string()) channel = it->get<std::string>();
+    else if (it->is_number_integer()) channel = std::to_string(it->get<long long>());
+    else if (it->is_object() && it->contains("id")) {
+      const Json& id = (*it)["id"];
+      channel = id.is_string() ? id.get<std::string>() : id.dump();
+    }
+  }
+  if (!rid) return call.reply->reject("missing `rid`");
+  Release release;
+  {
+    std::lock_guard lock(mu_);
+    auto p = pending_.find(*rid);
+    if (p == pending_.end()) return call.reply->reject("unknown update id " + std::to_string(*rid));
+    release = p->second;
+  }
+  auto reply = call.reply;
+  installs_->post([this, reply, release, channel] {
+    auto emit = [&](Json message) {
+      if (host_ && !channel.empty()) host_->emit(channel, std::move(message));
+    };
+    auto fail = [&](const std::string& why) { reply->reject(why); };
+
+    // Nothing is fetched before the key and the signature are known to be usable.
+    auto key = updater::parse_public_key(settings_.pubkey);
+    if (!key) return fail("the updater's public key is not usable: " + key.error());
+    auto sig = updater::parse_signature(release.signature);
+    if (!sig) return fail("the update's signature is not usable: " + sig.error());
+    if (sig.value().key_id != key.value().key_id) {
+      return fail("the update's signature is not usable: the package was signed with key " +
+                  updater::key_id_hex(sig.value().key_id) + ", not with the configured key " +
+                  updater::key_id_hex(key.value().key_id));
+    }
+    if (settings_.install_dir.empty()) return fail("cannot install the update: the install folder is unknown");
+
+    auto dir = updater::make_sibling_dir(settings_.install_dir, "download");
+    if (!dir) return fail("cannot install the update: " + dir.error());
+    struct Cleanup {
+      std::string path;
+      ~Cleanup() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+      }
+    } cleanup{dir.value()};
+    std::string package = dir.value() + "/package";
+    std::ofstream out(package, std::ios::binary);
+    if (!out) return fail("cannot install the update: cannot write " + package);
+
+    updater::Blake2b512 hash;
+    curl_off_t received = 0;
+    std::size_t pending_progress = 0;
+    long head_status = 0;
+    bool too_big = false;
+    Transfer t;
+    t.on_head = [&](long status, curl_off_t length) {
+      head_status = status;
+      if (status < 200 || status >= 300) return;
+      emit(Json{{"event", "Started"},
+                {"data", {{"contentLength", length >= 0 ? Json(length) : Json(nullptr)}}}});
+    };
+    t.on_data = [&](const char* d, std::size_t n) {
+      if (head_status < 200 || head_status >= 300) return false;
+      if (received + static_cast<curl_off_t>(n) > kMaxPackage) return !(too_big = true);
+      out.write(d, static_cast<std::streamsize>(n));
+      if (!out) return false;
+      hash.update(reinterpret_cast<const std::uint8_t*>(d), n);
+      received += static_cast<curl_off_t>(n);
+      pending_progress += n;
+      if (pending_progress >= kProgressStep) {
+        emit(Json{{"event", "Progress"}, {"data", {{"chunkLength", pending_progress}}}});
+        pending_progress = 0;
+      }
+      return true;
+    };
+    auto status = t.run(release.url, 0);
+    if (!status) return fail("download failed: " + status.error());
+    if (!t.head_seen) {
+      head_status = status.value();
+      if (head_status >= 200 && head_status < 300) t.on_head(head_status, 0);
+    }
+    if (head_status < 200 || head_status >= 300)
+      return fail("download failed: the server answered HTTP " + std::to_string(head_status));
+    if (too_big) return fail("download failed: the package is larger than allowed");
+    out.close();
+    if (!out) return fail("download failed: cannot write " + package);
+    if (pending_progress > 0) emit(Json{{"event", "Progress"}, {"data", {{"chunkLength", pending_progress}}}});
+    emit(Json{{"event", "Finished"}});
+
+    if (Status s = updater::verify_digest(key.value(), sig.value(), hash.finish()); !s) {
+      std::printf("[updater] signature check failed: %s\n", s.error().c_str());
+      std::fflush(stdout);
+      return fail("the update was refused: " + s.error());
+    }
+    if (Status s = updater::install_package(package, settings_.install_dir, settings_.executable_name); !s)
+      return fail("cannot install the update: " + s.error());
+    {
+      std::lock_guard lock(mu_);
+      pending_.clear();
+    }
+    std::printf("[updater] installed %s into %s\n", release.version.c_str(), settings_.install_dir.c_str());
+    std::fflush(stdout);
+
+    // The old program's file is gone: start the new one from the install folder, then end.
+    std::string exe = (fs::path(settings_.install_dir) / settings_.executable_name).string();
+    if (Status s = relaunch_(exe, settings_.relaunch_args); !s)
+      return fail("the update is installed, but " + s.error());
+    if (!host_) return reply->resolve(nullptr);
+    HostServices* host = host_;
+    host->run_on_main([host, reply] {
+      reply->resolve(nullptr);
+      host->exit(0);
+    });
+  });
+}
+
+}  // namespace mirelo::shell::plugins

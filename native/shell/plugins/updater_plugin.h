@@ -1,0 +1,72 @@
+#pragma once
+// "plugin:updater|check" and "plugin:updater|download_and_install": asks the configured update
+// endpoint for a newer release, downloads its package, checks the package's minisign signature
+// against the configured key, installs it in place of the install folder and relaunches.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/plugins/command_plugin.h"
+
+namespace mirelo::shell::plugins {
+
+struct UpdaterSettings {
+  std::vector<std::string> endpoints;  // with {{target}}, {{arch}} and {{current_version}}
+  std::string pubkey;                  // minisign public key (Base64 of the key file)
+  std::string target;                  // the system's name, "linux"
+  std::string arch;                    // "x86_64"
+  std::string current_version;
+  std::string install_dir;             // the folder the running executable lives in
+  std::string executable_name;         // its file name there
+  std::vector<std::string> relaunch_args;  // the arguments the program was started with
+};
+
+// From the built-in configuration and the running executable.
+UpdaterSettings built_in_updater_settings();
+
+// The endpoint's scheme follows the configured host: plain http only for a loopback host.
+std::string endpoint_for_host(const std::string& endpoint);
+
+// Only https, or http to a loopback host, for the endpoint and the packages.
+bool updater_url_allowed(const std::string& url);
+
+// What the endpoint said, checked: nullopt when there is nothing newer than `current`.
+struct Release {
+  std::string version;
+  std::string date;  // empty when not given
+  std::string notes;
+  std::string url;
+  std::string signature;
+  std::string raw_json;
+};
+Result<std::optional<Release>> parse_release(long status, const std::string& body, const std::string& current,
+                                             const std::string& target_key);
+
+class UpdaterPlugin : public CommandPlugin {
+ public:
+  // Starts `exe` with `args` once the update is in place; the host then exits.
+  using Relaunch = std::function<Status(const std::string& exe, const std::vector<std::string>& args)>;
+
+  UpdaterPlugin();
+  explicit UpdaterPlugin(UpdaterSettings settings, Relaunch relaunch = {});
+  ~UpdaterPlugin() override;
+  void start(HostServices& host) override { host_ = &host; }
+
+ private:
+  void check(Invocation& call);
+  void download_and_install(Invocation& call);
+
+  UpdaterSettings settings_;
+  Relaunch relaunch_;
+  HostServices* host_ = nullptr;
+  std::mutex mu_;
+  long long next_rid_ = 1;
+  std::map<long long, Release> pending_;
+  std::unique_ptr<WorkQueue> checks_;
+  std::unique_ptr<WorkQueue> installs_;
+};
+
+}  // namespace mirelo::shell::plugins
