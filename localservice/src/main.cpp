@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   httplib::Server server;
   // One thread per keep-alive client for a few dozen clients; httplib takes ownership of the queue and deletes it.
   server.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(32).release(); };
+  server.set_tcp_nodelay(true);
   server.set_keep_alive_timeout(2);
   server.set_read_timeout(10);
   server.set_write_timeout(10);

@@ -49,7 +49,7 @@ TEST(Paths, SafeJoinRefusesEscapes) {
   std::filesystem::path root = "/srv/pack";
   EXPECT_EQ(ls::safe_join(root, "mirelo/flashcard/fruits/apple.png")->string(), "/srv/pack/mirelo/flashcard/fruits/apple.png");
   for (const char* bad : {"", "..", "mirelo/../etc/passwd", "mirelo//a.png", "/etc/passwd", "mirelo/.hidden",
-                          "mirelo/a\\..\\b.png", std::string("mirelo/a\0b.png", 15).c_str(), "mirelo/a/", "c:/x.png"})
+                          "mirelo/a\\..\\b.png", "mirelo/a/", "c:/x.png"})
     EXPECT_FALSE(ls::safe_join(root, bad).has_value()) << bad;
   EXPECT_FALSE(ls::safe_join(root, std::string_view("mirelo/a\0b.png", 14)).has_value());
 }
