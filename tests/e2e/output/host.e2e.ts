@@ -387,13 +387,15 @@ describe("saving through the host's dialog", () => {
     );
 
     // A cancelled dialog writes nothing and reports nothing.
-    const count = fs.readdirSync(folder).length;
+    const listing = () => fs.readdirSync(folder).sort();
+    await sleep(1000);
+    const count = listing().length;
     const historyNow = (await historyEntries()).length;
     before = visibleWindows();
     await click("导出 PDF");
     await answerDialog(before, () => xdo(["key", "Escape"]));
     await sleep(1000);
-    expect(fs.readdirSync(folder).length).toBe(count);
+    expect(listing().length, listing().join(", ")).toBe(count);
     expect((await historyEntries()).length).toBe(historyNow);
     expect(await page<string[]>("return window.__toasts.filter((t) => t.startsWith('导出失败'));")).toEqual([]);
   });
