@@ -157,6 +157,9 @@ class GtkApplication final : public Application, public HostServices {
 
   Status init() {
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display (is DISPLAY set?)");
+    if (config_.webview_runtime_folder) {
+      g_setenv("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", config_.webview_runtime_folder->c_str(), TRUE);
+    }
     const config::WindowConfig& w = config_.windows.front();
     const std::string id = config_.identity.identifier;
     g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
@@ -312,17 +315,39 @@ class GtkApplication final : public Application, public HostServices {
     g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkApplication::on_create_web_view), self);
   }
 
+  // Decompressing the font takes a good part of a second: do it on GLib's worker pool and answer
+  // on the main thread, so the window stays responsive.
+  struct PageJob {
+    const config::EmbeddedAssets* assets;
+    std::string uri;
+    std::optional<config::ServedAsset> served;
+  };
+
   static void on_page_request(WebKitURISchemeRequest* request, gpointer self) {
     auto* app = static_cast<GtkApplication*>(self);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    auto served = config::serve_asset(*app->config_.assets, uri ? uri : "");
-    if (!served) {
+    auto job = std::make_unique<PageJob>(PageJob{app->config_.assets, uri ? uri : "", std::nullopt});
+    GTask* task = g_task_new(nullptr, nullptr, &GtkApplication::on_page_served, g_object_ref(request));
+    g_task_set_task_data(task, job.release(), [](gpointer p) { std::unique_ptr<PageJob>(static_cast<PageJob*>(p)); });
+    g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+      auto* j = static_cast<PageJob*>(data);
+      j->served = config::serve_asset(*j->assets, j->uri);
+      g_task_return_boolean(t, TRUE);
+    });
+    g_object_unref(task);
+  }
+
+  static void on_page_served(GObject*, GAsyncResult* result, gpointer data) {
+    auto* request = static_cast<WebKitURISchemeRequest*>(data);
+    auto* job = static_cast<PageJob*>(g_task_get_task_data(G_TASK(result)));
+    if (!job->served) {
       finish_text(request, 404, "not found");
-      return;
+    } else {
+      std::string type = job->served->content_type;
+      if (type.rfind("text/", 0) == 0) type += "; charset=utf-8";
+      finish(request, 200, type.c_str(), bytes_of(std::move(job->served->body)));
     }
-    std::string type = served->content_type;
-    if (type.rfind("text/", 0) == 0) type += "; charset=utf-8";
-    finish(request, 200, type.c_str(), bytes_of(std::move(served->body)));
+    g_object_unref(request);
   }
 
   // Why the call may not go on, or nothing.

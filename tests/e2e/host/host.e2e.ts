@@ -1,9 +1,19 @@
 // The real host under Xvfb, driven through WebKitWebDriver: start-up, the embedded page, the call
 // path and the dispatcher's answers.
+import crypto from "node:crypto";
+import fs from "node:fs";
+import path from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { descendants } from "../lib/procs";
+import { webDist } from "../lib/paths";
 import { serveStatic, type StaticServer } from "../lib/static-server";
+
+function distFiles(dir = webDist): string[] {
+  return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? distFiles(path.join(dir, e.name)) : [path.join(dir, e.name)],
+  );
+}
 
 let host: RunningHost;
 
@@ -68,6 +78,25 @@ describe("window and page", () => {
     expect(r.len).toBeGreaterThan(1000);
     expect(r.type).toMatch(/^text\/javascript/);
     expect(r.acao).toBe(PAGE_ORIGIN);
+  });
+
+  test("every file of the page's build is served whole from the executable", async () => {
+    const want = Object.fromEntries(
+      distFiles().map((f) => {
+        const key = "/" + path.relative(webDist, f).split(path.sep).join("/");
+        return [key, crypto.createHash("sha256").update(fs.readFileSync(f)).digest("hex")];
+      }),
+    );
+    const got = await host.session.executeAsync<Record<string, string>>(
+      `const [keys, done] = arguments;
+       const hex = (b) => [...new Uint8Array(b)].map((x) => x.toString(16).padStart(2, "0")).join("");
+       Promise.all(keys.map(async (k) => {
+         const r = await fetch(k);
+         return [k, r.ok ? hex(await crypto.subtle.digest("SHA-256", await r.arrayBuffer())) : "status " + r.status];
+       })).then((rows) => done(Object.fromEntries(rows)), (e) => done({ error: String(e) }));`,
+      [Object.keys(want)],
+    );
+    expect(got).toEqual(want);
   });
 
   test("unsafe asset paths get 404, never another file", async () => {
