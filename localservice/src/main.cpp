@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   server.set_write_timeout(10);
   int port = opt.port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", opt.port) ? opt.port : -1);
   if (port <= 0) {
-    std::cerr << "mirelo-localservice: cannot listen on 127.0.0.1:" << opt.port << "\n";
+    std::cerr << "mirelo-localservice: cannot listen on 127.0.0.1:" << opt.port
+              << " (is another mirelo-localservice running?)\n";
     return 1;
   }
   ServiceConfig config;

@@ -178,8 +178,9 @@ void Store::send_code(const std::string& email) {
   std::lock_guard lock(mu_);
   {
     Transaction tx(*db_);
-    // A new code replaces any earlier one.
+    // A new code replaces any earlier one; codes a day past their end are of no use to keep.
     Statement(*db_, "UPDATE login_codes SET spent=1 WHERE email=?1 AND spent=0").bind(1, email).run();
+    Statement(*db_, "DELETE FROM login_codes WHERE expires_at<?1").bind(1, std::int64_t{now - 24 * 3600 * 1000LL}).run();
     Statement(*db_, "INSERT INTO login_codes(email,code_digest,expires_at) VALUES(?1,?2,?3)")
         .bind(1, email)
         .bind(2, code_digest(email, code))
