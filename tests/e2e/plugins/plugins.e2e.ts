@@ -8,7 +8,7 @@ import { build } from "esbuild";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, type RunningHost } from "../lib/host";
 import { repoRoot } from "../lib/paths";
-import { freePort, sleep } from "../lib/process";
+import { freePort, sleep, waitFor } from "../lib/process";
 
 const SERVICE_PORT = 10003;
 const TITLE = "禾页 · ze，vaz";
@@ -225,7 +225,51 @@ describe("the shell fetch", () => {
   });
 });
 
+// The desktop's default program for web and mail addresses, replaced by a recorder in the
+// throw-away home (GIO reads these files when it first looks for a handler).
+function installRecorder(): string {
+  const opened = path.join(host.home.root, "opened.txt");
+  const script = path.join(host.home.root, "record.sh");
+  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+  const apps = path.join(host.home.env.XDG_DATA_HOME, "applications");
+  fs.mkdirSync(apps, { recursive: true });
+  const schemes = ["http", "https", "mailto", "tel"].map((s) => `x-scheme-handler/${s}`);
+  fs.writeFileSync(
+    path.join(apps, "mirelo-recorder.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nExec=${script} %u\nMimeType=${schemes.join(";")};\n`,
+  );
+  fs.writeFileSync(
+    path.join(host.home.env.XDG_CONFIG_HOME, "mimeapps.list"),
+    `[Default Applications]\n${schemes.map((s) => `${s}=mirelo-recorder.desktop`).join("\n")}\n`,
+  );
+  return opened;
+}
+
 describe("the opener", () => {
+  test("a _blank link click goes to the default program and the page stays", async () => {
+    const opened = installRecorder();
+    const before = await host.session.url();
+    const r = await host.session.execute<boolean>(
+      `const a = document.createElement("a");
+       a.href = "https://example.org/from-link?x=1"; a.target = "_blank"; a.textContent = "link";
+       document.body.appendChild(a);
+       const ev = new MouseEvent("click", { bubbles: true, cancelable: true, button: 0 });
+       a.dispatchEvent(ev);
+       a.remove();
+       return ev.defaultPrevented;`,
+    );
+    expect(r).toBe(true);
+    await waitFor("the default program", async () =>
+      fs.existsSync(opened) && fs.readFileSync(opened, "utf8").includes("https://example.org/from-link?x=1") ? true : undefined,
+    );
+    expect(await host.session.url()).toBe(before);
+    expect(await host.session.invoke("plugin:opener|open_url", { url: "mailto:a@example.org" })).toEqual({ ok: true, value: null });
+    await waitFor("the mail address", async () =>
+      fs.readFileSync(opened, "utf8").includes("mailto:a@example.org") ? true : undefined,
+    );
+  });
+
+
   test("refuses schemes outside its scope and local paths", async () => {
     for (const url of ["file:///etc/hosts", "smb://server/share"]) {
       expect(await host.session.invoke("plugin:opener|open_url", { url })).toEqual({ ok: false, value: `Not allowed to open url ${url}` });
