@@ -181,12 +181,23 @@ TEST_F(Api, CatalogueHasTheFortyTemplates) {
     EXPECT_TRUE(ids.insert(t["id"].get<std::int64_t>()).second);
     titles[t["code"]] = t["title"];
   }
-  // A sample of the registry's codes and titles, exactly as written.
-  EXPECT_EQ(titles["arithmetic"], "口算练习");
-  EXPECT_EQ(titles["matching"], "连一连·找相同");
-  EXPECT_EQ(titles["cutout"], "剪一剪 · 贴纸");
-  EXPECT_EQ(titles["poem-75"], "古诗 75 首");
-  EXPECT_EQ(titles["picture-memory"], "看图记忆");
+  // The registry's codes and titles, exactly as written.
+  const std::map<std::string, std::string> registry = {
+      {"arithmetic", "口算练习"},         {"tracing", "描红字帖"},           {"dot", "连点成图"},
+      {"maze", "趣味迷宫"},               {"sudoku", "儿童数独"},            {"coloring", "涂色画"},
+      {"pinyin", "拼音练习"},             {"picture-words", "看图识字"},     {"spot-diff", "找不同"},
+      {"flashcard", "认知闪卡"},          {"matching", "连一连·找相同"},     {"number-trail", "按顺序连一连"},
+      {"cutout", "剪一剪 · 贴纸"},        {"color-trace", "实物涂色"},       {"find-piece", "找碎片"},
+      {"compare-quantity", "比较多少"},   {"match-by-quantity", "量与量的对应"}, {"eye-count", "眼识数"},
+      {"dot-quantity-match", "点数对应"}, {"pattern-coloring", "找规律涂色"}, {"spot-extra", "找多的物品"},
+      {"odd-one-out", "找不同种类"},      {"cross-out", "划消乐"},           {"grid-merge", "方格推理"},
+      {"number-grid", "数字填空格"},      {"visual-tracing", "视觉追踪"},    {"peekaboo", "藏猫猫·猜一猜"},
+      {"poem-75", "古诗 75 首"},          {"circle-target", "我说你圈"},     {"number-bonds", "数的分解与组合"},
+      {"who-hid-it", "谁藏起来了"},       {"measure-words", "量词练习卡"},   {"vertical-calc", "竖式计算"},
+      {"word-sum-diff", "和差问题"},      {"pinyin-to-word", "看拼音写词语"}, {"grade-oral", "年级口算"},
+      {"grade-worksheet", "数学综合练习卷"}, {"schulte", "舒尔特方格"},     {"stroop", "颜色挑战"},
+      {"picture-memory", "看图记忆"}};
+  EXPECT_EQ(titles, registry);
 
   Reply craft = server->call("GET", "/api/v1/mirelo/template/list?category=craft");
   ASSERT_FALSE(craft.body["data"]["list"].empty());
@@ -198,6 +209,7 @@ TEST_F(Api, CatalogueHasTheFortyTemplates) {
   }
   EXPECT_TRUE(server->call("GET", "/api/v1/mirelo/template/list?category=nope").body["data"]["list"].empty());
   EXPECT_EQ(server->call("GET", "/api/v1/mirelo/template/list?status=1").body["data"]["list"].size(), 40u);
+  EXPECT_TRUE(server->call("GET", "/api/v1/mirelo/template/list?status=2").body["data"]["list"].empty());
 }
 
 TEST_F(Api, TopicsActiveAndBySlug) {

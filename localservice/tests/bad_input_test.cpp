@@ -44,7 +44,8 @@ const char* kPosts[] = {"/api/v1/user/send-code",          "/api/v1/user/verify-
 
 TEST_F(BadInput, BodiesThatAreNotAJsonObject) {
   std::string deep(200000, '[');
-  const std::string bodies[] = {"", "not json", "{\"a\":", "[]", "\"text\"", "42", "null", "{\"a\":1}}", deep,
+  std::string nested = std::string(300000, '[') + std::string(300000, ']');  // valid, 300000 levels deep
+  const std::string bodies[] = {"", "not json", "{\"a\":", "[]", "\"text\"", "42", "null", "{\"a\":1}}", deep, nested,
                                 std::string("{\"name\":\"\xff\xfe\"}")};
   for (const char* path : kPosts)
     for (const auto& body : bodies) expect_failure(raw_post(path, body), std::string(path) + " <- " + body.substr(0, 20));
