@@ -310,94 +310,9 @@ void UpdaterPlugin::download_and_install(Invocation& call) {
   }
   auto reply = call.reply;
   installs_->post([this, reply, release, channel] {
-    auto emit = [&](Json message) {
-      if (host_ && !channel.empty()) host_->emit(channel, std::move(message));
-    };
-    auto fail = [&](const std::string& why) { reply->reject(why); };
-
-    // Nothing is fetched before the key and the signature are known to be usable.
-    auto key = updater::parse_public_key(settings_.pubkey);
-    if (!key) return fail("the updater's public key is not usable: " + key.error());
-    auto sig = updater::parse_signature(release.signature);
-    if (!sig) return fail("the update's signature is not usable: " + sig.error());
-    if (sig.value().key_id != key.value().key_id) {
-      return fail("the update's signature is not usable: the package was signed with key " +
-                  updater::key_id_hex(sig.value().key_id) + ", not with the configured key " +
-                  updater::key_id_hex(key.value().key_id));
-    }
-    if (settings_.install_dir.empty()) return fail("cannot install the update: the install folder is unknown");
-
-    auto dir = updater::make_sibling_dir(settings_.install_dir, "download");
-    if (!dir) return fail("cannot install the update: " + dir.error());
-    struct Cleanup {
-      std::string path;
-      ~Cleanup() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-      }
-    } cleanup{dir.value()};
-    std::string package = dir.value() + "/package";
-    std::ofstream out(package, std::ios::binary);
-    if (!out) return fail("cannot install the update: cannot write " + package);
-
-    updater::Blake2b512 hash;
-    curl_off_t received = 0;
-    std::size_t pending_progress = 0;
-    long head_status = 0;
-    bool too_big = false;
-    Transfer t;
-    t.on_head = [&](long status, curl_off_t length) {
-      head_status = status;
-      if (status < 200 || status >= 300) return;
-      emit(Json{{"event", "Started"},
-                {"data", {{"contentLength", length >= 0 ? Json(length) : Json(nullptr)}}}});
-    };
-    t.on_data = [&](const char* d, std::size_t n) {
-      if (head_status < 200 || head_status >= 300) return false;
-      if (received + static_cast<curl_off_t>(n) > kMaxPackage) return !(too_big = true);
-      out.write(d, static_cast<std::streamsize>(n));
-      if (!out) return false;
-      hash.update(reinterpret_cast<const std::uint8_t*>(d), n);
-      received += static_cast<curl_off_t>(n);
-      pending_progress += n;
-      if (pending_progress >= kProgressStep) {
-        emit(Json{{"event", "Progress"}, {"data", {{"chunkLength", pending_progress}}}});
-        pending_progress = 0;
-      }
-      return true;
-    };
-    auto status = t.run(release.url, 0);
-    if (!status) return fail("download failed: " + status.error());
-    if (!t.head_seen) {
-      head_status = status.value();
-      if (head_status >= 200 && head_status < 300) t.on_head(head_status, 0);
-    }
-    if (head_status < 200 || head_status >= 300)
-      return fail("download failed: the server answered HTTP " + std::to_string(head_status));
-    if (too_big) return fail("download failed: the package is larger than allowed");
-    out.close();
-    if (!out) return fail("download failed: cannot write " + package);
-    if (pending_progress > 0) emit(Json{{"event", "Progress"}, {"data", {{"chunkLength", pending_progress}}}});
-    emit(Json{{"event", "Finished"}});
-
-    if (Status s = updater::verify_digest(key.value(), sig.value(), hash.finish()); !s) {
-      std::printf("[updater] signature check failed: %s\n", s.error().c_str());
-      std::fflush(stdout);
-      return fail("the update was refused: " + s.error());
-    }
-    if (Status s = updater::install_package(package, settings_.install_dir, settings_.executable_name); !s)
-      return fail("cannot install the update: " + s.error());
-    {
-      std::lock_guard lock(mu_);
-      pending_.clear();
-    }
-    std::printf("[updater] installed %s into %s\n", release.version.c_str(), settings_.install_dir.c_str());
-    std::fflush(stdout);
-
-    // The old program's file is gone: start the new one from the install folder, then end.
-    std::string exe = (fs::path(settings_.install_dir) / settings_.executable_name).string();
-    if (Status s = relaunch_(exe, settings_.relaunch_args); !s)
-      return fail("the update is installed, but " + s.error());
+    // Everything downloaded is gone again before the page hears how it ended.
+    Status done = install_release(release, channel);
+    if (!done) return reply->reject(done.error());
     if (!host_) return reply->resolve(nullptr);
     HostServices* host = host_;
     host->run_on_main([host, reply] {
@@ -405,6 +320,98 @@ void UpdaterPlugin::download_and_install(Invocation& call) {
       host->exit(0);
     });
   });
+}
+
+Status UpdaterPlugin::install_release(const Release& release, const std::string& channel) {
+  auto emit = [&](Json message) {
+    if (host_ && !channel.empty()) host_->emit(channel, std::move(message));
+  };
+  auto fail = [](const std::string& why) -> Status { return make_error(why); };
+
+  // Nothing is fetched before the key and the signature are known to be usable.
+  auto key = updater::parse_public_key(settings_.pubkey);
+  if (!key) return fail("the updater's public key is not usable: " + key.error());
+  auto sig = updater::parse_signature(release.signature);
+  if (!sig) return fail("the update's signature is not usable: " + sig.error());
+  if (sig.value().key_id != key.value().key_id) {
+    return fail("the update's signature is not usable: the package was signed with key " +
+                updater::key_id_hex(sig.value().key_id) + ", not with the configured key " +
+                updater::key_id_hex(key.value().key_id));
+  }
+  if (settings_.install_dir.empty()) return fail("cannot install the update: the install folder is unknown");
+
+  auto dir = updater::make_sibling_dir(settings_.install_dir, "download");
+  if (!dir) return fail("cannot install the update: " + dir.error());
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } cleanup{dir.value()};
+  std::string package = dir.value() + "/package";
+  std::ofstream out(package, std::ios::binary);
+  if (!out) return fail("cannot install the update: cannot write " + package);
+
+  updater::Blake2b512 hash;
+  curl_off_t received = 0;
+  std::size_t pending_progress = 0;
+  long head_status = 0;
+  bool too_big = false;
+  Transfer t;
+  t.on_head = [&](long status, curl_off_t length) {
+    head_status = status;
+    if (status < 200 || status >= 300) return;
+    emit(Json{{"event", "Started"},
+              {"data", {{"contentLength", length >= 0 ? Json(length) : Json(nullptr)}}}});
+  };
+  t.on_data = [&](const char* d, std::size_t n) {
+    if (head_status < 200 || head_status >= 300) return false;
+    if (received + static_cast<curl_off_t>(n) > kMaxPackage) return !(too_big = true);
+    out.write(d, static_cast<std::streamsize>(n));
+    if (!out) return false;
+    hash.update(reinterpret_cast<const std::uint8_t*>(d), n);
+    received += static_cast<curl_off_t>(n);
+    pending_progress += n;
+    if (pending_progress >= kProgressStep) {
+      emit(Json{{"event", "Progress"}, {"data", {{"chunkLength", pending_progress}}}});
+      pending_progress = 0;
+    }
+    return true;
+  };
+  auto status = t.run(release.url, 0);
+  if (!status) return fail("download failed: " + status.error());
+  if (!t.head_seen) {
+    head_status = status.value();
+    if (head_status >= 200 && head_status < 300) t.on_head(head_status, 0);
+  }
+  if (head_status < 200 || head_status >= 300)
+    return fail("download failed: the server answered HTTP " + std::to_string(head_status));
+  if (too_big) return fail("download failed: the package is larger than allowed");
+  out.close();
+  if (!out) return fail("download failed: cannot write " + package);
+  if (pending_progress > 0) emit(Json{{"event", "Progress"}, {"data", {{"chunkLength", pending_progress}}}});
+  emit(Json{{"event", "Finished"}});
+
+  if (Status s = updater::verify_digest(key.value(), sig.value(), hash.finish()); !s) {
+    std::printf("[updater] signature check failed: %s\n", s.error().c_str());
+    std::fflush(stdout);
+    return fail("the update was refused: " + s.error());
+  }
+  if (Status s = updater::install_package(package, settings_.install_dir, settings_.executable_name); !s)
+    return fail("cannot install the update: " + s.error());
+  {
+    std::lock_guard lock(mu_);
+    pending_.clear();
+  }
+  std::printf("[updater] installed %s into %s\n", release.version.c_str(), settings_.install_dir.c_str());
+  std::fflush(stdout);
+
+  // The old program's file is gone: start the new one from the install folder, then end.
+  std::string exe = (fs::path(settings_.install_dir) / settings_.executable_name).string();
+  if (Status s = relaunch_(exe, settings_.relaunch_args); !s)
+    return fail("the update is installed, but " + s.error());
+  return ok_status();
 }
 
 }  // namespace mirelo::shell::plugins

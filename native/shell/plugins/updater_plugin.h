@@ -58,6 +58,7 @@ class UpdaterPlugin : public CommandPlugin {
  private:
   void check(Invocation& call);
   void download_and_install(Invocation& call);
+  Status install_release(const Release& release, const std::string& channel);
 
   UpdaterSettings settings_;
   Relaunch relaunch_;

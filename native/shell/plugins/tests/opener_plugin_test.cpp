@@ -46,12 +46,5 @@ TEST(AppPlugin, AnswersTheBuiltInFacts) {
             "plugin:app|register_listener is not supported by this shell");
 }
 
-TEST(UpdaterPlugin, IsRegisteredButNotYetSupported) {
-  UpdaterPlugin p;
-  EXPECT_EQ(p.name(), "updater");
-  EXPECT_EQ(*call(p, "plugin:updater|check", Json::object())->error,
-            "plugin:updater|check is not supported by this shell");
-}
-
 }  // namespace
 }  // namespace mirelo::shell::plugins

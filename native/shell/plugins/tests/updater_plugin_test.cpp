@@ -1,0 +1,346 @@
+#include "shell/plugins/updater_plugin.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "test_support.h"
+#include "updater/tests/minisign_tool.h"
+
+namespace mirelo::shell::plugins {
+namespace {
+namespace fs = std::filesystem;
+using shell::testing::call;
+using shell::testing::TempDir;
+using updater::testing::make_key;
+using updater::testing::read_text;
+using updater::testing::run_tool;
+using updater::testing::sign_file;
+using updater::testing::write_text;
+
+class Server {
+ public:
+  Server() {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~Server() {
+    server_.stop();
+    thread_.join();
+  }
+  httplib::Server& s() { return server_; }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// The shell's services as the updater uses them; the main thread is the caller's thread.
+class FakeHost : public HostServices {
+ public:
+  void run_on_main(std::function<void()> fn) override { fn(); }
+  void emit(const std::string& channel, Json message) override {
+    std::lock_guard lock(mu);
+    channels.push_back(channel);
+    events.push_back(std::move(message));
+  }
+  void* main_window() override { return nullptr; }
+  void exit(int code) override { exit_code = code; }
+  void restart() override {}
+
+  std::mutex mu;
+  std::vector<std::string> channels;
+  std::vector<Json> events;
+  std::atomic<int> exit_code{-1};
+};
+
+class UpdaterPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    key = make_key(tmp.path(), "release");
+    other = make_key(tmp.path(), "other");
+    install = tmp / "app";
+    fs::create_directories(install);
+    write_text(install + "/mirelo", "old program");
+    ::chmod((install + "/mirelo").c_str(), 0755);
+
+    // The new release: a package of a folder with the program and the viewer beside it.
+    std::string src = tmp / "src";
+    fs::create_directories(src);
+    std::string program = "#!/bin/sh\n# new program\n";
+    program += std::string(300000, '#');  // big enough for several progress events
+    write_text(src + "/mirelo", program);
+    ::chmod((src + "/mirelo").c_str(), 0755);
+    write_text(src + "/SumatraPDF", "viewer");
+    package_path = tmp / "mirelo-0.3.0-linux-x86_64.tar.gz";
+    run_tool({"tar", "-czf", package_path, "-C", src, "."});
+    package = read_text(package_path);
+    signature = sign_file(key, package_path);
+
+    server.s().Get("/updater", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mu);
+        queries.push_back(req.get_param_value("target") + " " + req.get_param_value("current_version"));
+      }
+      res.status = answer_status;
+      if (!answer_body.empty()) res.set_content(answer_body, "application/json");
+    });
+    server.s().Get("/pkg", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(served_package.empty() ? package : served_package, "application/octet-stream");
+    });
+    // Announces the whole length, then stops half-way.
+    server.s().Get("/short", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(package.size(), "application/octet-stream",
+                               [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset >= package.size() / 2) return false;
+                                 sink.write(package.data() + offset, package.size() / 2 - offset);
+                                 return true;
+                               });
+    });
+    server.s().Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  }
+
+  UpdaterSettings settings() {
+    UpdaterSettings s;
+    s.endpoints = {server.url("/updater?target={{target}}-{{arch}}&current_version={{current_version}}")};
+    s.pubkey = key.setting;
+    s.target = "linux";
+    s.arch = "x86_64";
+    s.current_version = "0.2.0";
+    s.install_dir = install;
+    s.executable_name = "mirelo";
+    s.relaunch_args = {"--flag"};
+    return s;
+  }
+
+  std::unique_ptr<UpdaterPlugin> plugin(UpdaterSettings s) {
+    auto p = std::make_unique<UpdaterPlugin>(std::move(s), [this](const std::string& exe, const std::vector<std::string>& args) {
+      relaunched.push_back(exe + (args.empty() ? "" : " " + args[0]));
+      return ok_status();
+    });
+    p->start(host);
+    return p;
+  }
+
+  std::string release_json(const std::string& version, const std::string& path, const std::string& sig) {
+    return Json{{"version", version},
+                {"notes", "[force] fixes"},
+                {"pub_date", "2026-12-16T08:00:00Z"},
+                {"url", server.url(path)},
+                {"signature", sig}}
+        .dump();
+  }
+
+  std::shared_ptr<shell::testing::FakeReply> checked(UpdaterPlugin& p) {
+    auto r = call(p, "plugin:updater|check", Json::object());
+    EXPECT_TRUE(r->wait());
+    return r;
+  }
+
+  std::shared_ptr<shell::testing::FakeReply> install_update(UpdaterPlugin& p, long long rid) {
+    auto r = call(p, "plugin:updater|download_and_install", Json{{"onEvent", "__CHANNEL__:7"}, {"rid", rid}});
+    EXPECT_TRUE(r->wait(std::chrono::seconds(30)));
+    return r;
+  }
+
+  bool untouched() {
+    return read_text(install + "/mirelo") == "old program" && !fs::exists(install + "/SumatraPDF") &&
+           relaunched.empty() && host.exit_code == -1;
+  }
+
+  std::vector<std::string> stray_folders() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+      if (e.path().filename().string()[0] == '.') out.push_back(e.path().string());
+    return out;
+  }
+
+  TempDir tmp;
+  Server server;
+  FakeHost host;
+  updater::testing::MinisignKey key, other;
+  std::string install, package_path, package, served_package, signature;
+  std::mutex mu;
+  std::vector<std::string> queries;
+  int answer_status = 204;
+  std::string answer_body;
+  std::vector<std::string> relaunched;
+};
+
+TEST_F(UpdaterPluginTest, CheckAnswersNullWhenNothingIsNewer) {
+  auto p = plugin(settings());
+  auto r = checked(*p);
+  ASSERT_FALSE(r->error) << *r->error;
+  EXPECT_EQ(*r->json, nullptr);
+  for (const char* version : {"0.2.0", "0.1.9", "0.2.0-rc.1"}) {
+    answer_status = 200;
+    answer_body = release_json(version, "/pkg", signature);
+    r = checked(*p);
+    ASSERT_FALSE(r->error) << *r->error;
+    EXPECT_EQ(*r->json, nullptr) << version;
+  }
+  std::lock_guard lock(mu);
+  ASSERT_EQ(queries.size(), 4u);
+  EXPECT_EQ(queries[0], "linux-x86_64 0.2.0");
+}
+
+TEST_F(UpdaterPluginTest, CheckOffersANewerRelease) {
+  auto p = plugin(settings());
+  answer_status = 200;
+  answer_body = release_json("0.3.0", "/pkg", signature);
+  auto r = checked(*p);
+  ASSERT_TRUE(r->json) << *r->error;
+  const Json& u = *r->json;
+  EXPECT_TRUE(u["rid"].is_number_integer());
+  EXPECT_EQ(u["currentVersion"], "0.2.0");
+  EXPECT_EQ(u["version"], "0.3.0");
+  EXPECT_EQ(u["date"], "2026-12-16T08:00:00Z");
+  EXPECT_EQ(u["body"], "[force] fixes");
+  EXPECT_EQ(u["rawJson"], Json::parse(answer_body));
+  // The endpoint's other form: one entry per target.
+  answer_body = Json{{"version", "0.4.0"},
+                     {"platforms", {{"linux-x86_64", {{"url", server.url("/pkg")}, {"signature", signature}}}}}}
+                    .dump();
+  r = checked(*p);
+  ASSERT_TRUE(r->json) << *r->error;
+  EXPECT_EQ((*r->json)["version"], "0.4.0");
+  EXPECT_EQ((*r->json)["date"], nullptr);
+  EXPECT_EQ((*r->json)["body"], "");
+  EXPECT_NE((*r->json)["rid"], u["rid"]);
+}
+
+TEST_F(UpdaterPluginTest, CheckFailsClearlyOnABadAnswer) {
+  auto p = plugin(settings());
+  struct Case {
+    int status;
+    std::string body, error;
+  };
+  std::vector<Case> cases = {
+      {200, "<html>oops</html>", "update check failed: the update endpoint's answer is not a JSON object"},
+      {200, "[1,2]", "update check failed: the update endpoint's answer is not a JSON object"},
+      {500, "", "update check failed: the update endpoint answered HTTP 500"},
+      {200, R"({"notes":"x"})", "update check failed: the update endpoint's answer has no `version`"},
+      {200, R"({"version":"soon","url":"x","signature":"y"})",
+       "update check failed: the update endpoint's `version` is not a version: soon"},
+      {200, R"({"version":"0.3.0","signature":"y"})", "update check failed: the update endpoint's answer has no package `url`"},
+      {200, R"({"version":"0.3.0","url":"http://127.0.0.1/x"})",
+       "update check failed: the update endpoint's answer has no `signature`"},
+      {200, R"({"version":"0.3.0","platforms":{"windows-x86_64":{}}})",
+       "update check failed: the update endpoint offers no package for linux-x86_64"},
+  };
+  for (const auto& c : cases) {
+    answer_status = c.status;
+    answer_body = c.body;
+    auto r = checked(*p);
+    ASSERT_TRUE(r->error) << c.body;
+    EXPECT_EQ(*r->error, c.error);
+  }
+  // An endpoint outside the rule is not asked at all.
+  auto s = settings();
+  s.endpoints = {"http://updates.example.com/u"};
+  auto q = plugin(s);
+  auto r = checked(*q);
+  ASSERT_TRUE(r->error);
+  EXPECT_EQ(*r->error, "update check failed: url not allowed on the configured scope: http://updates.example.com/u");
+  s.endpoints.clear();
+  EXPECT_EQ(*checked(*plugin(s))->error, "no update endpoint is configured");
+}
+
+TEST_F(UpdaterPluginTest, EndpointSchemeFollowsTheHost) {
+  EXPECT_EQ(endpoint_for_host("https://127.0.0.1:10003/api?x=1"), "http://127.0.0.1:10003/api?x=1");
+  EXPECT_EQ(endpoint_for_host("https://localhost/api"), "http://localhost/api");
+  EXPECT_EQ(endpoint_for_host("https://api.example.com/api"), "https://api.example.com/api");
+  EXPECT_TRUE(updater_url_allowed("https://cdn.example.com/p.tar.gz"));
+  EXPECT_TRUE(updater_url_allowed("http://127.0.0.1:10003/releases/p"));
+  EXPECT_FALSE(updater_url_allowed("http://cdn.example.com/p.tar.gz"));
+  EXPECT_FALSE(updater_url_allowed("file:///etc/passwd"));
+  EXPECT_FALSE(updater_url_allowed("https://user@cdn.example.com/p"));
+}
+
+TEST_F(UpdaterPluginTest, DownloadsVerifiesInstallsAndRelaunches) {
+  auto p = plugin(settings());
+  answer_status = 200;
+  answer_body = release_json("0.3.0", "/pkg", signature);
+  auto c = checked(*p);
+  ASSERT_TRUE(c->json) << *c->error;
+  auto r = install_update(*p, (*c->json)["rid"]);
+  ASSERT_FALSE(r->error) << *r->error;
+  EXPECT_EQ(*r->json, nullptr);
+
+  std::lock_guard lock(host.mu);
+  ASSERT_GE(host.events.size(), 3u);
+  EXPECT_EQ(host.events.front(), (Json{{"event", "Started"}, {"data", {{"contentLength", package.size()}}}}));
+  EXPECT_EQ(host.events.back(), (Json{{"event", "Finished"}}));
+  std::size_t total = 0;
+  for (std::size_t i = 1; i + 1 < host.events.size(); ++i) {
+    EXPECT_EQ(host.events[i]["event"], "Progress");
+    total += host.events[i]["data"]["chunkLength"].get<std::size_t>();
+  }
+  EXPECT_EQ(total, package.size());
+  for (const auto& ch : host.channels) EXPECT_EQ(ch, "__CHANNEL__:7");
+
+  EXPECT_EQ(read_text(install + "/SumatraPDF"), "viewer");
+  EXPECT_NE(read_text(install + "/mirelo").find("# new program"), std::string::npos);
+  EXPECT_EQ(relaunched, std::vector<std::string>{install + "/mirelo --flag"});
+  EXPECT_EQ(host.exit_code, 0);
+  EXPECT_TRUE(stray_folders().empty());
+  // The offer is used up.
+  auto again = call(*p, "plugin:updater|download_and_install", Json{{"rid", (*c->json)["rid"]}});
+  EXPECT_EQ(*again->error, "unknown update id " + std::to_string((*c->json)["rid"].get<long long>()));
+}
+
+TEST_F(UpdaterPluginTest, RefusesABadPackageAndKeepsTheInstall) {
+  std::string changed = package;
+  changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x01);
+  std::string other_sig = sign_file(other, package_path);
+  std::string legacy_sig = sign_file(key, package_path, /*legacy=*/true);
+  struct Case {
+    const char* name;
+    std::string path, served, sig, error;
+    bool downloads;
+  };
+  std::vector<Case> cases = {
+      {"one byte changed", "/pkg", changed, signature,
+       "the update was refused: the package's signature does not verify against the configured public key", true},
+      {"signed with another key", "/pkg", "", other_sig, "the update's signature is not usable: the package was signed with key ",
+       false},
+      {"legacy signature", "/pkg", "", legacy_sig,
+       "the update's signature is not usable: legacy minisign signatures (not prehashed) are refused", false},
+      {"bad base64", "/pkg", "", "untrusted comment: x\n@@@@\ntrusted comment: y\nAAAA\n",
+       "the update's signature is not usable: the signature is not valid base64", false},
+      {"download cut short", "/short", "", signature, "download failed: ", true},
+      {"missing package", "/missing", "", signature, "download failed: the server answered HTTP 404", false},
+  };
+  for (const auto& c : cases) {
+    auto p = plugin(settings());
+    served_package = c.served;
+    answer_status = 200;
+    answer_body = release_json("0.3.0", c.path, c.sig);
+    {
+      std::lock_guard lock(host.mu);
+      host.events.clear();
+    }
+    auto checkr = checked(*p);
+    ASSERT_TRUE(checkr->json) << c.name << ": " << *checkr->error;
+    auto r = install_update(*p, (*checkr->json)["rid"]);
+    ASSERT_TRUE(r->error) << c.name;
+    EXPECT_EQ(r->error->rfind(c.error, 0), 0u) << c.name << ": " << *r->error;
+    EXPECT_TRUE(untouched()) << c.name;
+    EXPECT_TRUE(stray_folders().empty()) << c.name;
+    std::lock_guard lock(host.mu);
+    EXPECT_EQ(!host.events.empty(), c.downloads) << c.name;
+  }
+  auto p = plugin(settings());
+  EXPECT_EQ(*call(*p, "plugin:updater|download_and_install", Json{{"rid", 99}})->error, "unknown update id 99");
+  EXPECT_EQ(*call(*p, "plugin:updater|download_and_install", Json::object())->error, "missing `rid`");
+}
+
+}  // namespace
+}  // namespace mirelo::shell::plugins
