@@ -280,3 +280,20 @@ describe("the opener", () => {
     });
   });
 });
+
+// Last: it ends the host.
+describe("the process service", () => {
+  test("exit ends the application", async () => {
+    // The answer may or may not reach the page before the window goes.
+    const r = await host.session.invoke("plugin:process|exit", { code: 0 }).catch(() => ({ ok: true, value: null }));
+    expect(r).toEqual({ ok: true, value: null });
+    await waitFor("the window to close", async () => {
+      try {
+        await host.session.title();
+        return undefined;
+      } catch {
+        return true;
+      }
+    });
+  });
+});
