@@ -12,9 +12,10 @@ export class WebDriverError extends Error {
   }
 }
 
-async function call(base: string, method: string, path: string, body?: unknown): Promise<any> {
+async function call(base: string, method: string, path: string, body?: unknown, timeoutMs?: number): Promise<any> {
   const res = await fetch(base + path, {
     method,
+    signal: timeoutMs ? AbortSignal.timeout(timeoutMs) : undefined,
     headers: body === undefined ? {} : { "Content-Type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
@@ -108,14 +109,14 @@ export class WebDriverServer {
     return new WebDriverServer(child, base);
   }
 
-  async newSession(binary: string, args: string[] = []): Promise<WebDriverSession> {
+  async newSession(binary: string, args: string[] = [], timeoutMs?: number): Promise<WebDriverSession> {
     const value = await call(this.base, "POST", "/session", {
       capabilities: {
         alwaysMatch: {
           "webkitgtk:browserOptions": { binary, args },
         },
       },
-    });
+    }, timeoutMs);
     return new WebDriverSession(this.base, value.sessionId);
   }
 
