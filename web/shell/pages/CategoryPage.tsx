@@ -1,0 +1,114 @@
+import { useEffect, useState } from "react";
+import { useParams } from "react-router";
+import { GeneratorDrawer } from "../../output/GeneratorDrawer";
+import { listOf } from "../../service/api";
+import { listTemplates } from "../../service/endpoints";
+import { normalizeTemplate } from "../../service/normalize";
+import type { TemplateRecord } from "../../service/records";
+import { categoryColor } from "../../service/templates";
+import { categoryPage, categoryPageIcon } from "../lists/listHelpers";
+import { isWipTemplate, WipBadge } from "../templateMeta";
+import { cn, showWipToast } from "../ui";
+
+export function CategoryTile({
+  template,
+  category,
+  onOpen,
+}: {
+  template: TemplateRecord;
+  category: string;
+  onOpen: (t: TemplateRecord) => void;
+}) {
+  const wip = isWipTemplate(template);
+  const Icon = categoryPageIcon(template.icon);
+  const { bg, fg } = categoryColor(category);
+  return (
+    <button
+      type="button"
+      data-testid="category-tile"
+      onClick={() => onOpen(template)}
+      className={cn(
+        "relative flex flex-col items-start gap-2 rounded-xl border border-line bg-white p-5 text-left shadow-card transition-all hover:-translate-y-0.5 hover:shadow-card-hover",
+        wip && "opacity-80",
+      )}
+    >
+      {wip && <WipBadge className="absolute right-3 top-3" />}
+      <span className="flex h-12 w-12 items-center justify-center rounded-xl" style={{ background: bg, color: fg }}>
+        <Icon size={24} />
+      </span>
+      <span className="text-sm font-semibold text-ink">{template.title}</span>
+      <span className="text-xs text-muted">{template.description}</span>
+      {template.tags.length > 0 && (
+        <span className="flex flex-wrap gap-1">
+          {template.tags.slice(0, 3).map((tag) => (
+            <span key={tag} className="rounded bg-line2 px-1.5 py-0.5 text-[10px] text-muted">
+              {tag}
+            </span>
+          ))}
+        </span>
+      )}
+    </button>
+  );
+}
+
+export function CategoryPage() {
+  const { slug = "" } = useParams();
+  const heading = categoryPage(slug);
+  const [list, setList] = useState<TemplateRecord[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [error, setError] = useState<string | null>(null);
+  const [drawerTemplate, setDrawerTemplate] = useState<TemplateRecord | null>(null);
+  const [drawerOpen, setDrawerOpen] = useState(false);
+
+  useEffect(() => {
+    if (!heading) return;
+    let alive = true;
+    setLoading(true);
+    setError(null);
+    (async () => {
+      const reply = await listTemplates({ category: slug });
+      if (!alive) return;
+      if (reply && reply.code === 0 && reply.data) {
+        setList(listOf<Record<string, unknown>>(reply.data).map(normalizeTemplate));
+      } else {
+        setList([]);
+        setError(reply?.msg || "加载失败");
+      }
+      setLoading(false);
+    })();
+    return () => {
+      alive = false;
+    };
+  }, [slug, heading]);
+
+  if (!heading) return <div className="px-8 pt-6 text-sm text-muted">未知分类：{slug}</div>;
+
+  const open = (t: TemplateRecord) => {
+    if (isWipTemplate(t)) {
+      console.info(`[category] template_click_wip code=${t.code}`);
+      showWipToast();
+      return;
+    }
+    setDrawerTemplate(t);
+    setDrawerOpen(true);
+  };
+
+  const sorted = list.slice().sort((a, b) => a.sort_order - b.sort_order);
+
+  return (
+    <div className="px-8 pt-6 pb-10">
+      <h1 className="text-2xl font-bold text-ink">{heading.title}</h1>
+      <p className="mt-1 text-sm text-muted">{heading.subtitle}</p>
+      {loading && <div className="py-8 text-center text-sm text-muted">正在加载…</div>}
+      {error && <div className="mt-4 rounded-xl border border-red-200 bg-red-50 p-4 text-sm text-red-600">{error}</div>}
+      {!loading && (
+        <div className="mt-5 grid grid-cols-3 gap-4">
+          {sorted.map((t) => (
+            <CategoryTile key={String(t.id || t.code)} template={t} category={slug} onOpen={open} />
+          ))}
+        </div>
+      )}
+      <GeneratorDrawer template={drawerTemplate} open={drawerOpen} onClose={() => setDrawerOpen(false)} />
+    </div>
+  );
+}
