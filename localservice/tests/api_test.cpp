@@ -118,6 +118,18 @@ TEST_F(Api, RefreshRotatesBothTokens) {
   EXPECT_NE(server->call("POST", kRefresh, {{"refresh_token", "not-a-token"}}).body["code"], 0);
 }
 
+TEST_F(Api, RefreshTokenMayComeInTheHeader) {
+  auto s = server->sign_in("header@example.com");
+  httplib::Client cli("127.0.0.1", server->port());
+  auto r = cli.Post(kRefresh, {{"x-refresh-token", s.refresh}}, "{}", "application/json");
+  ASSERT_TRUE(r);
+  json body = json::parse(r->body);
+  EXPECT_EQ(body["code"], 0) << r->body;
+  EXPECT_TRUE(body["data"]["access_token"].is_string());
+  auto again = cli.Post(kRefresh, {{"x-refresh-token", s.refresh}}, "{}", "application/json");
+  EXPECT_NE(json::parse(again->body)["code"], 0);
+}
+
 TEST_F(Api, ShortAccessTokenExpiresAndRefreshRecovers) {
   server->stop();
   start({"--access-ttl", "1"});

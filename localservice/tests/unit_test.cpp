@@ -1,7 +1,10 @@
 // Pure helpers: text limits, versions, safe paths.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "content.h"
+#include "options.h"
 #include "releases.h"
 #include "text.h"
 
@@ -73,4 +76,38 @@ TEST(Releases, TargetNames) {
   EXPECT_TRUE(ls::is_valid_target("windows-x86_64"));
   for (const char* bad : {"", "linux", "../x", "linux-x86_64/..", "Linux-X86", "a-b-c"})
     EXPECT_FALSE(ls::is_valid_target(bad)) << bad;
+}
+
+TEST(Options, DefaultsFollowXdgAndTheExecutablesFolder) {
+  auto base = std::filesystem::temp_directory_path() / ("mirelo-ls-opts-" + std::to_string(getpid()));
+  std::filesystem::create_directories(base / "app");
+  std::filesystem::create_directories(base / "content");
+  setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
+  auto o = ls::parse_options({}, base / "app");
+  ASSERT_TRUE(o.ok()) << o.error();
+  EXPECT_EQ(o.value().port, 10003);
+  EXPECT_EQ(o.value().data, base / "xdg" / "mirelo-localservice");
+  EXPECT_EQ(o.value().outbox, base / "xdg" / "mirelo-localservice" / "outbox.log");
+  EXPECT_EQ(o.value().releases, base / "xdg" / "mirelo-localservice" / "releases");
+  EXPECT_EQ(o.value().content, std::filesystem::weakly_canonical(base / "content"));
+  EXPECT_EQ(o.value().access_ttl_s, 7200);
+
+  auto given = ls::parse_options({"--port", "0", "--data", "d", "--outbox", "o.log", "--releases", "r", "--content",
+                                  "c", "--access-ttl", "2", "--code-ttl", "3"},
+                                 base / "app");
+  ASSERT_TRUE(given.ok());
+  EXPECT_EQ(given.value().port, 0);
+  EXPECT_EQ(given.value().outbox, "o.log");
+  EXPECT_EQ(given.value().content, "c");
+  EXPECT_EQ(given.value().access_ttl_s, 2);
+  EXPECT_EQ(given.value().code_ttl_s, 3);
+
+  for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+           {"--port"}, {"--port", "70000"}, {"--port", "x"}, {"--access-ttl", "0"}, {"--bogus", "1"}})
+    EXPECT_FALSE(ls::parse_options(bad, base / "app").ok()) << bad[0];
+  // Without a pack beside the executable there is no content folder.
+  std::filesystem::remove_all(base / "content");
+  EXPECT_TRUE(ls::parse_options({}, base / "app").value().content.empty());
+  std::filesystem::remove_all(base);
+  unsetenv("XDG_DATA_HOME");
 }
