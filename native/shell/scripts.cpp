@@ -1,5 +1,7 @@
 #include "shell/scripts.h"
 
+#include <sodium.h>
+
 namespace mirelo::shell {
 
 namespace {
@@ -15,6 +17,18 @@ std::string ipc_script(const std::string& token) { return fill_mark(kIpcScriptTe
 
 std::string app_script(const std::string& app_info_json) {
   return fill_mark(kAppScriptTemplate, "__MIRELO_APP_INFO__", app_info_json);
+}
+
+std::vector<std::string> script_hashes(const std::vector<std::string>& scripts) {
+  std::vector<std::string> out;
+  for (const std::string& text : scripts) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    char b64[sodium_base64_ENCODED_LEN(crypto_hash_sha256_BYTES, sodium_base64_VARIANT_ORIGINAL)];
+    sodium_bin2base64(b64, sizeof b64, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL);
+    out.push_back("'sha256-" + std::string(b64) + "'");
+  }
+  return out;
 }
 
 std::string emit_script(const std::string& channel_id, const std::string& message_json) {

@@ -25,3 +25,21 @@ TEST(InjectedScripts, EmitKeepsTheChannelIdInsideItsString) {
 
 }  // namespace
 }  // namespace mirelo::shell
+
+namespace mirelo::shell {
+namespace {
+
+TEST(InjectedScripts, HashSourcesOfTheThreeScripts) {
+  auto hashes = script_hashes({ipc_script("t"), app_script("{}"), kOpenerScript});
+  ASSERT_EQ(hashes.size(), 3u);
+  for (const auto& h : hashes) {
+    EXPECT_EQ(h.size(), 53u) << h;
+    EXPECT_EQ(h.rfind("'sha256-", 0), 0u);
+    EXPECT_EQ(h.back(), '\'');
+  }
+  // SHA-256 of "abc", a published test vector.
+  EXPECT_EQ(script_hashes({"abc"}).at(0), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
+}
+
+}  // namespace
+}  // namespace mirelo::shell
