@@ -256,15 +256,17 @@ struct HttpPlugin::Request {
       curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
       if (method == "HEAD") {
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-      } else if (method != "GET") {
+      } else if (method == "POST" && body) {
+        // Plain POST: curl turns it into GET on a 301, 302 or 303 as browsers do.
+      } else if (method != "GET" || body) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
       }
       if (body) {
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
-        // POST fields switch curl to POST; keep the page's method through redirects too.
-        if (method == "GET") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
-        curl_easy_setopt(h, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+      } else if (method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
       }
       rc = curl_easy_perform(h);
     }

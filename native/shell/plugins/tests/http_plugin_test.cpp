@@ -50,6 +50,13 @@ class HttpPluginTest : public ::testing::Test {
       res.status = 201;
       res.set_content(req.method + ":" + req.body, "application/octet-stream");
     });
+    server.s().Post("/see-other", [this](const httplib::Request&, httplib::Response& res) {
+      res.status = 303;
+      res.set_header("Location", server.url("/hello?n=after-post"));
+    });
+    server.s().Put("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.method + ":" + req.body, "application/octet-stream");
+    });
     server.s().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     server.s().Get("/redirect-in", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect(server.url("/hello?n=moved"));
@@ -129,6 +136,20 @@ TEST_F(HttpPluginTest, PostSendsTheBodyBytes) {
   EXPECT_EQ(head["status"], 201);
   EXPECT_EQ(head["statusText"], "Created");
   EXPECT_EQ(body(rid), std::string("POST:a\0b\xff", 9));
+}
+
+TEST_F(HttpPluginTest, MethodsAndPostRedirects) {
+  long long rid = start(server.url("/echo"), "PUT", Json::array({'x'}));
+  send(rid);
+  EXPECT_EQ(body(rid), "PUT:x");
+  rid = start(server.url("/echo"), "POST");  // no body
+  send(rid);
+  EXPECT_EQ(body(rid), "POST:");
+  // 303 after a POST continues as GET.
+  rid = start(server.url("/see-other"), "POST", Json::array({'a'}));
+  Json head = send(rid);
+  EXPECT_EQ(head["status"], 200);
+  EXPECT_EQ(body(rid), "hello after-post");
 }
 
 TEST_F(HttpPluginTest, NoBodyStatusEndsAtOnce) {
