@@ -83,15 +83,10 @@ void on_drop(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, gu
   auto* scope = static_cast<std::shared_ptr<FsScope>*>(user);
   gchar** uris = gtk_selection_data_get_uris(data);
   if (!uris) return;
-  for (gchar** u = uris; *u; ++u) {
-    g_autofree char* path = g_filename_from_uri(*u, nullptr, nullptr);
-    if (!path) continue;
-    if (is_dir(path))
-      (*scope)->allow_directory(path, true);
-    else
-      (*scope)->allow_file(path);
-  }
+  std::vector<std::string> list;
+  for (gchar** u = uris; *u; ++u) list.emplace_back(*u);
   g_strfreev(uris);
+  remember_dropped(**scope, list);
 }
 
 void free_scope(gpointer p, GClosure*) {
@@ -107,6 +102,17 @@ void remember_picked(FsScope& scope, const std::vector<std::string>& paths, bool
       scope.allow_directory(p, recursive);
     else
       scope.allow_file(p);
+  }
+}
+
+void remember_dropped(FsScope& scope, const std::vector<std::string>& uris) {
+  for (const auto& uri : uris) {
+    g_autofree char* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    if (!path) continue;
+    if (is_dir(path))
+      scope.allow_directory(path, true);
+    else
+      scope.allow_file(path);
   }
 }
 

@@ -11,8 +11,11 @@ namespace mirelo::shell::plugins {
 void remember_picked(FsScope& scope, const std::vector<std::string>& paths, bool directory,
                      bool recursive);
 
-// Files and folders dropped onto the web view of `window` join the scope (folders with
-// everything below them).
+// Dropped "file:" URIs join the scope: a file as itself, a folder with everything below it.
+// Other URIs are ignored.
+void remember_dropped(FsScope& scope, const std::vector<std::string>& uris);
+
+// Watches drops onto the web view of `window` (a GtkWindow*) and remembers them.
 void watch_drops(void* window, std::shared_ptr<FsScope> scope);
 
 // "plugin:dialog|…": GTK's native file chooser for `save` and `open`.

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "test_support.h"
 
@@ -205,6 +206,23 @@ TEST_F(DialogPluginTest, CancellingAnswersNullAndAddsNothing) {
   ASSERT_TRUE(r->json) << r->error.value_or("no answer");
   EXPECT_TRUE(r->json->is_null());
   EXPECT_FALSE(scope->allows(d / "Pictures/x.pdf"));
+}
+
+TEST(DroppedPaths, FilesAsThemselvesFoldersWithEverythingBelow) {
+  TempDir d;
+  std::filesystem::create_directories(d / "drop/inner");
+  std::filesystem::create_directories(d / "other");
+  { std::ofstream(d / "one.png") << "x"; }
+  FsScope scope({}, nullptr);
+  g_autofree char* file_uri = g_filename_to_uri((d / "one.png").c_str(), nullptr, nullptr);
+  g_autofree char* dir_uri = g_filename_to_uri((d / "drop").c_str(), nullptr, nullptr);
+  remember_dropped(scope, {file_uri, dir_uri, "https://example.com/x.png", "not a uri"});
+  EXPECT_TRUE(scope.allows(d / "one.png"));
+  EXPECT_FALSE(scope.allows(d / "two.png"));
+  EXPECT_TRUE(scope.allows(d / "drop"));
+  EXPECT_TRUE(scope.allows(d / "drop/inner/deep/x.png"));
+  EXPECT_FALSE(scope.allows(d / "other/x.png"));
+  EXPECT_FALSE(scope.allows(d / "drop/../other/x.png"));
 }
 
 TEST(DialogPluginNoWindow, RejectsBeforeStart) {
