@@ -211,14 +211,26 @@ describe("update check answers", () => {
     const t = await openTab(browser, service);
     tabs.push(t);
     await t.context.addInitScript((answer: unknown) => {
+      let send: (m: unknown) => void = () => {};
+      const later = (ms: number) => new Promise((r) => setTimeout(r, ms));
       (window as unknown as Record<string, unknown>).__MIRELO_IPC__ = {
-        invoke: (cmd: string) =>
-          cmd === "plugin:updater|check"
-            ? Promise.resolve(answer)
-            : cmd === "plugin:app|version"
-              ? Promise.resolve("1.1.0")
-              : Promise.reject(`no such command in this test: ${cmd}`),
-        channel: (onmessage: (m: unknown) => void) => ({ id: 1, onmessage, toJSON: () => "__CHANNEL__:1", close() {} }),
+        invoke: async (cmd: string) => {
+          if (cmd === "plugin:updater|check") return answer;
+          if (cmd === "plugin:app|version") return "1.1.0";
+          if (cmd === "plugin:updater|download_and_install") {
+            // half the package arrives, then the shell refuses its signature
+            send({ event: "Started", data: { contentLength: 2048 } });
+            await later(100);
+            send({ event: "Progress", data: { chunkLength: 1024 } });
+            await later(400);
+            throw "signature check failed: the package was not signed with the configured key";
+          }
+          throw `no such command in this test: ${cmd}`;
+        },
+        channel: (onmessage: (m: unknown) => void) => {
+          send = onmessage;
+          return { id: 1, onmessage, toJSON: () => "__CHANNEL__:1", close() {} };
+        },
       };
     }, check);
     await t.page.goto(`${site.origin}/login`);
@@ -248,5 +260,37 @@ describe("update check answers", () => {
     expect(await dialog.textContent()).toContain("禾页 v1.2.0 已就绪");
     expect(await page.getByTestId("update-notes").textContent()).toBe("新增专题页\n修复打印");
     await screenshot(page, "update-available.png");
+    await page.getByRole("button", { name: "更新并重启" }).click();
+    await expect.poll(() => page.getByTestId("update-percent").textContent()).toBe("50%");
+    expect(await page.getByTestId("update-progress-text").textContent()).toBe("正在下载 v1.2.0 （1.0 KB / 2.0 KB）");
+    await screenshot(page, "update-downloading.png");
+    await expect.poll(() => dialog.getAttribute("data-phase")).toBe("downloadError");
+    expect(await page.getByTestId("update-error").textContent()).toBe(
+      "signature check failed: the package was not signed with the configured key",
+    );
+    await page.getByRole("button", { name: "重试" }).waitFor();
+    await screenshot(page, "update-download-error.png");
+    await page.getByRole("button", { name: "稍后再试" }).click();
+    await expect.poll(() => dialog.count()).toBe(0);
+  });
+
+  test("the About dialog's check outside the shell fails visibly and is remembered", async () => {
+    const { page } = tab;
+    await page.goto(`${site.origin}/`);
+    await page.getByRole("button", { name: "关于禾页" }).click();
+    const about = page.getByTestId("about-dialog");
+    await about.waitFor();
+    expect(await page.getByTestId("about-version").textContent()).toBe("—");
+    await screenshot(page, "about.png");
+    await about.getByRole("button", { name: "检查更新" }).click();
+    await expect.poll(() => about.count()).toBe(0);
+    const dialog = page.getByTestId("update-dialog");
+    await expect.poll(() => dialog.textContent()).toContain("检查更新失败");
+    await page.getByRole("button", { name: "好的" }).click();
+    await page.getByRole("button", { name: "关于禾页" }).click();
+    await expect.poll(() => page.getByTestId("about-last-error").textContent()).toContain("上次检查失败 · 刚刚");
+    expect(await about.textContent()).toContain("上次检查更新刚刚");
+    await screenshot(page, "about-last-error.png");
+    await about.getByRole("button", { name: "关闭" }).click();
   });
 });
