@@ -15,7 +15,7 @@ web: setup
 	npm run --silent build:web
 
 native: web
-	cmake -S . -B $(CMAKE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	pubkey=$$(scripts/updater-key.sh) && cmake -S . -B $(CMAKE_DIR) -DCMAKE_BUILD_TYPE=Release -DMIRELO_UPDATER_PUBKEY="$$pubkey" >/dev/null
 	cmake --build $(CMAKE_DIR) -j $(JOBS)
 
 build: setup web native
@@ -44,3 +44,9 @@ clean:
 .PHONY: bench-startup
 bench-startup: build
 	scripts/bench-startup.sh
+
+# A signed release package of build/app, published into the local service's releases folder
+# (the one `make run` serves); RELEASE_ARGS passes options to scripts/release.sh.
+.PHONY: release
+release: build
+	scripts/release.sh $(RELEASE_ARGS)
