@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronLeft, ChevronRight, Dices, FileText, Image as ImageIcon, KeyRound, Printer, Star, X } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { newSeed } from "../framework/random";
 import { useChildStore } from "../service/children";
 import { addFavorite, createHistory, listFavorites, removeFavorite } from "../service/endpoints";
@@ -64,24 +64,22 @@ export function DrawerPanel({
   children: ReactNode;
   overlay?: ReactNode;
 }) {
-  const [shown, setShown] = useState(false);
-  useEffect(() => {
-    const id = requestAnimationFrame(() => setShown(true));
-    return () => cancelAnimationFrame(id);
+  const backdrop = useRef<HTMLDivElement | null>(null);
+  const panel = useRef<HTMLElement | null>(null);
+  // Animated from the resting state, so a page that never runs the animation still shows the panel.
+  useLayoutEffect(() => {
+    if (typeof panel.current?.animate !== "function") return;
+    panel.current.animate([{ transform: "translateX(100%)" }, { transform: "translateX(0)" }], { duration: 280, easing: "ease-out" });
+    backdrop.current?.animate([{ opacity: 0 }, { opacity: 1 }], { duration: 240, easing: "ease-out" });
   }, []);
   return (
     <div className="fixed inset-0 z-40">
-      <div
-        data-testid="drawer-backdrop"
-        className="absolute inset-0 bg-black/5 opacity-0 transition-opacity duration-[240ms] data-[shown=true]:opacity-100"
-        data-shown={shown}
-        onClick={onClose}
-      />
+      <div ref={backdrop} data-testid="drawer-backdrop" className="absolute inset-0 bg-black/5" onClick={onClose} />
       <aside
+        ref={panel}
         role="dialog"
         aria-label={label}
-        data-shown={shown}
-        className="absolute right-0 top-0 flex h-full w-[420px] max-w-full translate-x-full flex-col border-l border-line bg-white shadow-xl transition-transform duration-[280ms] ease-out data-[shown=true]:translate-x-0"
+        className="absolute right-0 top-0 flex h-full w-[420px] max-w-full flex-col border-l border-line bg-white shadow-xl"
       >
         {children}
       </aside>

@@ -321,6 +321,9 @@ describe("the printer picker in the host", () => {
     await click("选择打印机");
     await until("the printer list", `return document.body.textContent.includes("2 台打印机");`);
     const rows = await page<string[]>(`return [...document.querySelectorAll('[role="radio"]')].map((r) => r.textContent);`);
+    await sleep(300);
+    fs.mkdirSync(artifacts, { recursive: true });
+    fs.writeFileSync(path.join(artifacts, "host-printer-picker.png"), await host.session.screenshot());
     expect(rows, JSON.stringify(rows)).toEqual(["使用系统默认不指定打印机，由系统选择", "Lab-打印机离线 / 暂停", "Office-Laser可用系统默认"]);
     expect(await page<boolean>(`return [...document.querySelectorAll('[role="radio"]')].find((r) => r.textContent.startsWith("Lab-")).disabled;`)).toBe(true);
     await page(`[...document.querySelectorAll('[role="radio"]')].find((r) => r.textContent.startsWith("Office-Laser")).click();`);
