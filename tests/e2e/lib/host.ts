@@ -9,7 +9,8 @@
 // The host's page is "mirelo://localhost/"; every invoke runs in that page.
 import fs from "node:fs";
 import { testHost } from "./paths";
-import { makeTempHome, waitFor, type TempHome } from "./process";
+import { makeTempHome, sleep, waitFor, type TempHome } from "./process";
+import { descendants } from "./procs";
 import { WebDriverServer, type WebDriverSession } from "./webdriver";
 import { startXvfb, type Xvfb } from "./xvfb";
 
@@ -61,7 +62,17 @@ export async function launchHost(opts: HostOptions = {}): Promise<RunningHost> {
       output: () => d.child.output,
       driverPid: () => d.child.proc.pid ?? 0,
       stop: async () => {
+        const pid = d.child.proc.pid ?? 0;
         await session.delete().catch(() => undefined);
+        // Let the host and its web-engine processes end before their home goes away.
+        for (let i = 0; i < 50 && descendants(pid).size > 0; i++) await sleep(100);
+        for (const p of descendants(pid).keys()) {
+          try {
+            process.kill(p, "SIGKILL");
+          } catch {
+            // already gone
+          }
+        }
         await d.stop();
         await xvfb.stop();
         home.remove();

@@ -91,6 +91,13 @@ export function makeTempHome(prefix = "mirelo-e2e-"): TempHome {
   return {
     root,
     env: dirs,
-    remove: () => fs.rmSync(root, { recursive: true, force: true }),
+    // A web process that is still shutting down may write into its cache meanwhile.
+    remove: () => {
+      try {
+        fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch {
+        // left for the system's temp cleaning
+      }
+    },
   };
 }
