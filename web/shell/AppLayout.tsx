@@ -15,12 +15,13 @@ import {
   User,
   type LucideIcon,
 } from "lucide-react";
-import { useEffect, useRef, useState, type ComponentType } from "react";
+import { useEffect, useRef, useState } from "react";
 import { NavLink, Outlet, useNavigate } from "react-router";
 import { useChildStore } from "../service/children";
 import { clearSession, logout, useSessionStore } from "../service/session";
 import { SpotlightSearch } from "./SpotlightSearch";
-import { BrandLogo, cn, showWipToast } from "./ui";
+import { AboutDialog } from "./AboutDialog";
+import { BrandLogo, cn } from "./ui";
 
 interface NavItem {
   group?: string;
@@ -41,13 +42,6 @@ export const navItems: NavItem[] = [
   { group: "我的", label: "收藏", to: "/favorites", icon: Star },
   { group: "我的", label: "历史记录", to: "/history", icon: Clock },
 ];
-
-// The About dialog comes with the self-update work; until then the button says so.
-const aboutMods = import.meta.glob<{ AboutDialog?: ComponentType<{ open: boolean; onClose: () => void }> }>(
-  "./AboutDialog.tsx",
-  { eager: true },
-);
-const AboutDialog = Object.values(aboutMods)[0]?.AboutDialog;
 
 export function userBadge(childEmoji: string | undefined, email: string | null): string {
   if (childEmoji) return childEmoji;
@@ -184,7 +178,7 @@ export function AppLayout() {
             type="button"
             aria-label="关于禾页"
             title="关于禾页"
-            onClick={() => (AboutDialog ? setAboutOpen(true) : showWipToast())}
+            onClick={() => setAboutOpen(true)}
             className="rounded-lg p-1.5 text-muted hover:bg-line2"
           >
             <Info size={18} />
@@ -197,7 +191,7 @@ export function AppLayout() {
           <Outlet />
         </main>
       </div>
-      {AboutDialog && <AboutDialog open={aboutOpen} onClose={() => setAboutOpen(false)} />}
+      <AboutDialog open={aboutOpen} onClose={() => setAboutOpen(false)} />
     </div>
   );
 }

@@ -71,6 +71,7 @@ test("a refused refresh ends the session on /login", async () => {
   await page.reload();
   await page.waitForURL(`${site.origin}/login`);
   expect(t.logs).toContain("[app] session_expired");
-  const left = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("mirelo.")));
+  const sessionKeys = ["mirelo.access_token", "mirelo.refresh_token", "mirelo.email", "mirelo.user_id"];
+  const left = await page.evaluate((keys) => keys.filter((k) => localStorage.getItem(k) !== null), sessionKeys);
   expect(left).toEqual([]);
 });

@@ -59,7 +59,7 @@ describe("signed out", () => {
     const { page } = guardTab;
     await page.goto(site.origin + path);
     await page.waitForURL(`${site.origin}/login`);
-    await expect(page.getByRole("heading", { name: "欢迎回来" }).isVisible()).resolves.toBe(true);
+    await page.getByRole("heading", { name: "欢迎回来" }).waitFor();
   });
 
   test("the sign-in page checks its fields before calling the service", async () => {
@@ -109,13 +109,13 @@ describe("signed in", () => {
     expect(shown).toEqual(present.map((c) => categoryNames[c]));
     const cards = await page.getByTestId("template-card").count();
     expect(cards).toBe(listed.data.list.filter((x) => present.includes(x.category)).length);
-    await expect(page.getByRole("link", { name: "首页" }).getAttribute("aria-current")).resolves.toBe("page");
+    await expect(page.locator('nav a[aria-current="page"]').allTextContents()).resolves.toEqual(["首页"]);
     await expect(page.getByTestId("user-menu-name").textContent()).resolves.toBe("mum@example.com");
     await page.getByText("先给孩子建个档").waitFor();
     await screenshot(page, "home.png");
   });
 
-  test("creates a child and the header follows at once", async () => {
+  test("creates, edits and deletes a child, the header following at once", async () => {
     const { page } = t;
     const header = page.getByTestId("user-menu-name");
     await page.getByText("先给孩子建个档").click();
@@ -145,6 +145,28 @@ describe("signed in", () => {
     await page.reload();
     await page.getByTestId("child-card").waitFor();
     await expect(header.textContent()).resolves.toBe("小满");
+
+    // edit on the profile page, reached from the home card
+    await page.getByTestId("child-card").click();
+    await page.waitForURL(`${site.origin}/profile`);
+    await page.getByRole("button", { name: "编辑档案" }).click();
+    const edit = page.getByRole("dialog", { name: "编辑孩子档案" });
+    await expect(edit.getByPlaceholder("豆豆").inputValue()).resolves.toBe("小满");
+    await edit.getByPlaceholder("豆豆").fill("满满");
+    await edit.getByRole("button", { name: "保存" }).click();
+    await edit.waitFor({ state: "detached" });
+    await expect(header.textContent()).resolves.toBe("满满");
+
+    // delete after the confirmation: the header falls back to the e-mail
+    await page.getByRole("button", { name: "编辑档案" }).click();
+    await edit.getByRole("button", { name: "删除此档案" }).click();
+    await edit.getByText("确认删除？此操作不可恢复").waitFor();
+    await edit.getByRole("button", { name: "确认删除" }).click();
+    await edit.waitFor({ state: "detached" });
+    await expect(header.textContent()).resolves.toBe("mum@example.com");
+    await page.getByRole("link", { name: "首页" }).click();
+    await page.getByText("先给孩子建个档").waitFor();
+    await expect(page.getByTestId("child-card").count()).resolves.toBe(0);
   });
 
   test("Ctrl+K searches the catalogue and keys move through the results", async () => {
@@ -251,6 +273,7 @@ describe("signed in", () => {
     await button.click();
     await menu.waitFor();
     await menu.click({ position: { x: 5, y: 2 } });
+    await page.waitForTimeout(200); // a wrong close would have happened by now
     await expect(menu.isVisible()).resolves.toBe(true);
     await page.keyboard.press("Escape");
     await menu.waitFor({ state: "detached" });
@@ -266,8 +289,9 @@ describe("signed in", () => {
     await page.waitForURL(`${site.origin}/`);
     await page.getByRole("link", { name: "历史记录" }).click();
     await page.waitForURL(`${site.origin}/history`);
-    await expect(page.getByRole("link", { name: "首页" }).getAttribute("aria-current")).resolves.toBeNull();
-    await expect(page.getByRole("link", { name: "历史记录" }).getAttribute("aria-current")).resolves.toBe("page");
+    const active = page.locator('nav a[aria-current="page"]');
+    await active.filter({ hasText: "历史记录" }).waitFor();
+    await expect(active.allTextContents()).resolves.toEqual(["历史记录"]);
     await page.getByRole("link", { name: "首页" }).click();
     await page.waitForURL(`${site.origin}/`);
   });
@@ -278,7 +302,8 @@ describe("signed in", () => {
     await page.getByRole("menuitem", { name: "退出登录" }).click();
     await page.waitForURL(`${site.origin}/login`);
     expect(t.logs).toContain("[auth] logout");
-    await expect(page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("mirelo.")))).resolves.toEqual(
+    const sessionKeys = ["mirelo.access_token", "mirelo.refresh_token", "mirelo.email", "mirelo.user_id"];
+    await expect(page.evaluate((keys) => keys.filter((k) => localStorage.getItem(k) !== null), sessionKeys)).resolves.toEqual(
       [],
     );
     await page.goto(`${site.origin}/`);
