@@ -1,4 +1,4 @@
-import { readKey, writeKey } from "./storage";
+import { readKey, writeKey } from "../service/storage";
 
 export type ExportFormat = "pdf" | "image";
 

@@ -1,5 +1,5 @@
 import { invoke, isShell } from "./shellOps";
-import { readKey, removeKey, writeKey } from "./storage";
+import { readKey, removeKey, writeKey } from "../service/storage";
 
 export type PrinterStatus = "idle" | "printing" | "disabled" | "unknown";
 

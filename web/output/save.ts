@@ -1,7 +1,7 @@
 import { imageFileName, safeFileName } from "./names";
 import { defaultSavePath, folderOf, lastSaveDirKey, separatorOf } from "./savePaths";
 import { BaseDirectory, isShell, openDialog, resolveDirectory, saveDialog, writeFile } from "./shellOps";
-import { readKey, writeKey } from "./storage";
+import { readKey, writeKey } from "../service/storage";
 
 export { isShell };
 export { getExportFormat, setExportFormat, exportFormatKey, type ExportFormat } from "./exportFormat";
