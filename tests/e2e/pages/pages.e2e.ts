@@ -134,7 +134,10 @@ describe("topic page", () => {
 describe("history and favourites", () => {
   async function openArithmetic(page: Page) {
     await page.goto(`${site.origin}/category/learn`);
-    await page.getByTestId("category-tile").filter({ hasText: "口算练习" }).click();
+    const tile = page.getByTestId("category-tile").filter({ hasText: "口算练习" });
+    await tile.waitFor();
+    await screenshot(page, "category-page.png");
+    await tile.click();
     await page.getByRole("dialog", { name: "口算练习" }).waitFor();
   }
 
