@@ -131,10 +131,6 @@ int main(int argc, char** argv) {
     item.blob = blobs / (std::string(name) + ".br");
     item.original = entry.file_size();
     Job job{entry.path(), blobs / (std::string(name) + ".stamp"), {}};
-    auto mtime = fs::last_write_time(entry.path()).time_since_epoch().count();
-    std::ostringstream stamp;
-    stamp << item.key << ' ' << entry.file_size() << ' ' << mtime << ' ' << quality << '\n';
-    job.stamp = stamp.str();
     items.push_back(std::move(item));
     jobs.push_back(std::move(job));
   }
@@ -145,11 +141,19 @@ int main(int argc, char** argv) {
     workers.emplace_back([&, i] {
       Job& job = jobs[i];
       Item& item = items[i];
+      // Keyed by content: the page's build rewrites every file, mostly unchanged.
+      std::string source;
+      if (!read_file(job.source, source)) {
+        job.ok = false;
+        return;
+      }
+      std::ostringstream stamp;
+      stamp << item.key << ' ' << source.size() << ' ' << std::hex << fnv1a(source) << std::dec << ' ' << quality << '\n';
+      job.stamp = stamp.str();
       std::string old_stamp;
       std::string data;
       if (!(read_file(job.stamp_path, old_stamp) && old_stamp == job.stamp && read_file(item.blob, data))) {
-        std::string source;
-        if (!read_file(job.source, source) || !compress(source, quality, data) || !write_if_changed(item.blob, data) ||
+        if (!compress(source, quality, data) || !write_if_changed(item.blob, data) ||
             !write_if_changed(job.stamp_path, job.stamp)) {
           job.ok = false;
           return;
