@@ -55,68 +55,69 @@ std::string url_escape(const std::string& s) {
 
 // One transfer with every request (redirects too) held to the updater's URL rule.
 struct Transfer {
-  std::string blocked_url;
   CURL* curl = nullptr;
   std::function<bool(const char*, std::size_t)> on_data;  // false stops the transfer
   std::function<void(long status, curl_off_t length)> on_head;
   bool head_seen = false;
 
-  static int on_prereq(void* self, char*, char*, int, int) {
-    auto* t = static_cast<Transfer*>(self);
-    char* eff = nullptr;
-    if (curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &eff) != CURLE_OK || !eff || !updater_url_allowed(eff)) {
-      t->blocked_url = eff ? eff : "";
-      return CURL_PREREQFUNC_ABORT;
-    }
-    return CURL_PREREQFUNC_OK;
+  static bool is_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
   }
+
   static size_t on_body(char* data, size_t size, size_t n, void* self) {
     auto* t = static_cast<Transfer*>(self);
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (is_redirect(status)) return size * n;  // a redirect's own body is not the answer
     if (!t->head_seen) {
       t->head_seen = true;
-      long status = 0;
       curl_off_t length = -1;
-      curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
       curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
       if (t->on_head) t->on_head(status, length);
     }
     return t->on_data(data, size * n) ? size * n : 0;
   }
 
-  // The HTTP status, or the error.
-  Result<long> run(const std::string& url, long timeout_seconds) {
+  // The HTTP status, or the error. Redirects are followed here, each target checked before
+  // anything connects to it.
+  Result<long> run(const std::string& first_url, long timeout_seconds) {
     static CurlGlobal global;
-    if (!updater_url_allowed(url)) return make_error(url_not_allowed(url));
     std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
     if (!handle) return make_error("cannot start an HTTP request");
-    curl = handle.get();
-    char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    if (timeout_seconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
-    // A stalled download ends instead of hanging: under 1 byte/s for a minute.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 0L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "mirelo-updater");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &Transfer::on_prereq);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
-    CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl = nullptr;
-    if (!blocked_url.empty()) return make_error(url_not_allowed(blocked_url));
-    if (rc == CURLE_WRITE_ERROR) return status;  // stopped by on_data; the caller knows why
-    if (rc != CURLE_OK) return make_error(errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc));
-    return status;
+    std::string url = first_url;
+    for (int hop = 0;; ++hop) {
+      if (!updater_url_allowed(url)) return make_error(url_not_allowed(url));
+      if (hop > 5) return make_error("too many redirects");
+      curl_easy_reset(handle.get());
+      curl = handle.get();
+      char errbuf[CURL_ERROR_SIZE] = {0};
+      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+      if (timeout_seconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
+      // A stalled download ends instead of hanging: under 1 byte/s for a minute.
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+      curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+      curl_easy_setopt(curl, CURLOPT_USERAGENT, "mirelo-updater");
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+      CURLcode rc = curl_easy_perform(curl);
+      long status = 0;
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+      char* next = nullptr;
+      if (rc == CURLE_OK && is_redirect(status) && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next) == CURLE_OK &&
+          next) {
+        url = next;
+        continue;
+      }
+      curl = nullptr;
+      if (rc == CURLE_WRITE_ERROR) return status;  // stopped by on_data; the caller knows why
+      if (rc != CURLE_OK) return make_error(errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc));
+      return status;
+    }
   }
 };
 

@@ -104,6 +104,15 @@ class UpdaterPluginTest : public ::testing::Test {
                                  return true;
                                });
     });
+    server.s().Get("/moved", [this](const httplib::Request& req, httplib::Response& res) {
+      res.set_redirect(server.url("/updater?" + req.get_param_value("q")));
+    });
+    server.s().Get("/away", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("http://192.0.2.1/updater");
+    });
+    server.s().Get("/pkg-moved", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(server.url("/pkg"), 302);
+    });
     server.s().Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
   }
 
@@ -251,6 +260,14 @@ TEST_F(UpdaterPluginTest, CheckFailsClearlyOnABadAnswer) {
   EXPECT_EQ(*r->error, "update check failed: url not allowed on the configured scope: http://updates.example.com/u");
   s.endpoints.clear();
   EXPECT_EQ(*checked(*plugin(s))->error, "no update endpoint is configured");
+  // Redirects are followed, each target held to the same rule before it is reached.
+  s.endpoints = {server.url("/away")};
+  EXPECT_EQ(*checked(*plugin(s))->error, "update check failed: url not allowed on the configured scope: http://192.0.2.1/updater");
+  s.endpoints = {server.url("/moved?q=x")};
+  answer_status = 204;
+  auto moved = checked(*plugin(s));
+  ASSERT_TRUE(moved->json) << *moved->error;
+  EXPECT_EQ(*moved->json, nullptr);
 }
 
 TEST_F(UpdaterPluginTest, EndpointSchemeFollowsTheHost) {
@@ -267,7 +284,7 @@ TEST_F(UpdaterPluginTest, EndpointSchemeFollowsTheHost) {
 TEST_F(UpdaterPluginTest, DownloadsVerifiesInstallsAndRelaunches) {
   auto p = plugin(settings());
   answer_status = 200;
-  answer_body = release_json("0.3.0", "/pkg", signature);
+  answer_body = release_json("0.3.0", "/pkg-moved", signature);
   auto c = checked(*p);
   ASSERT_TRUE(c->json) << *c->error;
   auto r = install_update(*p, (*c->json)["rid"]);
