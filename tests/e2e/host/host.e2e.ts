@@ -6,7 +6,7 @@ import path from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { descendants } from "../lib/procs";
-import { webDist } from "../lib/paths";
+import { testHost, webDist } from "../lib/paths";
 import { serveStatic, type StaticServer } from "../lib/static-server";
 
 function distFiles(dir = webDist): string[] {
@@ -81,6 +81,9 @@ describe("window and page", () => {
   });
 
   test("every file of the page's build is served whole from the executable", async () => {
+    const built = fs.statSync(testHost).mtimeMs;
+    const newer = distFiles().filter((f) => fs.statSync(f).mtimeMs > built);
+    expect(newer, "web/dist changed after the host was built (run make build)").toEqual([]);
     const want = Object.fromEntries(
       distFiles().map((f) => {
         const key = "/" + path.relative(webDist, f).split(path.sep).join("/");
