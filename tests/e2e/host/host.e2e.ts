@@ -6,7 +6,7 @@ import path from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { descendants } from "../lib/procs";
-import { testHost, webDist } from "../lib/paths";
+import { webDist } from "../lib/paths";
 import { serveStatic, type StaticServer } from "../lib/static-server";
 
 function distFiles(dir = webDist): string[] {
@@ -81,9 +81,6 @@ describe("window and page", () => {
   });
 
   test("every file of the page's build is served whole from the executable", async () => {
-    const built = fs.statSync(testHost).mtimeMs;
-    const newer = distFiles().filter((f) => fs.statSync(f).mtimeMs > built);
-    expect(newer, "web/dist changed after the host was built (run make build)").toEqual([]);
     const want = Object.fromEntries(
       distFiles().map((f) => {
         const key = "/" + path.relative(webDist, f).split(path.sep).join("/");
@@ -99,7 +96,7 @@ describe("window and page", () => {
        })).then((rows) => done(Object.fromEntries(rows)), (e) => done({ error: String(e) }));`,
       [Object.keys(want)],
     );
-    expect(got).toEqual(want);
+    expect(got, "the host serves other files than web/dist holds (was the page rebuilt after the host? run make build)").toEqual(want);
   });
 
   test("unsafe asset paths get 404, never another file", async () => {
