@@ -123,6 +123,67 @@ function downloadAndInstall(session: WebDriverSession, rid: number, untilFinishe
   );
 }
 
+// The old host ends and a new one starts from the swapped-in folder, running the new program;
+// started again from that folder, the application is the new version and finds nothing newer.
+async function expectRelaunchedAsNewVersion(old: number[]) {
+  await waitFor("the old host to end", async () => (fs.existsSync(`/proc/${old[0]}`) ? undefined : true), 30_000);
+  const relaunched = await waitFor("the relaunched host", async () => {
+    const now = installedHosts().filter((p) => !old.includes(p));
+    return now.length ? now[0] : undefined;
+  });
+  expect(sha(path.join(install, "mirelo"))).toBe(sha(path.join(tmp, "next", "mirelo")));
+  expect(strays()).toEqual([]);
+  await sleep(1500);
+  expect(installedHosts()).toContain(relaunched);
+  expect(fs.readFileSync(`/proc/${relaunched}/environ`, "utf8")).toContain(`HOME=${host!.home.root}`);
+  process.kill(relaunched, "SIGTERM");
+  await waitFor("the relaunched host to end", async () => (fs.existsSync(`/proc/${relaunched}`) ? undefined : true));
+  await host!.stop();
+  host = await launchHost({ binary: path.join(install, "mirelo") });
+  expect((await host.session.invoke("plugin:app|version")).value).toBe(nextVersion);
+  expect(await checkNow(host.session)).toBeNull();
+}
+
+// A fresh install of the current build, and a host started from it.
+async function freshInstall() {
+  await host?.stop().catch(() => undefined);
+  host = undefined;
+  fs.rmSync(install, { recursive: true, force: true });
+  fs.mkdirSync(install);
+  for (const f of ["mirelo", "SumatraPDF"]) {
+    fs.copyFileSync(path.join(appTestDir, f), path.join(install, f));
+    fs.chmodSync(path.join(install, f), 0o755);
+  }
+  fs.rmSync(path.join(releases, nextVersion), { recursive: true, force: true });
+  host = await launchHost({ binary: path.join(install, "mirelo") });
+}
+
+// The update dialog's panel, by its title; null when it is not shown.
+function dialogText(session: WebDriverSession, title: string) {
+  return session.execute<string | null>(
+    `const d = [...document.querySelectorAll('[role="dialog"]')].find((e) => e.getAttribute("aria-label") === arguments[0]);
+     return d ? d.textContent : null;`,
+    [title],
+  );
+}
+
+function clickButton(session: WebDriverSession, label: string) {
+  return session.execute<boolean>(
+    `const b = [...document.querySelectorAll('[role="dialog"] button')].find((e) => e.textContent.trim() === arguments[0]);
+     if (b) b.click();
+     return !!b;`,
+    [label],
+  );
+}
+
+// The user's own check, as the About dialog starts it; gives the result's kind.
+function manualCheck(session: WebDriverSession) {
+  return session.executeAsync<string>(
+    `const done = arguments[arguments.length - 1];
+     window.__mireloCheckUpdate().then((r) => done(r && r.kind), (e) => done("threw " + String(e)));`,
+  );
+}
+
 beforeAll(async () => {
   for (const f of [path.join(appTestDir, "mirelo"), path.join(fixtureDir, "mirelo"), keyFile, localService])
     if (!fs.existsSync(f)) throw new Error(`${f} is missing; run make build first`);
@@ -221,25 +282,46 @@ describe("self-update through the host", () => {
     expect(progress.every((e) => e.event === "Progress")).toBe(true);
     expect(progress.reduce((n, e) => n + e.data.chunkLength, 0)).toBe(size);
 
-    // The old host ends and a new one starts from the swapped-in folder.
-    await waitFor("the old host to end", async () => (fs.existsSync(`/proc/${old[0]}`) ? undefined : true), 30_000);
-    const relaunched = await waitFor("the relaunched host", async () => {
-      const now = installedHosts().filter((p) => !old.includes(p));
-      return now.length ? now[0] : undefined;
-    });
-    expect(sha(path.join(install, "mirelo"))).toBe(sha(path.join(tmp, "next", "mirelo")));
+    await expectRelaunchedAsNewVersion(old);
+  });
+});
+
+describe("through the update dialog", () => {
+  beforeAll(freshInstall);
+
+  test("a refused package shows the download error and the install stays as it was", async () => {
+    const before = snapshot(install);
+    const pkg = publish("修复了一些问题");
+    const b = fs.readFileSync(pkg);
+    b[b.length - 100] ^= 0x01;
+    fs.writeFileSync(pkg, b);
+    const session = host!.session;
+    expect(await manualCheck(session)).toBe("available");
+    const ready = `禾页 v${nextVersion} 已就绪`;
+    expect(await waitFor("the offer", async () => (await dialogText(session, ready)) ?? undefined)).toContain("修复了一些问题");
+    expect(await clickButton(session, "更新并重启")).toBe(true);
+    const failed = await waitFor("the download error", async () => (await dialogText(session, "下载失败")) ?? undefined);
+    expect(failed).toContain("the update was refused: the package's signature does not verify");
+    expect(failed).toContain("重试");
+    expect(snapshot(install)).toEqual(before);
     expect(strays()).toEqual([]);
-    // The relaunched host runs the new program and stays up.
-    await sleep(1500);
-    expect(installedHosts()).toContain(relaunched);
-    expect(fs.readFileSync(`/proc/${relaunched}/environ`, "utf8")).toContain(`HOME=${host!.home.root}`);
-    process.kill(relaunched, "SIGTERM");
-    await waitFor("the relaunched host to end", async () => (fs.existsSync(`/proc/${relaunched}`) ? undefined : true));
-    await host!.stop();
-    // Started again from its folder, the installed application is the new version and finds
-    // nothing newer.
-    host = await launchHost({ binary: path.join(install, "mirelo") });
-    expect((await host.session.invoke("plugin:app|version")).value).toBe(nextVersion);
-    expect(await checkNow(host.session)).toBeNull();
+    expect(await clickButton(session, "稍后再试")).toBe(true);
+  });
+
+  test("the dialog offers the newer release, downloads it with progress, and the relaunched application is the new version", async () => {
+    const pkg = publish("修复了一些问题");
+    const size = fs.statSync(pkg).size;
+    const session = host!.session;
+    const old = installedHosts();
+    expect(old.length).toBe(1);
+    expect(await manualCheck(session)).toBe("available");
+    await waitFor("the offer", async () => (await dialogText(session, `禾页 v${nextVersion} 已就绪`)) ?? undefined);
+    expect(await clickButton(session, "更新并重启")).toBe(true);
+    // The page's own log lines reach the test build's standard output.
+    await waitFor("the download to finish", async () =>
+      host!.output().includes(`[updater] download_finished bytes=${size}`) ? true : undefined,
+    );
+    expect(host!.output()).toContain(`[updater] download_started total_bytes=${size}`);
+    await expectRelaunchedAsNewVersion(old);
   });
 });
