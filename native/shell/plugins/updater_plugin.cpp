@@ -302,6 +302,8 @@ void UpdaterPlugin::download_and_install(Invocation& call) {
     }
   }
   if (!rid) return call.reply->reject("missing `rid`");
+  // One install at a time; after a successful one the program is about to end.
+  if (installing_) return call.reply->reject("an update is already being installed");
   Release release;
   {
     std::lock_guard lock(mu_);
@@ -309,11 +311,15 @@ void UpdaterPlugin::download_and_install(Invocation& call) {
     if (p == pending_.end()) return call.reply->reject("unknown update id " + std::to_string(*rid));
     release = p->second;
   }
+  if (installing_.exchange(true)) return call.reply->reject("an update is already being installed");
   auto reply = call.reply;
   installs_->post([this, reply, release, channel] {
     // Everything downloaded is gone again before the page hears how it ended.
     Status done = install_release(release, channel);
-    if (!done) return reply->reject(done.error());
+    if (!done) {
+      installing_ = false;
+      return reply->reject(done.error());
+    }
     if (!host_) return reply->resolve(nullptr);
     HostServices* host = host_;
     host->run_on_main([host, reply] {

@@ -2,6 +2,7 @@
 // "plugin:updater|check" and "plugin:updater|download_and_install": asks the configured update
 // endpoint for a newer release, downloads its package, checks the package's minisign signature
 // against the configured key, installs it in place of the install folder and relaunches.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +67,7 @@ class UpdaterPlugin : public CommandPlugin {
   std::mutex mu_;
   long long next_rid_ = 1;
   std::map<long long, Release> pending_;
+  std::atomic<bool> installing_{false};
   std::unique_ptr<WorkQueue> checks_;
   std::unique_ptr<WorkQueue> installs_;
 };

@@ -287,7 +287,12 @@ TEST_F(UpdaterPluginTest, DownloadsVerifiesInstallsAndRelaunches) {
   answer_body = release_json("0.3.0", "/pkg-moved", signature);
   auto c = checked(*p);
   ASSERT_TRUE(c->json) << *c->error;
-  auto r = install_update(*p, (*c->json)["rid"]);
+  auto r = call(*p, "plugin:updater|download_and_install", Json{{"onEvent", "__CHANNEL__:7"}, {"rid", (*c->json)["rid"]}});
+  // A second install while one runs is refused at once.
+  auto second = call(*p, "plugin:updater|download_and_install", Json{{"rid", (*c->json)["rid"]}});
+  ASSERT_TRUE(second->done());
+  EXPECT_EQ(*second->error, "an update is already being installed");
+  ASSERT_TRUE(r->wait(std::chrono::seconds(30)));
   ASSERT_FALSE(r->error) << *r->error;
   EXPECT_EQ(*r->json, nullptr);
 
@@ -308,9 +313,9 @@ TEST_F(UpdaterPluginTest, DownloadsVerifiesInstallsAndRelaunches) {
   EXPECT_EQ(relaunched, std::vector<std::string>{install + "/mirelo --flag"});
   EXPECT_EQ(host.exit_code, 0);
   EXPECT_TRUE(stray_folders().empty());
-  // The offer is used up.
+  // Once installed, nothing more is installed by this program.
   auto again = call(*p, "plugin:updater|download_and_install", Json{{"rid", (*c->json)["rid"]}});
-  EXPECT_EQ(*again->error, "unknown update id " + std::to_string((*c->json)["rid"].get<long long>()));
+  EXPECT_EQ(*again->error, "an update is already being installed");
 }
 
 TEST_F(UpdaterPluginTest, RefusesABadPackageAndKeepsTheInstall) {
