@@ -165,6 +165,8 @@ export interface TitleRowOptions {
   baseline: number;
   pictureSize: number;
   gap?: number;
+  /** Text size; 26 unless a sheet says otherwise. */
+  size?: number;
   decorate: boolean;
 }
 
@@ -173,7 +175,7 @@ export async function drawTitleRow(sheet: SheetDocument, page: PDFPage, theme: P
   const { cjk, bold } = sheet.fonts;
   const font = cjk ?? bold;
   const text = cjk ? o.cjkText : o.englishText;
-  const size = 26;
+  const size = o.size ?? 26;
   const gap = o.gap ?? 14;
   const P = o.pictureSize;
   const L = textWidth(font, text, size);
