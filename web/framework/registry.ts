@@ -3,6 +3,7 @@ import { arithmeticGenerator } from "../generators/math/arithmetic";
 import { verticalCalcGenerator } from "../generators/math/verticalCalc";
 import { schulteGenerator } from "../generators/puzzles/schulte";
 import { matchByQuantityGenerator } from "../generators/cognition/matchByQuantity";
+import { eyeCountGenerator } from "../generators/cognition/eyeCount";
 
 /** The forty sheets in catalogue order; a code is registered once its generator is built. */
 export const generatorTable: readonly { code: string; title: string; answerKey?: AnswerKey }[] = [
@@ -51,7 +52,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, verticalCalcGenerator, matchByQuantityGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, verticalCalcGenerator, matchByQuantityGenerator, eyeCountGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));
