@@ -1,7 +1,9 @@
 import type { AnswerKey, Generator } from "./contract";
 import { arithmeticGenerator } from "../generators/math/arithmetic";
 import { verticalCalcGenerator } from "../generators/math/verticalCalc";
+import { gradeOralGenerator } from "../generators/math/gradeOral";
 import { schulteGenerator } from "../generators/puzzles/schulte";
+import { sudokuGenerator } from "../generators/puzzles/sudoku";
 import { matchByQuantityGenerator } from "../generators/cognition/matchByQuantity";
 import { eyeCountGenerator } from "../generators/cognition/eyeCount";
 
@@ -52,7 +54,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, verticalCalcGenerator, matchByQuantityGenerator, eyeCountGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, sudokuGenerator, verticalCalcGenerator, matchByQuantityGenerator, eyeCountGenerator, gradeOralGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));
