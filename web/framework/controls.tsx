@@ -83,6 +83,7 @@ export function CountSlider(props: {
   onChange: (value: number) => void;
   caption?: { perPage?: number; unit: string; total?: number } | null;
   ticks?: readonly string[];
+  step?: number;
 }) {
   const min = props.min ?? 1;
   const unit = props.unit ?? "页";
@@ -107,7 +108,7 @@ export function CountSlider(props: {
         className="w-full accent-[#3B82F6]"
         min={min}
         max={props.max}
-        step={1}
+        step={props.step ?? 1}
         value={shown}
         onChange={(e) => props.onChange(Number(e.target.value))}
       />
