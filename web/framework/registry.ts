@@ -6,6 +6,7 @@ import { schulteGenerator } from "../generators/puzzles/schulte";
 import { sudokuGenerator } from "../generators/puzzles/sudoku";
 import { matchByQuantityGenerator } from "../generators/cognition/matchByQuantity";
 import { eyeCountGenerator } from "../generators/cognition/eyeCount";
+import { dotQuantityMatchGenerator } from "../generators/cognition/dotQuantityMatch";
 
 /** The forty sheets in catalogue order; a code is registered once its generator is built. */
 export const generatorTable: readonly { code: string; title: string; answerKey?: AnswerKey }[] = [
@@ -54,7 +55,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, sudokuGenerator, verticalCalcGenerator, matchByQuantityGenerator, eyeCountGenerator, gradeOralGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, sudokuGenerator, verticalCalcGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, gradeOralGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

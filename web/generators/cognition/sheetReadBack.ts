@@ -88,3 +88,9 @@ export function drawnEllipses(ops: string, rgb: string): DrawnEllipse[] {
 
 export const overlaps = (a: { x: number; y: number; width: number; height: number }, b: typeof a) =>
   a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+/** Centres of filled circles in the given colour ("r g b" as written by pdf-lib). */
+export function filledCircles(ops: string, rgb: string): { cx: number; cy: number }[] {
+  const re = new RegExp(`${rgb.replace(/\./g, "\\.")} rg\\n\\S+ w\\n\\[\\] 0 d\\nq\\n\\S+ (\\S+) m\\n\\S+ \\S+ \\S+ \\S+ (\\S+) \\S+ c`, "g");
+  return [...ops.matchAll(re)].map((m) => ({ cx: +m[2]!, cy: +m[1]! }));
+}
