@@ -1,6 +1,7 @@
 import type { AnswerKey, Generator } from "./contract";
 import { arithmeticGenerator } from "../generators/math/arithmetic";
 import { verticalCalcGenerator } from "../generators/math/verticalCalc";
+import { wordSumDiffGenerator } from "../generators/math/wordSumDiff";
 import { gradeOralGenerator } from "../generators/math/gradeOral";
 import { schulteGenerator } from "../generators/puzzles/schulte";
 import { sudokuGenerator } from "../generators/puzzles/sudoku";
@@ -55,7 +56,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, sudokuGenerator, verticalCalcGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, gradeOralGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, sudokuGenerator, verticalCalcGenerator, wordSumDiffGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, gradeOralGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

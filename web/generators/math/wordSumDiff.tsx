@@ -1,0 +1,521 @@
+import type { PDFFont, PDFPage } from "pdf-lib";
+import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import {
+  addSheetPage,
+  color,
+  drawBrandLines,
+  drawCentredText,
+  drawPageFrame,
+  drawRule,
+  drawSubtitleRow,
+  drawText,
+  drawTitleRow,
+  finishSheetDocument,
+  setupSheetDocument,
+  themeInk,
+  type DocFonts,
+} from "../../framework/document";
+import { mulberry32, pageSeed, pickByHash, seedOr1, shuffle, themeHash, type Rng } from "../../framework/random";
+import { textWidth, toPrintableAscii } from "../../framework/text";
+import { wrapByChars } from "../../framework/wrapText";
+import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
+import { PageCountCaption } from "../../framework/PageCountCaption";
+import { PdfPreview } from "../../framework/PdfPreview";
+import { badgeColors, dottedToday } from "./arithmetic";
+import {
+  sumDiffDifficulties,
+  sumDiffScenarios,
+  sumDiffThemes,
+  type SumDiffDifficulty,
+  type SumDiffScenario,
+} from "./wordSumDiffData";
+
+export { sumDiffDifficulties, sumDiffScenarios, sumDiffThemes, wrapByChars };
+export type { SumDiffDifficulty, SumDiffScenario };
+
+// ---------------------------------------------------------------------------
+// 1. Params and defaults
+
+export interface WordSumDiffParams {
+  difficulty: SumDiffDifficulty;
+  perPage: number;
+  pages: number;
+  withAnswer: boolean;
+  childName: string;
+  decorate: boolean;
+  seed: number;
+  [key: string]: unknown;
+}
+
+export const wordSumDiffDefaults: WordSumDiffParams = {
+  difficulty: "medium",
+  perPage: 5,
+  pages: 3,
+  withAnswer: false,
+  childName: "",
+  decorate: true,
+  seed: 1,
+};
+
+export const sumDiffPerPageRange = [3, 8] as const;
+export const sumDiffPagesRange = [1, 20] as const;
+export const sumDiffChildNameMax = 12;
+
+function clampInt(value: unknown, min: number, max: number, fallback: number): number {
+  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : fallback;
+  return Math.min(max, Math.max(min, n));
+}
+
+/** Stored params may hold what the panel never offers; bring them into its ranges. */
+export function normalizeWordSumDiffParams(raw: Partial<WordSumDiffParams> | null | undefined): WordSumDiffParams {
+  const p = { ...wordSumDiffDefaults, ...(raw ?? {}) };
+  return {
+    ...p,
+    difficulty: Object.prototype.hasOwnProperty.call(sumDiffDifficulties, p.difficulty as string)
+      ? p.difficulty
+      : wordSumDiffDefaults.difficulty,
+    perPage: clampInt(p.perPage, sumDiffPerPageRange[0], sumDiffPerPageRange[1], wordSumDiffDefaults.perPage),
+    pages: clampInt(p.pages, sumDiffPagesRange[0], sumDiffPagesRange[1], wordSumDiffDefaults.pages),
+    withAnswer: p.withAnswer === true,
+    childName: typeof p.childName === "string" ? [...p.childName].slice(0, sumDiffChildNameMax).join("") : "",
+    decorate: p.decorate !== false,
+    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+  };
+}
+
+// ---------------------------------------------------------------------------
+// 2. Content: numbers from one stream, scenario order from each page's own stream
+
+export interface SumDiffNumbers {
+  sc: number;
+  small: number;
+  diff: number;
+  big: number;
+  sum: number;
+  /** Owner `a` has the larger amount. */
+  aIsMore: boolean;
+}
+
+export interface SumDiffTexts {
+  question: string;
+  moreName: string;
+  lessName: string;
+  aName: string;
+  bName: string;
+  aVal: number;
+  bVal: number;
+  unitItem: string;
+  stepLess: string;
+  stepMore: string;
+}
+
+const int = Math.trunc;
+
+export function makeSumDiffNumbers(rng: Rng, max: number, sc: number): SumDiffNumbers {
+  const bound = Math.max(2, Math.floor(max / 3));
+  let small = 1;
+  let diff = 1;
+  for (let attempt = 0; attempt < 200; attempt++) {
+    const s = 1 + int(rng() * bound);
+    const d = 1 + int(rng() * bound);
+    if (2 * s + d <= max) {
+      small = s;
+      diff = d;
+      break;
+    }
+  }
+  const big = small + diff;
+  return { sc, small, diff, big, sum: big + small, aIsMore: rng() < 0.5 };
+}
+
+export function sumDiffTexts(n: SumDiffNumbers, chinese: boolean): SumDiffTexts {
+  const row = sumDiffScenarios[n.sc]!;
+  const [a, b] = chinese ? [row.a, row.b] : [row.enA, row.enB];
+  const [more, less] = n.aIsMore ? [a, b] : [b, a];
+  const aVal = n.aIsMore ? n.big : n.small;
+  const bVal = n.aIsMore ? n.small : n.big;
+  if (chinese) {
+    const { unit, item } = row;
+    return {
+      question: `${a}和${b}一共有 ${n.sum} ${unit}${item}，${more}比${less}多 ${n.diff} ${unit}，${a}和${b}各有多少${unit}${item}？`,
+      moreName: more,
+      lessName: less,
+      aName: a,
+      bName: b,
+      aVal,
+      bVal,
+      unitItem: unit + item,
+      stepLess: `少的（${less}）：(${n.sum} − ${n.diff}) ÷ 2 = ${n.small}（${unit}）`,
+      stepMore: `多的（${more}）：${n.small} + ${n.diff} = ${n.big}（${unit}）`,
+    };
+  }
+  return {
+    question: `${a} and ${b} have ${n.sum} ${row.enItem} in total. ${more} has ${n.diff} more than ${less}. How many does each have?`,
+    moreName: more,
+    lessName: less,
+    aName: a,
+    bName: b,
+    aVal,
+    bVal,
+    unitItem: row.enItem,
+    stepLess: `Fewer (${less}): (${n.sum} - ${n.diff}) / 2 = ${n.small}`,
+    stepMore: `More (${more}): ${n.small} + ${n.diff} = ${n.big}`,
+  };
+}
+
+export function shuffledIndices(n: number, rng: Rng): number[] {
+  return shuffle(Array.from({ length: n }, (_, i) => i), rng);
+}
+
+/** The problems of the whole document, one list per page. */
+export function buildSumDiffPages(raw: Partial<WordSumDiffParams>): SumDiffNumbers[][] {
+  const params = normalizeWordSumDiffParams(raw);
+  const max = sumDiffDifficulties[params.difficulty].max;
+  const rng = mulberry32(seedOr1(params.seed));
+  const pages: SumDiffNumbers[][] = [];
+  for (let r = 0; r < params.pages; r++) {
+    const order = shuffledIndices(sumDiffScenarios.length, mulberry32(pageSeed(params.seed, r)));
+    const page: SumDiffNumbers[] = [];
+    for (let c = 0; c < params.perPage; c++) {
+      page.push(makeSumDiffNumbers(rng, max, order[c % order.length]!));
+    }
+    pages.push(page);
+  }
+  return pages;
+}
+
+export function wordSumDiffTitle(childName: string, cjk: boolean): string {
+  const name = childName.trim();
+  if (cjk) return name ? `${name} 的和差问题` : "和 差 问 题";
+  // Helvetica cannot draw a Chinese name: keep what it can, else the plain title.
+  const ascii = toPrintableAscii(name);
+  return ascii ? `${ascii}'s Sum & Difference` : "Sum & Difference";
+}
+
+/** "≤" is outside Helvetica's encoding; the fallback spells it out. */
+export function sumDiffDifficultyEnglish(difficulty: SumDiffDifficulty): string {
+  return sumDiffDifficulties[difficulty].en.replace(/≤/g, "<=");
+}
+
+// ---------------------------------------------------------------------------
+// 3. Drawing
+
+const TITLE_BASELINE = 732;
+const TITLE_PICTURE = 32;
+const SUBTITLE_BASELINE = 704;
+const BLOCKS_TOP = 674;
+const BLOCKS_BOTTOM = 125;
+const BADGE_X = 50;
+const BADGE_DROP = 11;
+const BADGE_RADIUS = 9;
+const BADGE_LABEL_SIZE = 10;
+const QUESTION_X = 72;
+const QUESTION_WIDTH = 595 - 72 - 48;
+const QUESTION_SIZE = 14;
+const QUESTION_DROP = 16;
+const LINE_STEP = 19;
+const ANSWER_GAP = 2;
+const ANSWER_X = 80;
+const ANSWER_SIZE = 13;
+const ANSWER_RULE = 70;
+const ANSWER_RULE_DROP = 2;
+const ANSWER_VALUE_RISE = 1;
+const UNIT_GAP = 4;
+const STEP_SIZE = 11;
+const STEP_FIRST_DROP = 40;
+const STEP_SECOND_DROP = 59;
+/** Where the steps go when there is no room under the answer lines. */
+const STEPS_BESIDE_X = 300;
+const FOOTER_BASELINE = 95;
+const BRAND_BASELINE = 70;
+const AUTHOR_BASELINE = 55;
+const FOOTER_CJK = "想 一 想：先 求 多 的，还 是 少 的？";
+const FOOTER_EN = "Think: find the smaller one first!";
+
+const questionInk: RgbFraction = [0.13, 0.13, 0.16];
+const labelInk: RgbFraction = [0.3, 0.3, 0.34];
+const ruleInk: RgbFraction = [0.55, 0.58, 0.62];
+const answerRed: RgbFraction = [0.86, 0.24, 0.24];
+
+// Ink reach of a line of text around its baseline, as a share of the size.
+const INK_ABOVE = 0.9;
+const INK_BELOW = 0.25;
+
+export interface PlacedText {
+  text: string;
+  font: PDFFont;
+  size: number;
+  x: number;
+  y: number;
+  width: number;
+}
+
+export interface AnswerLineLayout {
+  label: PlacedText;
+  rule: { x1: number; x2: number; y: number; thickness: number };
+  value: PlacedText;
+  unit: PlacedText;
+}
+
+export interface SumDiffBlockLayout {
+  numbers: SumDiffNumbers;
+  texts: SumDiffTexts;
+  /** The block's top and bottom edge. */
+  top: number;
+  bottom: number;
+  badge: { cx: number; cy: number; r: number; color: RgbFraction; label: PlacedText };
+  question: PlacedText[];
+  answers: [AnswerLineLayout, AnswerLineLayout];
+  /** Filled only in the answer version. */
+  steps: PlacedText[];
+}
+
+export interface SumDiffPageLayout {
+  blockHeight: number;
+  /** Below 1 when the blocks were shrunk to keep them apart. */
+  scale: number;
+  stepsBeside: boolean;
+  blocks: SumDiffBlockLayout[];
+}
+
+function placed(text: string, font: PDFFont, size: number, x: number, y: number): PlacedText {
+  return { text, font, size, x, y, width: textWidth(font, text, size) };
+}
+
+/** How far below the block top the ink reaches at full size. */
+function blockDepth(lines: number, withStepsBelow: boolean): number {
+  const answerBase = QUESTION_DROP + LINE_STEP * lines + ANSWER_GAP;
+  if (withStepsBelow) return answerBase + STEP_SECOND_DROP + INK_BELOW * STEP_SIZE;
+  return answerBase + LINE_STEP + Math.max(INK_BELOW * ANSWER_SIZE, ANSWER_RULE_DROP + 0.5);
+}
+
+/**
+ * Where everything of a page goes. Blocks stand at the fixed heights; when a block's
+ * lines would reach into the next block they are shrunk, and answer steps that have no
+ * room under the answer lines stand beside them instead.
+ */
+export function layoutSumDiffPage(problems: readonly SumDiffNumbers[], withAnswer: boolean, fonts: DocFonts): SumDiffPageLayout {
+  const font = fonts.cjk ?? fonts.helvetica;
+  const chinese = fonts.cjk !== null;
+  const H = (BLOCKS_TOP - BLOCKS_BOTTOM) / Math.max(1, problems.length);
+  const prepared = problems.map((numbers) => {
+    const texts = sumDiffTexts(numbers, chinese);
+    return { numbers, texts, lines: wrapByChars(texts.question, font, QUESTION_SIZE, QUESTION_WIDTH) };
+  });
+  const maxLines = Math.max(1, ...prepared.map((p) => p.lines.length));
+  // The next block's ink starts at its badge, BADGE_DROP − BADGE_RADIUS under its top.
+  const headroom = BADGE_DROP - BADGE_RADIUS;
+  const scale = Math.min(1, H / (blockDepth(maxLines, false) - headroom));
+  const stepsBeside = withAnswer && (scale < 1 || blockDepth(maxLines, true) - headroom > H);
+  const blocks = prepared.map(({ numbers, texts, lines }, k): SumDiffBlockLayout => {
+    const q = BLOCKS_TOP - k * H;
+    const s = scale;
+    const labelText = String(k + 1);
+    const labelSize = BADGE_LABEL_SIZE * s;
+    const cy = q - BADGE_DROP * s;
+    const lw = textWidth(fonts.bold, labelText, labelSize);
+    const question = lines.map((line, i) => placed(line, font, QUESTION_SIZE * s, QUESTION_X, q - (QUESTION_DROP + LINE_STEP * i) * s));
+    const y = q - (QUESTION_DROP + LINE_STEP * lines.length + ANSWER_GAP) * s;
+    const answerLine = (name: string, value: number, baseline: number): AnswerLineLayout => {
+      const label = placed(chinese ? `${name}：` : `${name}: `, font, ANSWER_SIZE * s, ANSWER_X, baseline);
+      const x1 = ANSWER_X + label.width;
+      const x2 = x1 + ANSWER_RULE * s;
+      const valueText = String(value);
+      const vw = textWidth(fonts.bold, valueText, ANSWER_SIZE * s);
+      return {
+        label,
+        rule: { x1, x2, y: baseline - ANSWER_RULE_DROP * s, thickness: s },
+        value: placed(valueText, fonts.bold, ANSWER_SIZE * s, (x1 + x2) / 2 - vw / 2, baseline + ANSWER_VALUE_RISE * s),
+        unit: placed(` ${texts.unitItem}`, font, ANSWER_SIZE * s, x2 + UNIT_GAP * s, baseline),
+      };
+    };
+    const answers: [AnswerLineLayout, AnswerLineLayout] = [
+      answerLine(texts.aName, texts.aVal, y),
+      answerLine(texts.bName, texts.bVal, y - LINE_STEP * s),
+    ];
+    let steps: PlacedText[] = [];
+    if (withAnswer) {
+      steps = stepsBeside
+        ? [
+            placed(texts.stepLess, font, STEP_SIZE * s, STEPS_BESIDE_X, y),
+            placed(texts.stepMore, font, STEP_SIZE * s, STEPS_BESIDE_X, y - LINE_STEP * s),
+          ]
+        : [
+            placed(texts.stepLess, font, STEP_SIZE, ANSWER_X, y - STEP_FIRST_DROP),
+            placed(texts.stepMore, font, STEP_SIZE, ANSWER_X, y - STEP_SECOND_DROP),
+          ];
+    }
+    return {
+      numbers,
+      texts,
+      top: q,
+      bottom: q - H,
+      badge: {
+        cx: BADGE_X,
+        cy,
+        r: BADGE_RADIUS * s,
+        color: badgeColors[k % badgeColors.length]!,
+        label: { text: labelText, font: fonts.bold, size: labelSize, x: BADGE_X - lw / 2, y: cy - labelSize / 3, width: lw },
+      },
+      question,
+      answers,
+      steps,
+    };
+  });
+  return { blockHeight: H, scale, stepsBeside, blocks };
+}
+
+/** The box a text's ink takes, for overlap checks. */
+export function inkBox(t: PlacedText) {
+  return { x: t.x, y: t.y - INK_BELOW * t.size, width: t.width, height: (INK_ABOVE + INK_BELOW) * t.size };
+}
+
+function drawBlocks(page: PDFPage, layout: SumDiffPageLayout, withAnswer: boolean, stepInk: RgbFraction): void {
+  const put = (t: PlacedText, ink: RgbFraction) => drawText(page, t.text, t.x, t.y, { font: t.font, size: t.size, color: ink });
+  for (const block of layout.blocks) {
+    const { badge } = block;
+    page.drawCircle({ x: badge.cx, y: badge.cy, size: badge.r, color: color(badge.color) });
+    put(badge.label, [1, 1, 1]);
+    for (const line of block.question) put(line, questionInk);
+    for (const a of block.answers) {
+      put(a.label, labelInk);
+      drawRule(page, a.rule.x1, a.rule.x2, a.rule.y, a.rule.thickness, ruleInk);
+      if (withAnswer) put(a.value, answerRed);
+      put(a.unit, labelInk);
+    }
+    for (const step of block.steps) put(step, stepInk);
+  }
+}
+
+export function sumDiffImageKeys(): string[] {
+  const keys = new Set<string>();
+  for (const t of sumDiffThemes) [t.start, t.end, ...t.ambient].forEach((k) => keys.add(k));
+  return [...keys];
+}
+
+export async function generateWordSumDiffPdf(raw: WordSumDiffParams, options: GenerateOptions = {}): Promise<Uint8Array> {
+  const params = normalizeWordSumDiffParams(raw);
+  const sheet = await setupSheetDocument({
+    tag: "sumdiff",
+    params: raw,
+    options,
+    logOptions: true,
+    imageKeys: sumDiffImageKeys(),
+    preloadLog: "preload_emojis",
+    embedWarning: (key) => `[sumdiff] embed_emoji_failed slug=${key}`,
+  });
+  const { fonts } = sheet;
+  const cjk = fonts.cjk !== null;
+  const date = dottedToday();
+  const difficulty = sumDiffDifficulties[params.difficulty];
+  const pages = buildSumDiffPages(params);
+  for (let i = 0; i < pages.length; i++) {
+    const theme = pickByHash(themeHash(params.seed, i), sumDiffThemes);
+    const page = addSheetPage(sheet);
+    if (params.decorate) await drawPageFrame(sheet, page, theme);
+    await drawTitleRow(sheet, page, theme, {
+      cjkText: wordSumDiffTitle(params.childName, true),
+      englishText: wordSumDiffTitle(params.childName, false),
+      baseline: TITLE_BASELINE,
+      pictureSize: TITLE_PICTURE,
+      decorate: params.decorate,
+    });
+    await drawSubtitleRow(sheet, page, theme, {
+      left: cjk ? `难度：${difficulty.cn}    ${date}` : `${sumDiffDifficultyEnglish(params.difficulty)}    ${date}`,
+      right: cjk ? `第 ${i + 1} / ${pages.length} 关` : `Round ${i + 1} / ${pages.length}`,
+      baseline: SUBTITLE_BASELINE,
+      decorate: params.decorate,
+    });
+    drawBlocks(page, layoutSumDiffPage(pages[i]!, params.withAnswer, fonts), params.withAnswer, themeInk(theme, 0.3));
+    drawCentredText(page, cjk ? FOOTER_CJK : FOOTER_EN, FOOTER_BASELINE, {
+      font: fonts.cjk ?? fonts.helvetica,
+      size: 11,
+      color: themeInk(theme, 0.4),
+    });
+    drawBrandLines(sheet, page, "Mirelo · Notes for childhood", BRAND_BASELINE, AUTHOR_BASELINE);
+  }
+  return finishSheetDocument(sheet, options);
+}
+
+// ---------------------------------------------------------------------------
+// 4. Panel, preview, record
+
+export function WordSumDiffParamsPanel({ params, onChange }: ParamsPanelProps<WordSumDiffParams>) {
+  const set = (patch: Partial<WordSumDiffParams>) => onChange({ ...params, ...patch });
+  const name = params.childName || "小荷";
+  return (
+    <PanelStack>
+      <div>
+        <SectionLabel>
+          孩子姓名 <span className="text-[#9CA3AF]">（可选）</span>
+        </SectionLabel>
+        <input
+          className="w-full rounded-md border border-[#E5E7EB] px-3 py-2 text-sm"
+          value={params.childName}
+          placeholder="小荷"
+          onChange={(e) => set({ childName: [...e.target.value].slice(0, sumDiffChildNameMax).join("") })}
+        />
+        <div className="mt-1 text-xs text-[#9CA3AF]">
+          填了会显示在标题：「{name} 的和差问题 · {dottedToday()}」
+        </div>
+      </div>
+      <div>
+        <SectionLabel>难度（数的范围）</SectionLabel>
+        <OptionChips
+          columns={3}
+          value={params.difficulty}
+          onSelect={(difficulty) => set({ difficulty })}
+          options={(Object.keys(sumDiffDifficulties) as SumDiffDifficulty[]).map((k) => ({
+            value: k,
+            label: sumDiffDifficulties[k].chip[0],
+            sub: sumDiffDifficulties[k].chip[1],
+          }))}
+        />
+        <div className="mt-2 text-xs text-[#6B7280]">
+          先求少的：(和 − 差) ÷ 2；再求多的：少的 + 差。三年级思维训练经典题型。
+        </div>
+      </div>
+      <CountSlider
+        label="每页题数"
+        unit="题"
+        value={params.perPage}
+        min={sumDiffPerPageRange[0]}
+        max={sumDiffPerPageRange[1]}
+        ticks={["3", "5", "8"]}
+        onChange={(perPage) => set({ perPage })}
+      />
+      <div>
+        <CountSlider
+          value={params.pages}
+          min={sumDiffPagesRange[0]}
+          max={sumDiffPagesRange[1]}
+          onChange={(pages) => set({ pages })}
+        />
+        <div className="mt-1.5">
+          <PageCountCaption pages={params.pages} perPage={params.perPage} unit="题" />
+        </div>
+      </div>
+      <ToggleSwitch
+        title="童趣装饰"
+        hint="背景色 + emoji 边框（首次生成需联网拉取，关闭走极简版）"
+        checked={params.decorate}
+        onChange={(decorate) => set({ decorate })}
+      />
+    </PanelStack>
+  );
+}
+
+export function WordSumDiffPreview({ params, page }: PreviewProps<WordSumDiffParams>) {
+  return <PdfPreview generatePdf={generateWordSumDiffPdf} params={params} page={page} ratio="210/297" />;
+}
+
+export const wordSumDiffGenerator: Generator<WordSumDiffParams> = {
+  code: "word-sum-diff",
+  title: "和差问题",
+  defaultParams: wordSumDiffDefaults,
+  ParamsPanel: WordSumDiffParamsPanel,
+  Preview: WordSumDiffPreview,
+  getPageCount: (params) => normalizeWordSumDiffParams(params).pages,
+  generatePdf: generateWordSumDiffPdf,
+  answerKey: "withAnswer",
+};
