@@ -17,7 +17,8 @@ import {
   titleInk,
   type SheetDocument,
 } from "../../framework/document";
-import { countTopics, pickCountTopic } from "../../framework/countTopics";
+import { pickCountTopic } from "../../framework/countTopics";
+import { countTopicFrameKeys } from "../../framework/countTopicFrame";
 import { mulberry32, pageSeed, shuffle, themeHash } from "../../framework/random";
 import { textWidth } from "../../framework/text";
 import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
@@ -239,15 +240,9 @@ async function drawFooter(sheet: SheetDocument, page: PDFPage, theme: PageTheme,
   if (b) page.drawImage(b, { x: mid + 40 + 10, y: FOOTER_PICTURE_Y, width: s, height: s });
 }
 
-export function schulteImageKeys(): string[] {
-  const keys = new Set<string>();
-  for (const t of countTopics) [t.start, t.end, ...t.ambient].forEach((k) => keys.add(k));
-  return [...keys];
-}
-
 export async function generateSchultePdf(raw: SchulteParams, options: GenerateOptions = {}): Promise<Uint8Array> {
   const params = normalizeSchulteParams(raw);
-  const sheet = await setupSheetDocument({ tag: "schulte", params: raw, options, imageKeys: schulteImageKeys() });
+  const sheet = await setupSheetDocument({ tag: "schulte", params: raw, options, imageKeys: countTopicFrameKeys() });
   const { cjk, helvetica } = sheet.fonts;
   const pages = schultePageCount(params);
   for (let i = 0; i < pages; i++) {
