@@ -15,6 +15,7 @@ import {
   sumDiffDifficulties,
   sumDiffScenarios,
   sumDiffTexts,
+  sumDiffThemes,
   wordSumDiffDefaults,
   wordSumDiffGenerator,
   wrapByChars,
@@ -27,14 +28,20 @@ import {
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
 const png = makePng(4, 4, () => [250, 120, 20, 255]);
+let broken = new Set<string>();
 
 beforeAll(() => {
   provideCjkFontBytes(cjkFontBytesForTests());
-  setImageFetch(async () => new Response(png as BodyInit, { status: 200 }));
+  setImageFetch(async (input) => {
+    const key = String(input).split("/").pop()!.replace(/\.png.*$/, "");
+    return new Response((broken.has(key) ? new Uint8Array([1, 2, 3]) : png) as BodyInit, { status: 200 });
+  });
 });
 afterEach(() => {
   provideCjkFontBytes(cjkFontBytesForTests());
   imageCache.clear();
+  broken = new Set();
+  vi.restoreAllMocks();
 });
 
 const params = (patch: Partial<WordSumDiffParams> = {}): WordSumDiffParams => ({ ...wordSumDiffDefaults, ...patch });
@@ -274,6 +281,20 @@ describe("the sheet read back from the PDF", () => {
       const stories = (ps: ReadProblem[]) => ps.map(({ row, sum, diff, more }) => [row, sum, diff, more]);
       expect(stories(problems)).toEqual(stories(readChineseProblems(plain[i]!)));
     });
+  });
+
+  it("logs its params and preload, and leaves out a picture that cannot be embedded", async () => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const theme = sumDiffThemes[Math.abs(37) % 8]!;
+    broken = new Set([theme.start]);
+    const p = params({ pages: 1 });
+    const pages = await generate(p, { author: " 王老师 " });
+    expect(log.mock.calls[0]!.slice(0, 4)).toEqual(["[sumdiff] generate_pdf params=", p, "opts=", { author: " 王老师 " }]);
+    expect(log.mock.calls.map((c) => c[0])).toContain("[sumdiff] preload_emojis count=24");
+    expect(warn.mock.calls.map((c) => c[0])).toContain(`[sumdiff] embed_emoji_failed slug=${theme.start}`);
+    expect(readChineseProblems(pages[0]!)).toHaveLength(5);
+    expect(pages[0]!.text).toContain("王老师 制作");
   });
 
   it("puts a child's name in the title", async () => {
