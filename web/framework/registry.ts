@@ -9,6 +9,7 @@ import { stroopGenerator } from "../generators/puzzles/stroop";
 import { matchByQuantityGenerator } from "../generators/cognition/matchByQuantity";
 import { eyeCountGenerator } from "../generators/cognition/eyeCount";
 import { dotQuantityMatchGenerator } from "../generators/cognition/dotQuantityMatch";
+import { numberGridGenerator } from "../generators/cognition/numberGrid";
 
 /** The forty sheets in catalogue order; a code is registered once its generator is built. */
 export const generatorTable: readonly { code: string; title: string; answerKey?: AnswerKey }[] = [
@@ -57,7 +58,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, gradeOralGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, gradeOralGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));
