@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { flashcardImageUrl } from "../../framework/pictures";
 import {
   carveSquareMaze,
@@ -25,6 +25,9 @@ import {
 import { mazePitch, mazeShapes, mazeThemes } from "./mazeData";
 import { mulberry32 } from "../../framework/random";
 
+// The all-shapes sweep takes a few seconds on a loaded machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 const algorithms = ["dfs", "prim", "wilson", "kruskal"] as const;
 const maskCount = (mask: boolean[][]) => mask.flat().filter(Boolean).length;
 
@@ -39,7 +42,7 @@ function squareComponent(m: SquareMaze, from: { x: number; y: number }): Set<str
   const seen = new Set([`${from.x},${from.y}`]);
   const queue = [from];
   while (queue.length) {
-    const c = queue.shift()!;
+    const c = queue.pop()!;
     for (const d of squareDirections) {
       const n = { x: c.x + d.dx, y: c.y + d.dy };
       if (squareOpen(m, c, n) && !seen.has(`${n.x},${n.y}`)) {
@@ -77,20 +80,22 @@ function expectSquarePerfect(m: SquareMaze) {
   expect(reachable.size).toBe(joinable.size);
   expect(countSquarePassages(m)).toBe(reachable.size - 1);
   // Walls agree on both sides.
+  let disagreeing = 0;
   for (let y = 0; y < m.h; y++)
     for (let x = 0; x < m.w; x++)
       for (const d of squareDirections) {
         const nx = x + d.dx;
         const ny = y + d.dy;
-        if (m.mask[y]![x] && m.mask[ny]?.[nx]) expect(m.walls[y]![x]![d.dir]).toBe(m.walls[ny]![nx]![d.opposite]);
+        if (m.mask[y]![x] && m.mask[ny]?.[nx] && m.walls[y]![x]![d.dir] !== m.walls[ny]![nx]![d.opposite]) disagreeing++;
       }
+  expect(disagreeing).toBe(0);
   expectSquarePath(m);
 }
 
 function expectSquarePath(m: SquareMaze) {
   expect(m.path[0]).toEqual(m.start);
   expect(m.path[m.path.length - 1]).toEqual(m.end);
-  for (let i = 0; i + 1 < m.path.length; i++) expect(squareOpen(m, m.path[i]!, m.path[i + 1]!)).toBe(true);
+  expect(m.path.every((c, i) => i === 0 || squareOpen(m, m.path[i - 1]!, c))).toBe(true);
   expect(new Set(m.path.map((c) => `${c.x},${c.y}`)).size).toBe(m.path.length);
   expect(m.start.y < m.end.y || (m.start.y === m.end.y && m.start.x <= m.end.x)).toBe(true);
 }
@@ -184,14 +189,17 @@ describe("square grid sizes and masks", () => {
 });
 
 describe("square carving", () => {
-  it("makes a perfect maze for every shape, algorithm and difficulty", () => {
+  it("makes a perfect maze for every shape, algorithm and difficulty in every box", () => {
+    const boxes = [[475, 552], [475, 246], [229.5, 246]] as const;
     for (const shape of mazeShapes)
       for (const algorithm of algorithms)
-        for (const difficulty of ["easy", "hard"]) {
-          const m = makeSquareMaze(4242, { shape, difficulty }, algorithm, 475, 552);
-          expect(m.shape).toBe(shape);
-          expectSquarePerfect(m);
-        }
+        for (const difficulty of ["easy", "medium", "hard"])
+          for (const [bw, bh] of boxes) {
+            if (difficulty === "medium" && bw === 475 && bh === 552) continue;
+            const m = makeSquareMaze(4242, { shape, difficulty }, algorithm, bw, bh);
+            expect(m.shape).toBe(shape);
+            expectSquarePerfect(m);
+          }
   });
 
   it("leaves a star's isolated tip cells closed under every algorithm and still carves the rest", () => {

@@ -440,7 +440,8 @@ function carveWilson(g: SquareGrid, rng: Rng): void {
   const maxSteps = n * n * 8 + 1001;
   // Tree membership only grows, so the first cell outside it never moves back.
   let cursor = 0;
-  for (let rep = 0; remaining > 0 && rep < maxRepeats; rep++) {
+  let stuck = false;
+  for (let rep = 0; remaining > 0 && rep < maxRepeats && !stuck; rep++) {
     while (cursor < n && inTree[cells[cursor]!]) cursor++;
     if (cursor >= n) break;
     const walk = [cells[cursor]!];
@@ -449,7 +450,12 @@ function carveWilson(g: SquareGrid, rng: Rng): void {
       const cur = walk[walk.length - 1]!;
       const x = cur % g.w;
       const list = squareNeighbours(g, x, (cur - x) / g.w);
-      if (list.length === 0) break;
+      if (list.length === 0) {
+        // A cell that no walk can leave: every later repetition would end here the same
+        // way, drawing nothing, so the outcome is already final.
+        if (walk.length === 1) stuck = true;
+        break;
+      }
       const pickN = list[Math.floor(rng() * list.length)]!;
       const next = pickN.y * g.w + pickN.x;
       if (inTree[next]) {
