@@ -105,13 +105,11 @@ export function buildNumberGridPage(raw: NumberGridParams, page: number): Number
     g,
   ).slice(0, params.iconCount);
   const cells: NumberGridCell[] = Array.from({ length: 25 }, (_, c) => ({ number: params.numberStart + c, slug: null }));
+  // Every pool holds more keys than the most icons a page asks for.
   hidden.forEach((c, w) => {
-    cells[c]!.slug = keys[w] ?? null;
+    cells[c]!.slug = keys[w]!;
   });
-  const indexItems = hidden
-    .map((c, w) => ({ slug: keys[w]!, number: cells[c]!.number }))
-    .filter((it) => it.slug !== undefined)
-    .sort((a, b) => a.number - b.number);
+  const indexItems = hidden.map((c, w) => ({ slug: keys[w]!, number: cells[c]!.number })).sort((a, b) => a.number - b.number);
   return { cells, indexItems };
 }
 
