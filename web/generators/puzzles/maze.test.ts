@@ -1,0 +1,228 @@
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { provideCjkFontBytes } from "../../framework/fonts";
+import { imageCache, setImageFetch } from "../../framework/pictures";
+import { cjkFontBytesForTests, makePng, readPdf, renderFirstPage } from "../../framework/nodeSupport";
+import { hexDirections, polarNeighbours, squareDirections, type Maze } from "./mazeConstruction";
+import { mazeAlgorithmHint, mazeDefaults, mazeGenerator, normalizeMazeParams, planMazePage, type MazeParams } from "./maze";
+
+// Parsing the 15 MB font takes seconds when several test files run at once.
+vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
+
+const png = makePng(4, 4, () => [40, 160, 40, 255]);
+let fetched: string[] = [];
+
+beforeAll(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  setImageFetch(async (input) => {
+    fetched.push(String(input));
+    return new Response(png as BodyInit, { status: 200 });
+  });
+});
+afterEach(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  imageCache.clear();
+  fetched = [];
+});
+
+const params = (patch: Partial<MazeParams> = {}): MazeParams => ({ ...mazeDefaults, ...patch });
+const generate = async (p: MazeParams, options = {}) => readPdf(await mazeGenerator.generatePdf(p, options));
+const squash = (s: string) => s.replace(/\s+/g, "");
+
+/** The drawn answer path is a walk through open walls from start to end. */
+function expectRealPath(m: Maze) {
+  const p = m.path as unknown as Record<string, number>[];
+  expect(p[0]).toEqual(m.start);
+  expect(p[p.length - 1]).toEqual(m.end);
+  for (let i = 0; i + 1 < p.length; i++) {
+    const a = p[i]!;
+    const b = p[i + 1]!;
+    if (m.topology === "square") {
+      const d = squareDirections.find((s) => s.dx === b.x! - a.x! && s.dy === b.y! - a.y!)!;
+      expect(d).toBeDefined();
+      expect(m.mask[b.y!]![b.x!]).toBe(true);
+      expect(m.walls[a.y!]![a.x!]![d.dir] || m.walls[b.y!]![b.x!]![d.opposite]).toBe(false);
+    } else if (m.topology === "hex") {
+      const d = hexDirections.find((s) => s.dq === b.q! - a.q! && s.dr === b.r! - a.r!)!;
+      expect(d).toBeDefined();
+      expect(m.cells[`${a.q},${a.r}`]![d.dir] || m.cells[`${b.q},${b.r}`]![d.opposite]).toBe(false);
+    } else {
+      const nb = polarNeighbours(m.ringCounts, { ring: a.ring!, sector: a.sector! }).find(
+        (n) => n.cell.ring === b.ring && n.cell.sector === b.sector,
+      )!;
+      expect(nb).toBeDefined();
+      expect(m.cells[`${a.ring},${a.sector}`]![nb.own] || m.cells[`${b.ring},${b.sector}`]![nb.other]).toBe(false);
+    }
+  }
+}
+
+describe("page plans", () => {
+  it("default params with seed 1: four, two, two, four and one maze; page 1 square, polar, hex, polar", () => {
+    const plans = [0, 1, 2, 3, 4].map((p) => planMazePage(mazeDefaults, p));
+    expect(plans.map((p) => p.mazes.length)).toEqual([4, 2, 2, 4, 1]);
+    expect(plans.map((p) => p.kind)).toEqual(["quad", "duo", "duo", "quad", "square"]);
+    expect(plans[0]!.mazes.map((m) => m.topology)).toEqual(["square", "polar", "hex", "polar"]);
+    for (const plan of plans) plan.mazes.forEach(expectRealPath);
+  });
+
+  it("cells and boxes of two- and four-maze pages stay inside the area, in reading order", () => {
+    const quad = planMazePage(params({ layout: "quad" }), 0);
+    expect(quad.cells.map((c) => [c.x, c.y + c.h])).toEqual([[60, 672], [305.5, 672], [60, 388], [305.5, 388]]);
+    expect(quad.boxes.every((b) => b.w === 229.5 && b.h === 246)).toBe(true);
+    const duo = planMazePage(params({ layout: "duo" }), 0);
+    expect(duo.cells.map((c) => [c.x, c.y, c.w, c.h])).toEqual([[60, 404, 475, 268], [60, 120, 475, 268]]);
+    for (const b of [...quad.cells, ...duo.cells]) {
+      expect(b.x).toBeGreaterThanOrEqual(60);
+      expect(b.x + b.w).toBeLessThanOrEqual(535 + 1e-9);
+      expect(b.y).toBeGreaterThanOrEqual(120);
+    }
+  });
+
+  it("the answer version changes nothing of the mazes; the same seed rebuilds them, another seed does not", () => {
+    for (const layout of ["single", "duo", "quad", "mixed"]) {
+      for (let p = 0; p < 4; p++) {
+        const plain = planMazePage(params({ layout, seed: 11 }), p);
+        expect(planMazePage(params({ layout, seed: 11, withSolution: true }), p)).toEqual(plain);
+        plain.mazes.forEach(expectRealPath);
+      }
+    }
+    expect(planMazePage(params({ seed: 12 }), 0)).not.toEqual(planMazePage(params({ seed: 11 }), 0));
+    expect(planMazePage(params({ seed: 0 }), 2)).toEqual(planMazePage(params({ seed: 1 }), 2));
+  });
+
+  it("reads missing layout, topology and algorithm as one square depth-first maze", () => {
+    const { layout: _l, topology: _t, algorithm: _a, ...rest } = mazeDefaults;
+    const plan = planMazePage(rest as MazeParams, 3);
+    const fixed = planMazePage(params({ layout: "single", topology: "square", algorithm: "dfs" }), 3);
+    expect(plan.kind).toBe("square");
+    expect(plan).toEqual(fixed);
+  });
+});
+
+describe("stored params", () => {
+  it.each([
+    [{ count: 0 }, 1],
+    [{ count: -3 }, 1],
+    [{ count: 99 }, 20],
+    [{ count: 7.6 }, 8],
+    [{ count: "x" as unknown as number }, 5],
+  ])("getPageCount of %j is %i", (patch, pages) => {
+    expect(mazeGenerator.getPageCount(params(patch))).toBe(pages);
+  });
+
+  it("clamps unknown values and builds the clamped sheet", async () => {
+    const p = normalizeMazeParams({ difficulty: "insane", shape: "blob", count: 50, seed: Number.NaN, decorate: "no" as unknown as boolean });
+    expect(p).toMatchObject({ difficulty: "easy", shape: "random", count: 20, seed: 1, decorate: true, withSolution: false });
+    const pages = await generate({ ...mazeDefaults, difficulty: "insane", count: 25, layout: "single", topology: "square" });
+    expect(pages.length).toBe(20);
+    expect(squash(pages[0]!.text)).toContain("难度：简单");
+  });
+});
+
+describe("the sheet", () => {
+  it("default sheet: five pages with their titles, page labels, maze labels and captions", async () => {
+    const pages = await generate(mazeDefaults);
+    expect(pages.length).toBe(5);
+    for (const page of pages) {
+      expect(page.width).toBe(595);
+      expect(page.height).toBe(842);
+    }
+    const texts = pages.map((p) => squash(p.text));
+    expect(texts[0]).toContain("四关迷宫挑战");
+    expect(texts[0]).toContain("难度：简单共4关第1/5页");
+    expect(texts[1]).toContain("双关迷宫挑战");
+    expect(texts[3]).toContain("第4/5页");
+    const plan0 = planMazePage(mazeDefaults, 0);
+    for (const m of plan0.mazes) expect(texts[0]).toContain(m.theme.title);
+    expect(texts[0]).toContain("一关接一关，把每个小伙伴都送回家！");
+    const square = planMazePage(mazeDefaults, 4).mazes[0]!;
+    expect(square.topology).toBe("square");
+    expect(texts[4]).toContain(square.theme.title);
+    expect(texts[4]).toContain("第5/5关");
+    expect(texts[4]).toContain("从起点出发，找到通往终点的路吧！");
+    expect(texts[4]).toContain("禾页·纸短，童年长");
+    expect(fetched.some((u) => u.includes("/mirelo/flashcard/"))).toBe(true);
+  });
+
+  it("one hexagonal maze: its theme title, grid name and page label", async () => {
+    const pages = await generate(params({ layout: "single", topology: "hex" }));
+    const plan = planMazePage(params({ layout: "single", topology: "hex" }), 0);
+    expect(plan.kind).toBe("one");
+    const m = plan.mazes[0]!;
+    expect(m.topology === "hex" && m.radius).toBe(4);
+    const text = pages[0]!.text;
+    expect(squash(text)).toContain("难度：简单形状：六边形");
+    expect(squash(text)).toContain("第1/5关");
+    expect(squash(text)).toContain(m.theme.title);
+  });
+
+  it("answer version: the red path runs through the cells of the square maze, and only there", async () => {
+    const p = params({ layout: "single", topology: "square", algorithm: "dfs", shape: "square", count: 1, decorate: false });
+    const plan = planMazePage(p, 0);
+    const m = plan.mazes[0]!;
+    if (m.topology !== "square") throw new Error("expected a square maze");
+    const g = Math.min(475 / m.w, 552 / m.h);
+    const left = 60 + (475 - g * m.w) / 2;
+    const bottom = 120 + (552 - g * m.h) / 2;
+    const centre = (c: { x: number; y: number }) => [left + (c.x + 0.5) * g, bottom + (m.h - c.y - 0.5) * g] as const;
+    const isRed = ([r, gg, b]: [number, number, number]) => r > 180 && gg < 90 && b < 90;
+    const inner = m.path.slice(1, -1);
+    expect(inner.length).toBeGreaterThan(0);
+    const answerBytes = await mazeGenerator.generatePdf({ ...p, withSolution: true });
+    const answer = await renderFirstPage(answerBytes);
+    const plain = await renderFirstPage(await mazeGenerator.generatePdf(p));
+    for (const c of inner) {
+      expect(isRed(answer.at(...centre(c)))).toBe(true);
+      expect(isRed(plain.at(...centre(c)))).toBe(false);
+    }
+    const onPath = new Set(m.path.map((c) => `${c.x},${c.y}`));
+    for (let y = 0; y < m.h; y++)
+      for (let x = 0; x < m.w; x++) if (!onPath.has(`${x},${y}`)) expect(isRed(answer.at(...centre({ x, y })))).toBe(false);
+    const text = squash((await readPdf(answerBytes))[0]!.text);
+    expect(text).toContain("答案版（红色为参考路径）");
+    expect(text).not.toContain("从起点出发");
+  });
+
+  it("builds the English fallback without the CJK font", async () => {
+    provideCjkFontBytes(null);
+    const pages = await generate(params({ count: 5 }), { author: "Ann" });
+    expect(pages.length).toBe(5);
+    expect(pages[0]!.text).toContain("4 Mazes Challenge");
+    expect(squash(pages[0]!.text)).toContain("Easy4mazesPage1/5");
+    expect(pages[1]!.text).toContain("2 Mazes Challenge");
+    expect(pages[4]!.text).toContain("Maze");
+    expect(pages[4]!.text).toContain("Page 5 / 5");
+    expect(pages[4]!.text).toContain("Start at green, finish at red.");
+    expect(pages[4]!.text).toContain("Made by Ann");
+    expect(pages.some((p) => /[\u4e00-\u9fff]/.test(p.text))).toBe(false);
+  });
+
+  it("same params and seed give the same text; the picture fetch failing leaves the sheet intact", async () => {
+    const a = await generate(params({ seed: 21 }));
+    const b = await generate(params({ seed: 21 }));
+    expect(b.map((p) => p.text)).toEqual(a.map((p) => p.text));
+    imageCache.clear();
+    setImageFetch(async () => new Response(null, { status: 404 }));
+    try {
+      const c = await generate(params({ seed: 21, layout: "single", topology: "square", count: 1 }));
+      expect(squash(c[0]!.text)).toContain("起");
+      expect(squash(c[0]!.text)).toContain("终");
+    } finally {
+      setImageFetch(async (input) => {
+        fetched.push(String(input));
+        return new Response(png as BodyInit, { status: 200 });
+      });
+    }
+  });
+});
+
+describe("panel hints", () => {
+  it.each([
+    [{ topology: "hex", algorithm: "prim" }, "六边形 / 圆形拓扑下固定 DFS"],
+    [{ topology: "polar", algorithm: "mixed" }, "六边形 / 圆形拓扑下固定 DFS"],
+    [{ topology: "mixed", algorithm: "mixed" }, "4 种算法随机切"],
+    [{ topology: "square", algorithm: "kruskal" }, "房间感强"],
+    [{}, "蜿蜒长路径"],
+  ])("%j → %s", (p, hint) => {
+    expect(mazeAlgorithmHint(p)).toBe(hint);
+  });
+});

@@ -1,0 +1,81 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { mazeDefaults, MazeParamsPanel, type MazeParams } from "./maze";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let host: HTMLDivElement;
+let root: Root;
+beforeEach(() => {
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+function show(params: MazeParams) {
+  const onChange = vi.fn<(p: MazeParams) => void>();
+  act(() => root.render(<MazeParamsPanel params={params} onChange={onChange} />));
+  return onChange;
+}
+
+/** The section whose label starts with the given text. */
+const section = (label: string) => {
+  const el = [...host.querySelectorAll("div")].find((d) => d.firstElementChild?.textContent?.startsWith(label) && d.querySelector("button"));
+  if (!el) throw new Error(`no section ${label}`);
+  return el as HTMLElement;
+};
+const chip = (label: string, text: string) => {
+  const el = [...section(label).querySelectorAll("button[aria-pressed]")].find((e) => e.firstElementChild?.textContent === text);
+  if (!el) throw new Error(`no chip ${text} in ${label}`);
+  return el as HTMLElement;
+};
+
+const start: MazeParams = { ...mazeDefaults, seed: 77, count: 3 };
+
+describe("MazeParamsPanel", () => {
+  it("shows the sections in order with their chips", () => {
+    show(start);
+    const labels = [...host.querySelectorAll(".mb-2")].map((e) => e.textContent ?? "");
+    expect(labels.map((l) => l.slice(0, 4))).toEqual(["难度", "形状", "每页布局", "网格形态", "墙的走法"].map((l) => l.slice(0, 4)));
+    expect(section("形状").querySelectorAll("button").length).toBe(19);
+    expect(chip("难度", "中等").textContent).toContain("15×15");
+    expect(host.textContent).toContain("3 页");
+    expect(host.textContent).toContain("奶油纸面");
+  });
+
+  it.each([
+    ["难度", "困难", { difficulty: "hard" }],
+    ["形状", "心形", { shape: "heart" }],
+    ["每页布局", "4 关", { layout: "quad" }],
+    ["网格形态", "六边形", { topology: "hex" }],
+    ["墙的走法", "房间感", { algorithm: "kruskal" }],
+  ] as const)("%s: the chip %s changes only its key", (label, text, patch) => {
+    const onChange = show(start);
+    act(() => chip(label, text).click());
+    expect(onChange).toHaveBeenCalledTimes(1);
+    expect(onChange.mock.calls[0]![0]).toEqual({ ...start, ...patch });
+  });
+
+  it("missing values highlight single, square and depth-first, with their hints", () => {
+    const { layout: _l, topology: _t, algorithm: _a, ...rest } = start;
+    show(rest as MazeParams);
+    expect(chip("每页布局", "1 关").getAttribute("aria-pressed")).toBe("true");
+    expect(chip("网格形态", "方格").getAttribute("aria-pressed")).toBe("true");
+    expect(chip("墙的走法", "长走廊").getAttribute("aria-pressed")).toBe("true");
+    expect(host.textContent).toContain("一页一个大迷宫");
+    expect(host.textContent).toContain("经典方格");
+    expect(host.textContent).toContain("蜿蜒长路径");
+  });
+
+  it("hexagonal and ring topologies fix the wall hint", () => {
+    show({ ...start, topology: "polar", algorithm: "prim" });
+    expect(host.textContent).toContain("六边形 / 圆形拓扑下固定 DFS");
+    expect(host.textContent).toContain("同心圆环");
+  });
+});
