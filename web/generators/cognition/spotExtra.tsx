@@ -1,0 +1,240 @@
+import type { PDFImage, PDFPage } from "pdf-lib";
+import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps } from "../../framework/contract";
+import { color, finishSheetDocument, themeInk } from "../../framework/document";
+import { drawAnswerEllipse, pickCountTopic } from "../../framework/countTopics";
+import { mulberry32, poolWindow, shuffle } from "../../framework/random";
+import { PanelStack } from "../../framework/controls";
+import { PdfPreview } from "../../framework/PdfPreview";
+import {
+  clampChoice,
+  clampCount,
+  clampSeed,
+  clampTopic,
+  DecorateToggle,
+  finishSkeletonPage,
+  frameTheme,
+  NumberChips,
+  PageCountSlider,
+  pageSeed,
+  rowBoxes,
+  seedOr1,
+  setupSkeletonDocument,
+  startSkeletonPage,
+  storedCountCap,
+  TopicChips,
+  type SkeletonPage,
+} from "./pictureRowSkeleton";
+
+// ---------------------------------------------------------------------------
+// 1. Params and defaults
+
+export interface SpotExtraParams {
+  topic: string;
+  setSize: number;
+  rows: number;
+  count: number;
+  withAnswer: boolean;
+  decorate: boolean;
+  seed: number;
+  [key: string]: unknown;
+}
+
+export const spotExtraDefaults: SpotExtraParams = {
+  topic: "random",
+  setSize: 5,
+  rows: 4,
+  count: 4,
+  withAnswer: false,
+  decorate: true,
+  seed: 1,
+};
+
+export const spotExtraSetChoices = [4, 5, 6] as const;
+export const spotExtraRowChoices = [3, 4] as const;
+
+/** Item topic of a page: another hash than the frame theme's. */
+export function spotExtraItemTopic(seed: unknown, page: number, topic: string) {
+  return pickCountTopic(seedOr1(seed) * 7919 * 37 + page * 101, topic);
+}
+
+export function spotExtraLimit(seed: unknown, topic: string, rows: number, setSize: number): number {
+  const P = spotExtraItemTopic(seed, 0, topic).pool.length;
+  return Math.ceil(P / (rows * (setSize + 1)));
+}
+
+export function normalizeSpotExtraParams(raw: Partial<SpotExtraParams> | null | undefined): SpotExtraParams {
+  const p = { ...spotExtraDefaults, ...(raw ?? {}) };
+  return {
+    ...p,
+    topic: clampTopic(p.topic),
+    setSize: clampChoice(p.setSize, spotExtraSetChoices, spotExtraDefaults.setSize),
+    rows: clampChoice(p.rows, spotExtraRowChoices, spotExtraDefaults.rows),
+    count: clampCount(p.count, spotExtraDefaults.count, storedCountCap),
+    withAnswer: p.withAnswer === true,
+    decorate: p.decorate !== false,
+    seed: clampSeed(p.seed),
+  };
+}
+
+export function spotExtraPageCount(raw: SpotExtraParams): number {
+  return Math.max(1, normalizeSpotExtraParams(raw).count);
+}
+
+// ---------------------------------------------------------------------------
+// 2. Content
+
+export interface SpotExtraRow {
+  left: string[];
+  right: string[];
+  extraIndex: number;
+}
+
+/**
+ * The page's rows, top first. A small pool cannot fill every row of a page; a row whose
+ * keys run out is left off rather than shown without its extra picture.
+ */
+export function buildSpotExtraPage(raw: SpotExtraParams, page: number): SpotExtraRow[] {
+  const p = normalizeSpotExtraParams(raw);
+  const topic = spotExtraItemTopic(p.seed, page, p.topic);
+  const per = p.setSize + 1;
+  const keys = poolWindow(topic.pool, p.rows * per, seedOr1(p.seed) * 7919, page);
+  const g = mulberry32(pageSeed(p.seed, page));
+  const rows: SpotExtraRow[] = [];
+  for (let b = 0; b < p.rows; b++) {
+    const share = keys.slice(b * per, (b + 1) * per);
+    if (share.length < per) break;
+    const order = shuffle(
+      share.map((_, i) => i),
+      g,
+    );
+    // Shuffle positions, not keys: a window across a block boundary may repeat a key.
+    const right = order.map((i) => share[i]!);
+    rows.push({ left: share.slice(0, p.setSize), right, extraIndex: order.indexOf(p.setSize) });
+  }
+  return rows;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Drawing
+
+const TITLE_BASELINE = 730;
+const TITLE_PICTURE = 36;
+const ROW_GAP = 12;
+export const LEFT_BOX_X = 50;
+export const RIGHT_BOX_X = 309.5;
+export const BOX_WIDTH = (595 - 100 - 24) / 2;
+const INNER = 8;
+
+export interface PictureGroupLayout {
+  centres: { x: number; y: number }[];
+  size: number;
+}
+
+export function pictureGroupLayout(x: number, y: number, width: number, height: number, n: number): PictureGroupLayout {
+  const c = n <= 5 ? n : Math.ceil(n / 2);
+  const lines = Math.ceil(n / c);
+  const cw = (width - 2 * INNER) / c;
+  const ch = (height - 2 * INNER) / lines;
+  const size = Math.max(18, Math.min(40, 0.78 * Math.min(cw, ch)));
+  const top = y + height;
+  const centres = Array.from({ length: n }, (_, j) => {
+    const line = Math.floor(j / c);
+    const m = Math.min(c, n - line * c);
+    const shift = ((c - m) * cw) / 2;
+    return { x: x + INNER + shift + (j % c) * cw + cw / 2, y: top - INNER - line * ch - ch / 2 };
+  });
+  return { centres, size };
+}
+
+/** Draws the pictures in lines inside the box; a missing picture leaves its place empty. */
+export function drawPictureGroup(
+  page: PDFPage,
+  x: number,
+  y: number,
+  width: number,
+  height: number,
+  keys: readonly string[],
+  pictures: readonly (PDFImage | null)[],
+): PictureGroupLayout {
+  const layout = pictureGroupLayout(x, y, width, height, keys.length);
+  const s = layout.size;
+  layout.centres.forEach((at, j) => {
+    const pic = pictures[j];
+    if (pic) page.drawImage(pic, { x: at.x - s / 2, y: at.y - s / 2, width: s, height: s });
+  });
+  return layout;
+}
+
+export async function generateSpotExtraPdf(raw: SpotExtraParams, options: GenerateOptions = {}): Promise<Uint8Array> {
+  const params = normalizeSpotExtraParams(raw);
+  const sheet = await setupSkeletonDocument("spot-extra", raw, options);
+  const pages = spotExtraPageCount(params);
+  const boxes = rowBoxes(params.rows, ROW_GAP);
+  for (let i = 0; i < pages; i++) {
+    const rows = buildSpotExtraPage(params, i);
+    const theme = frameTheme(params.seed, i, params.topic);
+    const frame: SkeletonPage = {
+      title: { cjk: "观 察 练 习", english: "Spot Extra" },
+      titleSize: 26,
+      titlePicture: TITLE_PICTURE,
+      titleBaseline: TITLE_BASELINE,
+      instruction: { cjk: "右边比左边多了什么？把它圈出来", english: "Circle the extra one" },
+      pageIndex: i,
+      pageCount: pages,
+      footer: params.withAnswer
+        ? { cjk: "答案版（红圈为多出的物品）", english: "Answer key" }
+        : { cjk: "对比一下左右两边，右边多出的物品在哪？把它圈出来！", english: "Circle what's extra on the right." },
+      decorate: params.decorate,
+    };
+    const page = await startSkeletonPage(sheet, theme, frame);
+    const border = { borderColor: color(themeInk(theme, 0.26)), borderWidth: 1 };
+    for (let r = 0; r < rows.length; r++) {
+      const row = rows[r]!;
+      const at = boxes[r]!;
+      page.drawRectangle({ x: LEFT_BOX_X, y: at.y, width: BOX_WIDTH, height: at.height, ...border });
+      page.drawRectangle({ x: RIGHT_BOX_X, y: at.y, width: BOX_WIDTH, height: at.height, ...border });
+      const leftPics = await Promise.all(row.left.map((k) => sheet.image(k)));
+      const rightPics = await Promise.all(row.right.map((k) => sheet.image(k)));
+      drawPictureGroup(page, LEFT_BOX_X, at.y, BOX_WIDTH, at.height, row.left, leftPics);
+      const right = drawPictureGroup(page, RIGHT_BOX_X, at.y, BOX_WIDTH, at.height, row.right, rightPics);
+      if (params.withAnswer) {
+        const c = right.centres[row.extraIndex]!;
+        drawAnswerEllipse(page, c.x, c.y, 0.62 * right.size, 0.62 * right.size, 1.6);
+      }
+    }
+    await finishSkeletonPage(sheet, page, theme, frame);
+  }
+  return finishSheetDocument(sheet, options);
+}
+
+// ---------------------------------------------------------------------------
+// 4. Panel, preview, record
+
+export function SpotExtraParamsPanel({ params, onChange }: ParamsPanelProps<SpotExtraParams>) {
+  const set = (patch: Partial<SpotExtraParams>) => onChange({ ...params, ...patch });
+  const limit = spotExtraLimit(params.seed, params.topic, params.rows, params.setSize);
+  return (
+    <PanelStack>
+      <TopicChips value={params.topic} onSelect={(topic) => set({ topic })} />
+      <NumberChips label="每组数量" value={params.setSize} values={spotExtraSetChoices} text={(n) => `左 ${n} / 右 ${n + 1}`} onSelect={(setSize) => set({ setSize })} />
+      <NumberChips label="每页行数" value={params.rows} values={spotExtraRowChoices} columns={2} text={(n) => `${n} 行`} onSelect={(rows) => set({ rows })} />
+      <PageCountSlider count={Math.min(params.count, limit)} limit={limit} perPage={params.rows} unit="题" onChange={(count) => set({ count })} />
+      <DecorateToggle checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+    </PanelStack>
+  );
+}
+
+export function SpotExtraPreview({ params, page }: PreviewProps<SpotExtraParams>) {
+  return <PdfPreview generatePdf={generateSpotExtraPdf} params={params} page={page} />;
+}
+
+export const spotExtraGenerator: Generator<SpotExtraParams> = {
+  code: "spot-extra",
+  title: "找多的物品",
+  defaultParams: spotExtraDefaults,
+  ParamsPanel: SpotExtraParamsPanel,
+  Preview: SpotExtraPreview,
+  getPageCount: spotExtraPageCount,
+  generatePdf: generateSpotExtraPdf,
+  answerKey: "withAnswer",
+};
