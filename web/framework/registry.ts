@@ -11,7 +11,7 @@ import { matchByQuantityGenerator } from "../generators/cognition/matchByQuantit
 import { eyeCountGenerator } from "../generators/cognition/eyeCount";
 import { dotQuantityMatchGenerator } from "../generators/cognition/dotQuantityMatch";
 import { numberGridGenerator } from "../generators/cognition/numberGrid";
-import { spotExtraGenerator } from "../generators/cognition/spotExtra";
+import { gridMergeGenerator } from "../generators/cognition/gridMerge";
 
 /** The forty sheets in catalogue order; a code is registered once its generator is built. */
 export const generatorTable: readonly { code: string; title: string; answerKey?: AnswerKey }[] = [
@@ -60,7 +60,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, gradeOralGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, gradeOralGenerator, gridMergeGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));
