@@ -7,6 +7,7 @@ import { schulteGenerator } from "../generators/puzzles/schulte";
 import { sudokuGenerator } from "../generators/puzzles/sudoku";
 import { stroopGenerator } from "../generators/puzzles/stroop";
 import { mazeGenerator } from "../generators/puzzles/maze";
+import { compareQuantityGenerator } from "../generators/cognition/compareQuantity";
 import { matchByQuantityGenerator } from "../generators/cognition/matchByQuantity";
 import { eyeCountGenerator } from "../generators/cognition/eyeCount";
 import { dotQuantityMatchGenerator } from "../generators/cognition/dotQuantityMatch";
@@ -60,7 +61,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, gradeOralGenerator, gridMergeGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, gradeOralGenerator, gridMergeGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));
