@@ -1,0 +1,217 @@
+import { useEffect } from "react";
+import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps } from "../../framework/contract";
+import { color, finishSheetDocument, themeInk } from "../../framework/document";
+import { countTopicKeys, countTopicRows, drawAnswerEllipse } from "../../framework/countTopics";
+import { mulberry32, poolWindow, shuffle } from "../../framework/random";
+import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { PdfPreview } from "../../framework/PdfPreview";
+import {
+  clampChoice,
+  clampCount,
+  clampSeed,
+  clampTopic,
+  DecorateToggle,
+  finishSkeletonPage,
+  frameTheme,
+  NumberChips,
+  PageCountSlider,
+  pageSeed,
+  rowBoxes,
+  seedOr1,
+  setupSkeletonDocument,
+  startSkeletonPage,
+  storedCountCap,
+  type SkeletonPage,
+} from "./pictureRowSkeleton";
+
+// ---------------------------------------------------------------------------
+// 1. Params and defaults
+
+export interface OddOneOutParams {
+  topic: string;
+  groupSize: number;
+  rows: number;
+  count: number;
+  withAnswer: boolean;
+  decorate: boolean;
+  seed: number;
+  [key: string]: unknown;
+}
+
+export const oddOneOutDefaults: OddOneOutParams = {
+  topic: "random",
+  groupSize: 6,
+  rows: 5,
+  count: 4,
+  withAnswer: false,
+  decorate: true,
+  seed: 1,
+};
+
+export const oddOneOutGroupChoices = [5, 6] as const;
+export const oddOneOutRowChoices = [4, 5, 6] as const;
+
+/** Every pool laid end to end, repeats counted. */
+export const allPoolsLength = countTopicRows.reduce((n, t) => n + t.pool.length, 0);
+
+export function oddOneOutLimit(topic: string, rows: number, groupSize: number): number {
+  const P = topic === "random" ? allPoolsLength : (countTopicRows.find((t) => t.key === topic)?.pool.length ?? allPoolsLength);
+  return Math.ceil(P / (rows * (groupSize - 1)));
+}
+
+export function normalizeOddOneOutParams(raw: Partial<OddOneOutParams> | null | undefined): OddOneOutParams {
+  const p = { ...oddOneOutDefaults, ...(raw ?? {}) };
+  return {
+    ...p,
+    topic: clampTopic(p.topic),
+    groupSize: clampChoice(p.groupSize, oddOneOutGroupChoices, oddOneOutDefaults.groupSize),
+    rows: clampChoice(p.rows, oddOneOutRowChoices, oddOneOutDefaults.rows),
+    count: clampCount(p.count, oddOneOutDefaults.count, storedCountCap),
+    withAnswer: p.withAnswer === true,
+    decorate: p.decorate !== false,
+    seed: clampSeed(p.seed),
+  };
+}
+
+export function oddOneOutPageCount(raw: OddOneOutParams): number {
+  return Math.max(1, normalizeOddOneOutParams(raw).count);
+}
+
+// ---------------------------------------------------------------------------
+// 2. Content
+
+export interface OddOneOutRow {
+  slugs: string[];
+  oddIndex: number;
+}
+
+function poolOf(key: string): readonly string[] {
+  return countTopicRows.find((t) => t.key === key)!.pool;
+}
+
+export function buildOddOneOutPage(raw: OddOneOutParams, page: number): OddOneOutRow[] {
+  const p = normalizeOddOneOutParams(raw);
+  const g = mulberry32(pageSeed(p.seed, page));
+  const per = p.groupSize - 1;
+  const random = p.topic === "random";
+  if (!random) poolOf(p.topic); // an unknown topic fails here, as the pick would
+  const window = random ? [] : poolWindow(poolOf(p.topic), p.rows * per, seedOr1(p.seed) * 7919, page);
+  const rows: OddOneOutRow[] = [];
+  for (let l = 0; l < p.rows; l++) {
+    const main = random ? countTopicKeys[Math.floor(g() * countTopicKeys.length)]! : p.topic;
+    const others = countTopicKeys.filter((k) => k !== main);
+    const odd = others[Math.floor(g() * others.length)]!;
+    const mainKeys = random ? shuffle(poolOf(main), g).slice(0, per) : window.slice(l * per, (l + 1) * per);
+    const oddKey = shuffle(poolOf(odd), g)[0]!;
+    const all = [...mainKeys, oddKey];
+    // Shuffle positions: the odd key may also stand among the main keys.
+    const order = shuffle(
+      all.map((_, i) => i),
+      g,
+    );
+    rows.push({ slugs: order.map((i) => all[i]!), oddIndex: order.indexOf(mainKeys.length) });
+  }
+  return rows;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Drawing
+
+const TITLE_BASELINE = 730;
+const TITLE_PICTURE = 36;
+const ROW_GAP = 10;
+export const BOX_X = 50;
+export const BOX_WIDTH = 495;
+
+export function oddOneOutCells(groupSize: number, rowHeight: number): { q: number; size: number; centres: number[] } {
+  const q = BOX_WIDTH / groupSize;
+  const size = Math.min(0.74 * q, 0.78 * rowHeight);
+  return { q, size, centres: Array.from({ length: groupSize }, (_, i) => BOX_X + i * q + q / 2) };
+}
+
+export async function generateOddOneOutPdf(raw: OddOneOutParams, options: GenerateOptions = {}): Promise<Uint8Array> {
+  const params = normalizeOddOneOutParams(raw);
+  const sheet = await setupSkeletonDocument("odd-one-out", raw, options);
+  const pages = oddOneOutPageCount(params);
+  const boxes = rowBoxes(params.rows, ROW_GAP);
+  for (let i = 0; i < pages; i++) {
+    const rows = buildOddOneOutPage(params, i);
+    const theme = frameTheme(params.seed, i, params.topic);
+    const frame: SkeletonPage = {
+      title: { cjk: "找不同种类", english: "Odd One Out" },
+      titleSize: 26,
+      titlePicture: TITLE_PICTURE,
+      titleBaseline: TITLE_BASELINE,
+      instruction: { cjk: "圈出每行不一样的那一个", english: "Circle the odd one" },
+      pageIndex: i,
+      pageCount: pages,
+      footer: params.withAnswer
+        ? { cjk: "答案版（红圈为异类物品）", english: "Answer key" }
+        : { cjk: "看一看，每行有一个和别的不同种类，把它圈出来！", english: "Circle the one that doesn't belong." },
+      decorate: params.decorate,
+    };
+    const page = await startSkeletonPage(sheet, theme, frame);
+    for (let r = 0; r < rows.length; r++) {
+      const row = rows[r]!;
+      const at = boxes[r]!;
+      page.drawRectangle({ x: BOX_X, y: at.y, width: BOX_WIDTH, height: at.height, borderColor: color(themeInk(theme, 0.22)), borderWidth: 1 });
+      const cells = oddOneOutCells(params.groupSize, at.height);
+      const s = cells.size;
+      for (let k = 0; k < row.slugs.length; k++) {
+        const pic = await sheet.image(row.slugs[k]!);
+        if (pic) page.drawImage(pic, { x: cells.centres[k]! - s / 2, y: at.middle - s / 2, width: s, height: s });
+      }
+      if (params.withAnswer) drawAnswerEllipse(page, cells.centres[row.oddIndex]!, at.middle, 0.6 * s, 0.6 * s, 1.6);
+    }
+    await finishSkeletonPage(sheet, page, theme, frame);
+  }
+  return finishSheetDocument(sheet, options);
+}
+
+// ---------------------------------------------------------------------------
+// 4. Panel, preview, record
+
+export function oddOneOutTopicLabel(key: string): string {
+  return countTopicRows.find((t) => t.key === key)!.title.replace(/^数一数 · /, "");
+}
+
+export function OddOneOutParamsPanel({ params, onChange }: ParamsPanelProps<OddOneOutParams>) {
+  const set = (patch: Partial<OddOneOutParams>) => onChange({ ...params, ...patch });
+  const limit = oddOneOutLimit(params.topic, params.rows, params.groupSize);
+  const shown = Math.min(params.count, limit);
+  useEffect(() => {
+    if (shown !== params.count) onChange({ ...params, count: shown });
+  }, [shown, params, onChange]);
+  return (
+    <PanelStack>
+      <div>
+        <SectionLabel>主题（同类）</SectionLabel>
+        <OptionChips
+          columns={3}
+          value={params.topic}
+          onSelect={(topic) => set({ topic })}
+          options={[{ value: "random", label: "随机混合" }, ...countTopicKeys.map((k) => ({ value: k, label: oddOneOutTopicLabel(k) }))]}
+        />
+      </div>
+      <NumberChips label="每行图案数" value={params.groupSize} values={oddOneOutGroupChoices} columns={2} text={(n) => `${n} 个`} onSelect={(groupSize) => set({ groupSize })} />
+      <NumberChips label="每页行数" value={params.rows} values={oddOneOutRowChoices} text={(n) => `${n} 行`} onSelect={(rows) => set({ rows })} />
+      <PageCountSlider count={shown} limit={limit} perPage={params.rows} unit="题" onChange={(count) => set({ count })} />
+      <DecorateToggle checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+    </PanelStack>
+  );
+}
+
+export function OddOneOutPreview({ params, page }: PreviewProps<OddOneOutParams>) {
+  return <PdfPreview generatePdf={generateOddOneOutPdf} params={params} page={page} />;
+}
+
+export const oddOneOutGenerator: Generator<OddOneOutParams> = {
+  code: "odd-one-out",
+  title: "找不同种类",
+  defaultParams: oddOneOutDefaults,
+  ParamsPanel: OddOneOutParamsPanel,
+  Preview: OddOneOutPreview,
+  getPageCount: oddOneOutPageCount,
+  generatePdf: generateOddOneOutPdf,
+  answerKey: "withAnswer",
+};
