@@ -95,11 +95,12 @@ describe("picture-memory content", () => {
     expect(g.size).toBeCloseTo(Math.min(62, 0.74 * (471 / 6), 0.74 * 82), 6);
     const one = gridPositions(5, ...MEMORY_AREA);
     expect(one.centres.every((c) => c.y === 498 + 82)).toBe(true);
-    for (const [n, area] of [
+    const areas: [number, readonly [number, number, number, number, number]][] = [
       [12, RECALL_AREA],
       [6, MISSING_AREA],
-    ] as const) {
-      const p = gridPositions(n, ...area);
+    ];
+    for (const [n, area] of areas) {
+      const p = gridPositions(n, area[0], area[1], area[2], area[3], area[4]);
       for (const c of p.centres) {
         expect(c.x - p.size / 2).toBeGreaterThanOrEqual(area[0]);
         expect(c.x + p.size / 2).toBeLessThanOrEqual(area[0] + area[2]);
