@@ -7,13 +7,13 @@ import { schulteGenerator } from "../generators/puzzles/schulte";
 import { sudokuGenerator } from "../generators/puzzles/sudoku";
 import { stroopGenerator } from "../generators/puzzles/stroop";
 import { mazeGenerator } from "../generators/puzzles/maze";
+import { dotGenerator } from "../generators/puzzles/dot";
 import { compareQuantityGenerator } from "../generators/cognition/compareQuantity";
 import { matchByQuantityGenerator } from "../generators/cognition/matchByQuantity";
 import { eyeCountGenerator } from "../generators/cognition/eyeCount";
 import { dotQuantityMatchGenerator } from "../generators/cognition/dotQuantityMatch";
 import { numberGridGenerator } from "../generators/cognition/numberGrid";
 import { gridMergeGenerator } from "../generators/cognition/gridMerge";
-import { pictureMemoryGenerator } from "../generators/cognition/pictureMemory";
 
 /** The forty sheets in catalogue order; a code is registered once its generator is built. */
 export const generatorTable: readonly { code: string; title: string; answerKey?: AnswerKey }[] = [
@@ -62,7 +62,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, gradeOralGenerator, gridMergeGenerator, pictureMemoryGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, gradeOralGenerator, gridMergeGenerator, dotGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

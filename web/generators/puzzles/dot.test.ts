@@ -1,0 +1,243 @@
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { PDFDocument } from "pdf-lib";
+import { inflateSync } from "node:zlib";
+import { provideCjkFontBytes } from "../../framework/fonts";
+import { imageCache, setImageFetch } from "../../framework/pictures";
+import { cjkFontBytesForTests, makePng, readPdf, type ReadPage } from "../../framework/nodeSupport";
+import {
+  dotDefaults,
+  dotGenerator,
+  dotPageThemes,
+  dotShapes,
+  dotThemes,
+  dotThemesOf,
+  makeDotPage,
+  normalizeDotParams,
+  samplePathPoints,
+  svgDotShapes,
+  DOT_BOX,
+  type DotParams,
+} from "./dot";
+
+vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
+
+const png = makePng(4, 4, () => [250, 120, 20, 255]);
+
+beforeAll(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  setImageFetch(async () => new Response(png as BodyInit, { status: 200 }));
+});
+afterEach(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  imageCache.clear();
+});
+
+const params = (patch: Partial<DotParams> = {}): DotParams => ({ ...dotDefaults, ...patch });
+const generate = async (p: DotParams) => readPdf(await dotGenerator.generatePdf(p));
+
+/** The dot numbers drawn on a page: runs that are bare integers inside the dot box. */
+function numberRuns(page: ReadPage) {
+  return page.runs.filter((r) => /^\d+$/.test(r.str) && r.y > DOT_BOX.y - 20 && r.y < DOT_BOX.y + DOT_BOX.h + 20);
+}
+
+/** Red line segments of the page's content stream, as "x1,y1>x2,y2". */
+async function redSegments(bytes: Uint8Array, pageIndex = 0): Promise<string[]> {
+  const doc = await PDFDocument.load(bytes);
+  const page = doc.getPages()[pageIndex]!;
+  const contents = page.node.Contents();
+  const streams = contents && "asArray" in contents ? (contents as any).asArray() : [contents];
+  let text = "";
+  for (const ref of streams) {
+    const s = doc.context.lookup(ref) as any;
+    const raw: Uint8Array = s.getContents();
+    const filtered = s.dict.toString().includes("FlateDecode") ? inflateSync(raw) : raw;
+    text += Buffer.from(filtered).toString("latin1") + "\n";
+  }
+  const out: string[] = [];
+  const re = /0\.86 0\.15 0\.15 RG[\s\S]*?(-?[\d.]+) (-?[\d.]+) m\s+(-?[\d.]+) (-?[\d.]+) l/g;
+  for (const m of text.matchAll(re)) out.push(`${(+m[1]!).toFixed(1)},${(+m[2]!).toFixed(1)}>${(+m[3]!).toFixed(1)},${(+m[4]!).toFixed(1)}`);
+  return out;
+}
+
+describe("figures", () => {
+  it("gives the dot counts of each figure, whatever its points", () => {
+    const cases: [string, number][] = [
+      ["star", 20], ["crown", 27], ["car", 22], ["cat", 25], ["tree", 24], ["turtle", 29], ["house", 7],
+      ["fish", 21], ["rabbit", 22], ["bird", 24], ["dog", 30], ["whale", 30], ["medal", 12], ["sun", 12], ["peacock_t", 32],
+    ];
+    for (const [key, n] of cases) expect(makeDotPage(params({ themeKey: key }), 0).dots, key).toHaveLength(n);
+    // every SVG figure shows exactly its theme's points
+    for (const t of dotThemes.filter((t) => t.shapeKey.endsWith("_svg"))) {
+      expect(dotShapes[t.shapeKey]!.build(t.points), t.key).toHaveLength(t.points);
+    }
+  });
+
+  it("has the themes and figures of the table", () => {
+    expect(dotThemes).toHaveLength(80);
+    expect(new Set(dotThemes.map((t) => t.key)).size).toBe(80);
+    expect([dotThemesOf("easy").length, dotThemesOf("medium").length, dotThemesOf("hard").length]).toEqual([26, 35, 19]);
+    expect(svgDotShapes).toHaveLength(45);
+    expect(Object.keys(dotShapes)).toHaveLength(60);
+    for (const t of dotThemes) {
+      expect(dotShapes[t.shapeKey], t.shapeKey).toBeDefined();
+      for (const c of [...t.startBg, ...t.endBg]) expect(c).toBeGreaterThanOrEqual(180);
+    }
+  });
+
+  it("puts dot 1 where the figure starts and keeps figures upright", () => {
+    const page = (k: string) => makeDotPage(params({ themeKey: k }), 0).dots;
+    const top = (pts: readonly (readonly [number, number])[]) => Math.max(...pts.map((p) => p[1]));
+    const cx = DOT_BOX.x + DOT_BOX.w / 2;
+    for (const k of ["sun", "star"]) {
+      const d = page(k);
+      expect(d[0]![0]).toBeCloseTo(cx, 6);
+      expect(d[0]![1]).toBeCloseTo(top(d), 6);
+    }
+    const heart = page("heart");
+    expect(heart[0]![0]).toBeCloseTo(Math.min(...heart.map((p) => p[0])), 6);
+    // the heart's point is its lowest dot, in the middle
+    const low = heart.reduce((a, b) => (b[1] < a[1] ? b : a));
+    expect(low[0]).toBeCloseTo(cx, 6);
+    const house = page("house");
+    expect(house[4]![1]).toBeCloseTo(top(house), 6); // the roof's ridge on top
+    const crown = page("crown");
+    expect(crown[4]![1]).toBeCloseTo(top(crown), 6); // a spike tip, above the base
+    expect(crown[0]![1]).toBeLessThan(crown[5]![1]);
+  });
+
+  it("samples paths in order, at equal arc length, normalised to -1..1", () => {
+    const bike = svgDotShapes.find((s) => s.key === "bicycle_svg")!.d;
+    const pts = samplePathPoints(bike, 30);
+    expect(pts).toHaveLength(30);
+    const xs = pts.map((p) => p[0]);
+    const ys = pts.map((p) => p[1]);
+    expect(Math.max(Math.max(...xs) - Math.min(...xs), Math.max(...ys) - Math.min(...ys))).toBeCloseTo(2, 6);
+    // rear wheel first, then the front wheel, then the frame
+    const first = pts.findIndex((p) => p[0] > 0.3);
+    expect(first).toBeGreaterThan(3);
+    expect(pts.slice(0, first).every((p) => p[0] < -0.2)).toBe(true);
+    const lastRight = pts.length - 1 - [...pts].reverse().findIndex((p) => p[0] > 0.3 && p[1] > 0.2);
+    expect(pts.slice(lastRight + 1).every((p) => p[1] < 0.45)).toBe(true);
+    // a square: equal spacing, and the last dot short of the end
+    const sq = samplePathPoints("M0 0 L10 0 L10 10 L0 10 Z", 8);
+    expect(sq.map((p) => p.map((v) => +v.toFixed(6)))).toEqual([[-1, -1], [0, -1], [1, -1], [1, 0], [1, 1], [0, 1], [-1, 1], [-1, 0]]);
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect(samplePathPoints("M5 5 L5 5", 10)).toEqual([]);
+    expect(warn).toHaveBeenCalledWith("[dot-shapes] path has zero length:", "M5 5 L5 5");
+    warn.mockRestore();
+    expect(samplePathPoints(bike, 1)).toEqual([]);
+  });
+
+  it("fits every figure inside the dot box", () => {
+    for (const t of dotThemes) {
+      const d = makeDotPage(params({ themeKey: t.key }), 0).dots;
+      expect(d.length, t.key).toBeGreaterThan(5);
+      for (const [x, y] of d) {
+        expect(x).toBeGreaterThanOrEqual(DOT_BOX.x);
+        expect(x + 6 + 14).toBeLessThanOrEqual(DOT_BOX.x + DOT_BOX.w + 25);
+        expect(y).toBeGreaterThanOrEqual(DOT_BOX.y);
+        expect(y + 5 + 11).toBeLessThanOrEqual(DOT_BOX.y + DOT_BOX.h + 20);
+      }
+    }
+  });
+});
+
+describe("page themes and params", () => {
+  it("chooses themes by hash from the difficulty's list, or the fixed theme", () => {
+    expect(dotPageThemes(params({ count: 1 })).map((t) => t.key)).toEqual(["flower5_t"]);
+    const hard = dotThemesOf("hard");
+    const themes = dotPageThemes(params({ difficulty: "hard", count: 5, seed: 9 }));
+    themes.forEach((t, i) => expect(t).toBe(hard[(9 * 37 + i * 101) % hard.length]));
+    for (const seed of [1, 2, 77]) {
+      expect(dotPageThemes(params({ themeKey: "star", seed, count: 3 })).map((t) => t.key)).toEqual(["star", "star", "star"]);
+    }
+    // seed 0 acts as 1; an unknown key counts as random
+    expect(dotPageThemes(params({ seed: 0 }))).toEqual(dotPageThemes(params({ seed: 1 })));
+    expect(dotPageThemes(params({ themeKey: "nope" }))).toEqual(dotPageThemes(params()));
+  });
+
+  it("clamps stored params to the panel's ranges", () => {
+    const cases: [Partial<DotParams>, Partial<DotParams>][] = [
+      [{ count: 0 }, { count: 1 }],
+      [{ count: 99 }, { count: 20 }],
+      [{ count: 3.6 }, { count: 4 }],
+      [{ count: "x" as unknown as number }, { count: 7 }],
+      [{ difficulty: "insane" as never }, { difficulty: "easy" }],
+      [{ themeKey: "nope" }, { themeKey: "random" }],
+      [{ withAnswer: "yes" as unknown as boolean }, { withAnswer: false }],
+      [{ seed: Number.NaN }, { seed: 1 }],
+    ];
+    for (const [raw, want] of cases) expect(normalizeDotParams(params(raw))).toMatchObject(want);
+    expect(dotGenerator.getPageCount(params({ count: 50 }))).toBe(20);
+    expect(dotGenerator.getPageCount(params({ count: -3 }))).toBe(1);
+  });
+});
+
+describe("the sheet", () => {
+  it("numbers the dots 1..n in order at their places, one figure per page", async () => {
+    const p = params({ count: 3, difficulty: "medium", seed: 4 });
+    const pages = await generate(p);
+    expect(pages).toHaveLength(3);
+    pages.forEach((page, i) => {
+      const { theme, dots } = makeDotPage(p, i);
+      const nums = numberRuns(page);
+      expect(nums.map((r) => r.str)).toEqual(dots.map((_, k) => String(k + 1)));
+      nums.forEach((r, k) => {
+        expect(r.x).toBeCloseTo(dots[k]![0] + 6, 1);
+        expect(r.y).toBeCloseTo(dots[k]![1] + 5, 1);
+      });
+      expect(page.text).toContain(theme.title);
+      expect(page.text).toContain(`第 ${i + 1} / 3 页`);
+      expect(page.text).toContain("猜一猜，连完是什么？");
+      expect(page.text).toContain("用笔把 1 → 2 → 3 …… 连起来");
+      expect(page.text).toContain("纸 短，童 年 长");
+    });
+  });
+
+  it("the answer version joins the dots in order and closes the figure", async () => {
+    const p = params({ themeKey: "house", withAnswer: true });
+    const bytes = await dotGenerator.generatePdf(p);
+    const [page] = await readPdf(bytes);
+    expect(page!.text).toContain("答案版（红色为参考连线）");
+    expect(page!.text).not.toContain("猜一猜");
+    const dots = makeDotPage(p, 0).dots;
+    const f = (q: readonly number[]) => `${q[0]!.toFixed(1)},${q[1]!.toFixed(1)}`;
+    const want = dots.map((d, k) => `${f(d)}>${f(dots[(k + 1) % dots.length]!)}`);
+    expect(await redSegments(bytes)).toEqual(want);
+    // the plain sheet has no red lines
+    expect(await redSegments(await dotGenerator.generatePdf(params({ themeKey: "house" })))).toEqual([]);
+  });
+
+  it("same params, same sheet; seed 0 as seed 1; English fallback without the CJK font", async () => {
+    const strip = (pages: ReadPage[]) => pages.map((p) => p.runs.map((r) => `${r.str}@${r.x.toFixed(2)},${r.y.toFixed(2)}`));
+    const a = strip(await generate(params({ count: 2 })));
+    expect(strip(await generate(params({ count: 2 })))).toEqual(a);
+    expect(strip(await generate(params({ count: 2, seed: 0 })))).toEqual(a);
+    expect(strip(await generate(params({ count: 2, seed: 5 })))).not.toEqual(a);
+    provideCjkFontBytes(null);
+    const pages = await generate(params({ count: 2, withAnswer: true, themeKey: "crown" }));
+    expect(pages).toHaveLength(2);
+    for (const t of ["Connect the Dots", "Answer (red lines)", "Page 2 / 2", "Answer Key", "Mirelo"]) expect(pages[1]!.text).toContain(t);
+    expect(pages[1]!.text).not.toMatch(/[\u4e00-\u9fff]/);
+    expect(numberRuns(pages[0]!).map((r) => r.str)).toEqual(Array.from({ length: 27 }, (_, k) => String(k + 1)));
+    const plain = await generate(params({ count: 1 }));
+    expect(plain[0]!.text).toContain("Guess what it is when finished!");
+    expect(plain[0]!.text).toContain("Connect 1 - 2 - 3");
+  });
+
+  it.runIf(!!process.env.DOT_SAMPLE_DIR)("writes sample sheets to look at", async () => {
+    const { writeFileSync } = await import("node:fs");
+    const dir = process.env.DOT_SAMPLE_DIR!;
+    writeFileSync(`${dir}/dot.pdf`, await dotGenerator.generatePdf(params({ count: 3 })));
+    writeFileSync(`${dir}/dot-answer.pdf`, await dotGenerator.generatePdf(params({ count: 3, withAnswer: true })));
+    for (const lvl of ["easy", "medium", "hard"] as const) {
+      const doc = await PDFDocument.create();
+      for (const t of dotThemesOf(lvl)) {
+        const one = await PDFDocument.load(await dotGenerator.generatePdf(params({ themeKey: t.key, withAnswer: true, count: 1 })));
+        const [pg] = await doc.copyPages(one, [0]);
+        doc.addPage(pg);
+      }
+      writeFileSync(`${dir}/all-${lvl}.pdf`, await doc.save());
+    }
+  });
+});
