@@ -13,6 +13,9 @@ import { matchByQuantityGenerator } from "../generators/cognition/matchByQuantit
 import { eyeCountGenerator } from "../generators/cognition/eyeCount";
 import { dotQuantityMatchGenerator } from "../generators/cognition/dotQuantityMatch";
 import { numberGridGenerator } from "../generators/cognition/numberGrid";
+import { spotExtraGenerator } from "../generators/cognition/spotExtra";
+import { oddOneOutGenerator } from "../generators/cognition/oddOneOut";
+import { crossOutGenerator } from "../generators/cognition/crossOut";
 import { gridMergeGenerator } from "../generators/cognition/gridMerge";
 import { pictureMemoryGenerator } from "../generators/cognition/pictureMemory";
 
@@ -63,7 +66,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, gradeOralGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, gradeOralGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

@@ -1,0 +1,435 @@
+import { LineCapStyle, type PDFPage } from "pdf-lib";
+import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import {
+  addSheetPage,
+  color,
+  drawBrandLines,
+  drawCentredText,
+  drawFooterCaption,
+  drawPageFrame,
+  drawSubtitleRow,
+  drawText,
+  drawTitleRow,
+  finishSheetDocument,
+  pageWidth,
+  setupSheetDocument,
+  themeInk,
+  type SheetDocument,
+} from "../../framework/document";
+import { answerRed } from "../../framework/countTopics";
+import { mulberry32, pickByHash, seedOr1, shuffle, type Rng } from "../../framework/random";
+import { textWidth } from "../../framework/text";
+import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
+import { PdfPreview } from "../../framework/PdfPreview";
+import { spotDiffThemes, type SpotDiffTheme } from "./spotDiffData";
+
+export { spotDiffThemes, type SpotDiffTheme };
+
+// ---------------------------------------------------------------------------
+// 1. Params and defaults
+
+export type SpotDiffDifficulty = "starter" | "easy" | "medium" | "hard" | "expert";
+
+export interface SpotDiffParams {
+  difficulty: SpotDiffDifficulty;
+  count: number;
+  decorate: boolean;
+  withAnswer: boolean;
+  seed: number;
+  [key: string]: unknown;
+}
+
+export const spotDiffDefaults: SpotDiffParams = {
+  difficulty: "easy",
+  count: 4,
+  decorate: true,
+  withAnswer: false,
+  seed: 1,
+};
+
+export type DiffKind = "REMOVE" | "ADD" | "SIZE" | "MOVE" | "CHANGE";
+export const diffKinds: readonly DiffKind[] = ["REMOVE", "ADD", "SIZE", "MOVE", "CHANGE"];
+
+export interface SpotDiffLevel {
+  label: string;
+  objects: number;
+  diffs: number;
+  /** In the order of diffKinds. */
+  weights: readonly [number, number, number, number, number];
+}
+
+export const spotDiffLevels: Readonly<Record<SpotDiffDifficulty, SpotDiffLevel>> = {
+  starter: { label: "入门", objects: 8, diffs: 3, weights: [4, 4, 1, 0, 1] },
+  easy: { label: "简单", objects: 10, diffs: 5, weights: [3, 3, 1, 1, 2] },
+  medium: { label: "中等", objects: 12, diffs: 8, weights: [2, 2, 2, 2, 2] },
+  hard: { label: "困难", objects: 13, diffs: 10, weights: [1, 1, 2, 2, 4] },
+  expert: { label: "专家", objects: 14, diffs: 12, weights: [1, 1, 2, 3, 5] },
+};
+
+export const spotDiffDifficulties = Object.keys(spotDiffLevels) as SpotDiffDifficulty[];
+const englishLevel: Record<SpotDiffDifficulty, string> = { starter: "Starter", easy: "Easy", medium: "Medium", hard: "Hard", expert: "Expert" };
+export const spotDiffCountRange = [1, 15] as const;
+
+/** Stored records may hold what the panel never offers; bring them into its ranges. */
+export function normalizeSpotDiffParams(raw: Partial<SpotDiffParams> | null | undefined): SpotDiffParams {
+  const p = { ...spotDiffDefaults, ...(raw ?? {}) };
+  const count = typeof p.count === "number" && Number.isFinite(p.count) ? Math.round(p.count) : spotDiffDefaults.count;
+  return {
+    ...p,
+    difficulty: Object.prototype.hasOwnProperty.call(spotDiffLevels, p.difficulty) ? p.difficulty : spotDiffDefaults.difficulty,
+    count: Math.min(spotDiffCountRange[1], Math.max(spotDiffCountRange[0], count)),
+    decorate: p.decorate !== false,
+    withAnswer: p.withAnswer === true,
+    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+  };
+}
+
+export function spotDiffPageCount(params: SpotDiffParams): number {
+  return Math.max(1, normalizeSpotDiffParams(params).count);
+}
+
+// ---------------------------------------------------------------------------
+// 2. Content
+
+export interface SceneObject {
+  id: number;
+  emoji: string;
+  /** Centre as fractions of the panel, y from the bottom. */
+  x: number;
+  y: number;
+  size: number;
+}
+
+export interface Difference {
+  type: DiffKind;
+  pos: [number, number];
+  index: number;
+}
+
+export interface SpotDiffPage {
+  sceneA: SceneObject[];
+  sceneB: SceneObject[];
+  diffs: Difference[];
+  theme: SpotDiffTheme;
+  difficulty: SpotDiffDifficulty;
+}
+
+const COLUMNS = 5;
+const ROWS = 4;
+const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
+
+export function jitterSlot(c: number, r: number, rng: Rng): [number, number] {
+  const x = (c + 0.5) / COLUMNS + (rng() - 0.5) * (1 / COLUMNS) * 0.3;
+  const y = (r + 0.5) / ROWS + (rng() - 0.5) * (1 / ROWS) * 0.3;
+  return [clamp(x, 0.06, 0.94), clamp(y, 0.08, 0.92)];
+}
+
+function placeObject(id: number, slot: readonly [number, number], pool: readonly string[], rng: Rng): SceneObject {
+  const [x, y] = jitterSlot(slot[0], slot[1], rng);
+  const emoji = pool[Math.floor(rng() * pool.length)]!;
+  const size = 40 + rng() * 8;
+  return { id, emoji, x, y, size };
+}
+
+export function buildScene(objects: number, pool: readonly string[], rng: Rng): { scene: SceneObject[]; free: [number, number][] } {
+  const slots: [number, number][] = [];
+  for (let r = 0; r < ROWS; r++) for (let c = 0; c < COLUMNS; c++) slots.push([c, r]);
+  const order = shuffle(slots, rng);
+  const used = Math.min(objects, order.length);
+  const scene = order.slice(0, used).map((slot, k) => placeObject(k, slot, pool, rng));
+  return { scene, free: order.slice(used) };
+}
+
+export function pickDiffKinds(level: SpotDiffLevel, rng: Rng): DiffKind[] {
+  const total = level.weights.reduce((a, b) => a + b, 0);
+  const kinds: DiffKind[] = [];
+  for (let d = 0; d < level.diffs; d++) {
+    let t = rng() * total;
+    let kind: DiffKind = diffKinds[diffKinds.length - 1]!;
+    for (let k = 0; k < diffKinds.length; k++) {
+      const w = level.weights[k]!;
+      if (w === 0) continue;
+      t -= w;
+      if (t <= 0) {
+        kind = diffKinds[k]!;
+        break;
+      }
+    }
+    kinds.push(kind);
+  }
+  return kinds;
+}
+
+export function changeCandidates(theme: SpotDiffTheme, emoji: string): readonly string[] {
+  const alt = theme.alternates[emoji];
+  if (alt && alt.length > 0) return alt;
+  return theme.pool.filter((k) => k !== emoji);
+}
+
+export function spotDiffTheme(seed: unknown, pageIndex: number): SpotDiffTheme {
+  return pickByHash(seedOr1(seed) * 37 + pageIndex * 101, spotDiffThemes);
+}
+
+export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotDiffPage {
+  const params = normalizeSpotDiffParams(raw);
+  const rng = mulberry32(seedOr1(params.seed) * 7919 + i * 131);
+  const theme = spotDiffTheme(params.seed, i);
+  const level = spotDiffLevels[params.difficulty];
+
+  const { scene: sceneA, free } = buildScene(level.objects, theme.pool, rng);
+  const kinds = pickDiffKinds(level, rng);
+  const victims = shuffle(
+    sceneA.map((o) => o.id),
+    rng,
+  );
+  const sceneB = sceneA.map((o) => ({ ...o }));
+  const diffs: Difference[] = [];
+  const record = (type: DiffKind, x: number, y: number) => diffs.push({ type, pos: [x, y], index: diffs.length + 1 });
+  let nextId = level.objects;
+  let nextFree = 0;
+  let nextVictim = 0;
+
+  for (const planned of kinds) {
+    let kind = planned;
+    if (kind === "ADD") {
+      const slot = free[nextFree];
+      if (slot) {
+        nextFree++;
+        const added = placeObject(nextId++, slot, theme.pool, rng);
+        sceneB.push(added);
+        record("ADD", added.x, added.y);
+        continue;
+      }
+      kind = "CHANGE";
+    }
+    if (nextVictim >= victims.length) continue;
+    const id = victims[nextVictim++]!;
+    const at = sceneB.findIndex((o) => o.id === id);
+    if (at < 0) continue;
+    const obj = sceneB[at]!;
+    switch (kind) {
+      case "REMOVE":
+        sceneB.splice(at, 1);
+        record("REMOVE", obj.x, obj.y);
+        break;
+      case "SIZE": {
+        const factor = rng() < 0.5 ? 0.6 : 1.55;
+        obj.size = clamp(obj.size * factor, 26, 66);
+        record("SIZE", obj.x, obj.y);
+        break;
+      }
+      case "MOVE": {
+        const sx = rng() < 0.5 ? -1 : 1;
+        const sy = rng() < 0.5 ? -1 : 1;
+        const dx = sx * (0.04 + rng() * 0.04);
+        const dy = sy * (0.06 + rng() * 0.05);
+        obj.x = clamp(obj.x + dx, 0.06, 0.94);
+        obj.y = clamp(obj.y + dy, 0.08, 0.92);
+        record("MOVE", obj.x, obj.y);
+        break;
+      }
+      case "CHANGE": {
+        const candidates = changeCandidates(theme, obj.emoji);
+        obj.emoji = candidates[Math.floor(rng() * candidates.length)]!;
+        record("CHANGE", obj.x, obj.y);
+        break;
+      }
+    }
+  }
+  return { sceneA, sceneB, diffs, theme, difficulty: params.difficulty };
+}
+
+/** "①".."⑫" for 1..12, plain digits above. */
+export function circledNumber(n: number): string {
+  return n >= 1 && n <= 12 ? String.fromCodePoint(0x2460 + n - 1) : String(n);
+}
+
+/** Every picture a document may draw. */
+export function spotDiffImageKeys(): string[] {
+  const keys = new Set<string>();
+  for (const t of spotDiffThemes) {
+    keys.add(t.start);
+    keys.add(t.end);
+    t.ambient.forEach((k) => keys.add(k));
+    t.pool.forEach((k) => keys.add(k));
+    Object.values(t.alternates).forEach((list) => list.forEach((k) => keys.add(k)));
+  }
+  return [...keys];
+}
+
+// ---------------------------------------------------------------------------
+// 3. Drawing
+
+const TITLE_BASELINE = 730;
+const TITLE_PICTURE = 36;
+const SUBTITLE_BASELINE = 704;
+export const PANEL_X = 50;
+export const PANEL_WIDTH = 495;
+export const PANEL_HEIGHT = 225;
+export const UPPER_PANEL_BOTTOM = 455;
+export const LOWER_PANEL_BOTTOM = 205;
+const panelBorder: RgbFraction = [0.65, 0.65, 0.7];
+const PANEL_LABEL_SIZE = 12;
+const PANEL_LABEL_RISE = 4;
+export const RING_RADIUS = 22;
+const RING_ARCS = 24;
+const RING_LABEL_DX = 18;
+const RING_LABEL_DY = 14;
+const RING_LABEL_SIZE = 13;
+const TALLY_BASELINE = 165;
+const TALLY_SIZE = 10;
+const tallyGrey: RgbFraction = [0.43, 0.43, 0.43];
+const TALLY_GAP = 12;
+const TALLY_RADIUS = 7;
+const TALLY_PITCH = 28;
+const TALLY_CENTRE_Y = 169;
+const tallyBorder: RgbFraction = [0.55, 0.55, 0.6];
+const tallyDigitInk: RgbFraction = [0.7, 0.7, 0.72];
+const TALLY_DIGIT_BASELINE = 164.5;
+const BRAND_BASELINE = 50;
+
+export const panelPoint = (bottom: number, x: number, y: number): [number, number] => [PANEL_X + x * PANEL_WIDTH, bottom + y * PANEL_HEIGHT];
+
+async function drawScene(sheet: SheetDocument, page: PDFPage, scene: readonly SceneObject[], bottom: number): Promise<void> {
+  page.drawRectangle({ x: PANEL_X, y: bottom, width: PANEL_WIDTH, height: PANEL_HEIGHT, color: color([1, 1, 1]), borderColor: color(panelBorder), borderWidth: 0.8 });
+  const images = await Promise.all(scene.map((o) => sheet.image(o.emoji)));
+  scene.forEach((o, k) => {
+    const img = images[k];
+    if (!img) return;
+    const [cx, cy] = panelPoint(bottom, o.x, o.y);
+    page.drawImage(img, { x: cx - o.size / 2, y: cy - o.size / 2, width: o.size, height: o.size });
+  });
+}
+
+/** A dashed ring: every other of 24 arcs as a straight segment. */
+function drawDashedRing(page: PDFPage, cx: number, cy: number, r: number): void {
+  for (let k = 0; k < RING_ARCS; k += 2) {
+    const a0 = (2 * Math.PI * k) / RING_ARCS;
+    const a1 = (2 * Math.PI * (k + 1)) / RING_ARCS;
+    page.drawLine({
+      start: { x: cx + r * Math.cos(a0), y: cy + r * Math.sin(a0) },
+      end: { x: cx + r * Math.cos(a1), y: cy + r * Math.sin(a1) },
+      thickness: 1.5,
+      color: color(answerRed),
+      lineCap: LineCapStyle.Round,
+    });
+  }
+}
+
+function drawTally(sheet: SheetDocument, page: PDFPage, n: number): void {
+  const font = sheet.fonts.cjk!;
+  const label = "找到几处？";
+  const tw = textWidth(font, label, TALLY_SIZE);
+  const width = tw + TALLY_GAP + 2 * TALLY_RADIUS * n + 2 * TALLY_RADIUS * (n - 1);
+  const x0 = (pageWidth - width) / 2;
+  drawText(page, label, x0, TALLY_BASELINE, { font, size: TALLY_SIZE, color: tallyGrey });
+  for (let k = 0; k < n; k++) {
+    const cx = x0 + tw + TALLY_GAP + TALLY_RADIUS + k * TALLY_PITCH;
+    page.drawCircle({ x: cx, y: TALLY_CENTRE_Y, size: TALLY_RADIUS, borderColor: color(tallyBorder), borderWidth: 0.8 });
+    drawCentredText(page, circledNumber(k + 1), TALLY_DIGIT_BASELINE, { font, size: TALLY_SIZE, color: tallyDigitInk }, cx);
+  }
+}
+
+export async function generateSpotDiffPdf(raw: SpotDiffParams, options: GenerateOptions = {}): Promise<Uint8Array> {
+  const params = normalizeSpotDiffParams(raw);
+  const sheet = await setupSheetDocument({
+    tag: "spot-diff",
+    params: raw,
+    options,
+    imageKeys: spotDiffImageKeys(),
+    preloadLog: "preload_emojis",
+    embedWarning: (key) => `[spot-diff] embed_emoji_failed emoji=${key}`,
+  });
+  const { cjk, helvetica } = sheet.fonts;
+  const pages = spotDiffPageCount(params);
+  for (let i = 0; i < pages; i++) {
+    const model = makeSpotDiffPage(params, i);
+    const { theme } = model;
+    const n = model.diffs.length;
+    const level = spotDiffLevels[model.difficulty];
+    const page = addSheetPage(sheet);
+    if (params.decorate) await drawPageFrame(sheet, page, theme);
+    await drawTitleRow(sheet, page, theme, {
+      cjkText: theme.title,
+      englishText: "Spot the Difference",
+      baseline: TITLE_BASELINE,
+      pictureSize: TITLE_PICTURE,
+      decorate: params.decorate,
+    });
+    await drawSubtitleRow(sheet, page, theme, {
+      left: cjk ? `难度：${level.label}    找出 ${n} 处不同` : `${englishLevel[model.difficulty]} · ${n} differences`,
+      right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
+      baseline: SUBTITLE_BASELINE,
+      decorate: params.decorate,
+    });
+    await drawScene(sheet, page, model.sceneA, UPPER_PANEL_BOTTOM);
+    await drawScene(sheet, page, model.sceneB, LOWER_PANEL_BOTTOM);
+    if (cjk) {
+      const style = { font: cjk, size: PANEL_LABEL_SIZE, color: themeInk(theme, 0.36) };
+      drawCentredText(page, "原  图", UPPER_PANEL_BOTTOM + PANEL_HEIGHT + PANEL_LABEL_RISE, style);
+      drawCentredText(page, "找 不 同", LOWER_PANEL_BOTTOM + PANEL_HEIGHT + PANEL_LABEL_RISE, style);
+    }
+    if (params.withAnswer) {
+      for (const d of model.diffs) {
+        const [X, Y] = panelPoint(LOWER_PANEL_BOTTOM, d.pos[0], d.pos[1]);
+        drawDashedRing(page, X, Y, RING_RADIUS);
+        // Helvetica has no circled digits; the fallback ring carries the plain number.
+        const label = cjk ? circledNumber(d.index) : String(d.index);
+        drawText(page, label, X + RING_LABEL_DX, Y + RING_LABEL_DY, { font: cjk ?? helvetica, size: RING_LABEL_SIZE, color: answerRed });
+      }
+    } else if (cjk) {
+      drawTally(sheet, page, n);
+    }
+    await drawFooterCaption(
+      sheet,
+      page,
+      theme,
+      params.withAnswer ? "答案版（红色虚线圈是不同处）" : "仔细看，把不同的地方圈起来！",
+      params.withAnswer ? "Answer key" : "Look carefully and circle the differences!",
+      params.decorate,
+    );
+    drawBrandLines(sheet, page, "Mirelo", BRAND_BASELINE);
+  }
+  return finishSheetDocument(sheet, options);
+}
+
+// ---------------------------------------------------------------------------
+// 4. Panel, preview, record
+
+export function SpotDiffParamsPanel({ params, onChange }: ParamsPanelProps<SpotDiffParams>) {
+  const set = (patch: Partial<SpotDiffParams>) => onChange({ ...params, ...patch });
+  const p = normalizeSpotDiffParams(params);
+  return (
+    <PanelStack>
+      <div>
+        <SectionLabel>难度</SectionLabel>
+        <OptionChips
+          columns={5}
+          value={p.difficulty}
+          onSelect={(difficulty) => set({ difficulty })}
+          options={spotDiffDifficulties.map((d) => ({ value: d, label: spotDiffLevels[d].label, sub: `${spotDiffLevels[d].diffs} 处` }))}
+        />
+      </div>
+      <div>
+        <CountSlider value={p.count} min={spotDiffCountRange[0]} max={spotDiffCountRange[1]} onChange={(count) => set({ count })} />
+        <div className="mt-1.5 text-xs text-[#6B7280]">每页一个独立场景（10 种主题随机抽），父母可点底部「答案版」按钮看红圈标注</div>
+      </div>
+      <ToggleSwitch title="奶油纸面" hint="关掉则用纯白底，更省墨" checked={p.decorate} onChange={(decorate) => set({ decorate })} />
+    </PanelStack>
+  );
+}
+
+export function SpotDiffPreview({ params, page }: PreviewProps<SpotDiffParams>) {
+  return <PdfPreview generatePdf={generateSpotDiffPdf} params={params} page={page} />;
+}
+
+export const spotDiffGenerator: Generator<SpotDiffParams> = {
+  code: "spot-diff",
+  title: "找不同",
+  defaultParams: spotDiffDefaults,
+  ParamsPanel: SpotDiffParamsPanel,
+  Preview: SpotDiffPreview,
+  getPageCount: spotDiffPageCount,
+  generatePdf: generateSpotDiffPdf,
+  answerKey: "withAnswer",
+};
