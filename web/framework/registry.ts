@@ -7,6 +7,7 @@ import { schulteGenerator } from "../generators/puzzles/schulte";
 import { sudokuGenerator } from "../generators/puzzles/sudoku";
 import { stroopGenerator } from "../generators/puzzles/stroop";
 import { mazeGenerator } from "../generators/puzzles/maze";
+import { spotDiffGenerator } from "../generators/puzzles/spotDiff";
 import { dotGenerator } from "../generators/puzzles/dot";
 import { compareQuantityGenerator } from "../generators/cognition/compareQuantity";
 import { matchByQuantityGenerator } from "../generators/cognition/matchByQuantity";
@@ -66,7 +67,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, gradeOralGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, gradeOralGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));
