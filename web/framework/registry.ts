@@ -19,6 +19,7 @@ import { oddOneOutGenerator } from "../generators/cognition/oddOneOut";
 import { crossOutGenerator } from "../generators/cognition/crossOut";
 import { gridMergeGenerator } from "../generators/cognition/gridMerge";
 import { pictureMemoryGenerator } from "../generators/cognition/pictureMemory";
+import { visualTracingGenerator } from "../generators/cognition/visualTracing";
 
 /** The forty sheets in catalogue order; a code is registered once its generator is built. */
 export const generatorTable: readonly { code: string; title: string; answerKey?: AnswerKey }[] = [
@@ -67,7 +68,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, gradeOralGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, gradeOralGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

@@ -1,0 +1,351 @@
+import { LineCapStyle, type PDFFont, type PDFPage } from "pdf-lib";
+import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import { color, drawText, finishSheetDocument, pageWidth, subtitleGrey, titleInk } from "../../framework/document";
+import { answerRed } from "../../framework/countTopics";
+import { mulberry32, poolWindow } from "../../framework/random";
+import { textWidth } from "../../framework/text";
+import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { PdfPreview } from "../../framework/PdfPreview";
+import {
+  clampChoice,
+  clampCount,
+  clampSeed,
+  clampTopic,
+  DecorateToggle,
+  finishSkeletonPage,
+  frameTheme,
+  nonIdentityPermutation,
+  NumberChips,
+  PageCountSlider,
+  pageSeed,
+  setupSkeletonDocument,
+  startSkeletonPage,
+  storedCountCap,
+  TopicChips,
+  topicPoolSize,
+  type SkeletonPage,
+} from "./pictureRowSkeleton";
+
+// ---------------------------------------------------------------------------
+// 1. Params and defaults
+
+export type VisualTracingLayout = "linear" | "circular";
+
+export interface VisualTracingParams {
+  topic: string;
+  layout: VisualTracingLayout;
+  itemCount: number;
+  count: number;
+  withAnswer: boolean;
+  decorate: boolean;
+  seed: number;
+  [key: string]: unknown;
+}
+
+export const visualTracingDefaults: VisualTracingParams = {
+  topic: "random",
+  layout: "linear",
+  itemCount: 5,
+  count: 4,
+  withAnswer: false,
+  decorate: true,
+  seed: 1,
+};
+
+export const visualTracingLayoutLabels: Readonly<Record<VisualTracingLayout, string>> = { linear: "上下排", circular: "圆周排" };
+export const visualTracingItemChoices = [4, 5, 6] as const;
+
+export function visualTracingLimit(topic: string, itemCount: number): number {
+  if (topic === "random") return 10;
+  return Math.ceil(topicPoolSize(topic, 0) / (itemCount * 2));
+}
+
+export function normalizeVisualTracingParams(raw: Partial<VisualTracingParams> | null | undefined): VisualTracingParams {
+  const p = { ...visualTracingDefaults, ...(raw ?? {}) };
+  return {
+    ...p,
+    topic: clampTopic(p.topic),
+    layout: p.layout === "circular" ? "circular" : "linear",
+    itemCount: clampChoice(p.itemCount, visualTracingItemChoices, visualTracingDefaults.itemCount),
+    // The stored count makes its pages even above the slider's end.
+    count: clampCount(p.count, visualTracingDefaults.count, storedCountCap),
+    withAnswer: p.withAnswer === true,
+    decorate: p.decorate !== false,
+    seed: clampSeed(p.seed),
+  };
+}
+
+export function visualTracingPageCount(raw: VisualTracingParams): number {
+  return Math.max(1, normalizeVisualTracingParams(raw).count);
+}
+
+// ---------------------------------------------------------------------------
+// 2. Content
+
+export interface VisualTracingPage {
+  topSlugs: string[];
+  botSlugs: string[];
+  /** Top index → bottom index. */
+  match: number[];
+  curveSeeds: [number, number, number][];
+}
+
+export function buildVisualTracingPage(raw: VisualTracingParams, page: number): VisualTracingPage {
+  const params = normalizeVisualTracingParams(raw);
+  const n = params.itemCount;
+  const seed = pageSeed(params.seed, page);
+  const g = mulberry32(seed);
+  const topic = frameTheme(params.seed, page, params.topic);
+  const keys = poolWindow(topic.pool, n * 2, seed, page);
+  const match = nonIdentityPermutation(n, g);
+  const curveSeeds = Array.from({ length: n }, () => [2 * g() - 1, 2 * g() - 1, 2 * g() - 1] as [number, number, number]);
+  return { topSlugs: keys.slice(0, n), botSlugs: keys.slice(n, 2 * n), match, curveSeeds };
+}
+
+// ---------------------------------------------------------------------------
+// 3. Geometry (pure, so tests can follow each curve)
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+export type Bezier = [Point, Point, Point, Point];
+
+const MARGIN = 56;
+export const LINEAR_TOP_Y = 642;
+export const LINEAR_BOTTOM_Y = 175;
+export const CIRCLE_CENTRE: Point = { x: pageWidth / 2, y: (842 - 145 + 100) / 2 };
+export const CIRCLE_RADIUS = 175;
+const CIRCLE_PICTURE = 38;
+
+export interface Station {
+  /** Picture centre. */
+  at: Point;
+  size: number;
+  /** Centre of the number badge (starts) or answer box (ends). */
+  label: Point;
+}
+
+export interface TracingLayout {
+  starts: Station[];
+  ends: Station[];
+  boxWidth: number;
+  boxHeight: number;
+  /** Per top item, the two halves of its curve. */
+  curves: [Bezier, Bezier][];
+  /** Per top item, the middle point of its curve. */
+  middles: Point[];
+}
+
+const lerp = (a: Point, b: Point, t: number): Point => ({ x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t });
+
+export function linearLayout(content: VisualTracingPage): TracingLayout {
+  const n = content.topSlugs.length;
+  const p = (pageWidth - 2 * MARGIN) / n;
+  const s = Math.min(48, 0.62 * p);
+  const x = (z: number) => MARGIN + z * p + p / 2;
+  const boxHeight = 22;
+  const starts = Array.from({ length: n }, (_, z) => ({ at: { x: x(z), y: LINEAR_TOP_Y }, size: s, label: { x: x(z), y: LINEAR_TOP_Y - s / 2 - 12 } }));
+  const ends = Array.from({ length: n }, (_, z) => ({
+    at: { x: x(z), y: LINEAR_BOTTOM_Y },
+    size: s,
+    label: { x: x(z), y: LINEAR_BOTTOM_Y - s / 2 - 12 - boxHeight / 2 },
+  }));
+  const y0 = LINEAR_TOP_Y - s / 2 - 6;
+  const y1 = LINEAR_BOTTOM_Y + s / 2 + 6;
+  const G = y1 - y0;
+  const middles: Point[] = [];
+  const curves = content.match.map((I, Z): [Bezier, Bezier] => {
+    const [s0, s1, s2] = content.curveSeeds[Z]!;
+    const d = (Z + I) % 2 === 0 ? 1 : -1;
+    const f = 1.4 * p + 0.6 * p * Math.abs(s0);
+    const mx = Math.min(pageWidth - MARGIN - 0.3 * p, Math.max(MARGIN + 0.3 * p, (x(Z) + x(I)) / 2 + d * f + 0.5 * p * s1));
+    const mid = y0 + 0.5 * G;
+    const M = { x: mx, y: mid };
+    middles.push(M);
+    return [
+      [{ x: x(Z), y: y0 }, { x: x(Z) + 0.7 * d * f + 0.3 * p * s0, y: y0 + 0.22 * G }, { x: mx + 0.5 * d * p, y: mid - 0.1 * G }, M],
+      [M, { x: mx - 0.5 * d * p, y: mid + 0.1 * G }, { x: x(I) - 0.7 * d * f + 0.3 * p * s2, y: y0 + 0.78 * G }, { x: x(I), y: y1 }],
+    ];
+  });
+  return { starts, ends, boxWidth: 28, boxHeight, curves, middles };
+}
+
+export function circularLayout(content: VisualTracingPage): TracingLayout {
+  const n = content.topSlugs.length;
+  const C = CIRCLE_CENTRE;
+  const R = CIRCLE_RADIUS;
+  const ray = (k: number, r: number): Point => {
+    const a = (2 * Math.PI * k) / (2 * n) - Math.PI / 2;
+    return { x: C.x + r * Math.cos(a), y: C.y + r * Math.sin(a) };
+  };
+  const starts = Array.from({ length: n }, (_, o) => ({ at: ray(2 * o, R), size: CIRCLE_PICTURE, label: ray(2 * o, R + 37) }));
+  const ends = Array.from({ length: n }, (_, o) => ({ at: ray(2 * o + 1, R), size: CIRCLE_PICTURE, label: ray(2 * o + 1, R + 35) }));
+  const middles: Point[] = [];
+  const curves = content.match.map((a, o): [Bezier, Bezier] => {
+    const [s0, s1, s2] = content.curveSeeds[o]!;
+    const V = starts[o]!.at;
+    const W = ends[a]!.at;
+    const ux = W.x - V.x;
+    const uy = W.y - V.y;
+    const len = Math.hypot(ux, uy) || 1;
+    const nx = -uy / len;
+    const ny = ux / len;
+    const d = (o + a) % 2 === 0 ? 1 : -1;
+    const L = R * (0.55 + 0.2 * Math.abs(s0));
+    let M = { x: (V.x + W.x) / 2 + d * nx * L + 0.12 * R * s1, y: (V.y + W.y) / 2 + d * ny * L + 0.12 * R * s2 };
+    const far = Math.hypot(M.x - C.x, M.y - C.y);
+    if (far > 0.85 * R) M = lerp(C, M, (0.85 * R) / far);
+    middles.push(M);
+    const k = (t: number) => ({ x: t * R * d * nx, y: t * R * d * ny });
+    const add = (p: Point, q: Point): Point => ({ x: p.x + q.x, y: p.y + q.y });
+    const sub = (p: Point, q: Point): Point => ({ x: p.x - q.x, y: p.y - q.y });
+    return [
+      [V, add(lerp(V, M, 0.45), k(0.18)), add(M, k(0.1)), M],
+      [M, sub(M, k(0.1)), sub(lerp(W, M, 0.45), k(0.18)), W],
+    ];
+  });
+  return { starts, ends, boxWidth: 26, boxHeight: 20, curves, middles };
+}
+
+export const BEZIER_SEGMENTS = 36;
+export const curveInk: RgbFraction = [0.18, 0.2, 0.25];
+
+export function bezierPoint([p0, p1, p2, p3]: Bezier, t: number): Point {
+  const u = 1 - t;
+  const a = u * u * u;
+  const b = 3 * u * u * t;
+  const c = 3 * u * t * t;
+  const e = t * t * t;
+  return { x: a * p0.x + b * p1.x + c * p2.x + e * p3.x, y: a * p0.y + b * p1.y + c * p2.y + e * p3.y };
+}
+
+/** The cubic curve as 36 straight pieces. */
+export function drawBezierPolyline(page: PDFPage, p0: Point, p1: Point, p2: Point, p3: Point): void {
+  const curve: Bezier = [p0, p1, p2, p3];
+  let prev = p0;
+  for (let k = 1; k <= BEZIER_SEGMENTS; k++) {
+    const next = bezierPoint(curve, k / BEZIER_SEGMENTS);
+    page.drawLine({ start: prev, end: next, thickness: 1, color: color(curveInk), lineCap: LineCapStyle.Round });
+    prev = next;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 4. Drawing
+
+const TITLE_BASELINE = 730;
+const TITLE_PICTURE = 36;
+const NUMBER_SIZE = 12;
+const BADGE_RADIUS = 10;
+
+function drawNumber(page: PDFPage, font: PDFFont, n: number, at: Point, ink: RgbFraction): void {
+  const text = String(n);
+  drawText(page, text, at.x - textWidth(font, text, NUMBER_SIZE) / 2, at.y - 0.36 * NUMBER_SIZE, { font, size: NUMBER_SIZE, color: ink });
+}
+
+export async function generateVisualTracingPdf(raw: VisualTracingParams, options: GenerateOptions = {}): Promise<Uint8Array> {
+  const params = normalizeVisualTracingParams(raw);
+  const sheet = await setupSkeletonDocument("visual-tracing", raw, options);
+  const pages = visualTracingPageCount(params);
+  const bold = sheet.fonts.bold;
+  for (let i = 0; i < pages; i++) {
+    const content = buildVisualTracingPage(params, i);
+    const theme = frameTheme(params.seed, i, params.topic);
+    const frame: SkeletonPage = {
+      title: { cjk: "视 觉 追 踪", english: "Visual Tracing" },
+      titleSize: 26,
+      titlePicture: TITLE_PICTURE,
+      titleBaseline: TITLE_BASELINE,
+      instruction: { cjk: "沿着曲线追踪，写出每个终点对应的起点编号", english: "Trace and label" },
+      pageIndex: i,
+      pageCount: pages,
+      footer: params.withAnswer
+        ? { cjk: "答案版（红字为正确编号）", english: "Answer key" }
+        : { cjk: "用眼睛沿着曲线慢慢追踪，把对应的起点编号写在格子里！", english: "Trace each line and label." },
+      decorate: params.decorate,
+    };
+    const page = await startSkeletonPage(sheet, theme, frame);
+    const layout = params.layout === "circular" ? circularLayout(content) : linearLayout(content);
+    const picture = async (slug: string, st: Station) => {
+      const img = await sheet.image(slug);
+      if (img) page.drawImage(img, { x: st.at.x - st.size / 2, y: st.at.y - st.size / 2, width: st.size, height: st.size });
+    };
+    for (let z = 0; z < layout.starts.length; z++) {
+      const st = layout.starts[z]!;
+      await picture(content.topSlugs[z]!, st);
+      page.drawCircle({ x: st.label.x, y: st.label.y, size: BADGE_RADIUS, borderColor: color(subtitleGrey), borderWidth: 1 });
+      drawNumber(page, bold, z + 1, st.label, titleInk);
+    }
+    // Which top item ends at each bottom item.
+    const startOf = new Map(content.match.map((b, t) => [b, t]));
+    for (let z = 0; z < layout.ends.length; z++) {
+      const st = layout.ends[z]!;
+      await picture(content.botSlugs[z]!, st);
+      page.drawRectangle({
+        x: st.label.x - layout.boxWidth / 2,
+        y: st.label.y - layout.boxHeight / 2,
+        width: layout.boxWidth,
+        height: layout.boxHeight,
+        borderColor: color(subtitleGrey),
+        borderWidth: 1,
+      });
+      if (params.withAnswer) drawNumber(page, bold, startOf.get(z)! + 1, st.label, answerRed);
+    }
+    if (params.layout === "circular") {
+      page.drawCircle({ x: CIRCLE_CENTRE.x, y: CIRCLE_CENTRE.y, size: 0.66 * CIRCLE_RADIUS, borderColor: color([0.55, 0.55, 0.6]), borderWidth: 0.6 });
+    }
+    for (const [first, second] of layout.curves) {
+      drawBezierPolyline(page, ...first);
+      drawBezierPolyline(page, ...second);
+    }
+    await finishSkeletonPage(sheet, page, theme, frame);
+  }
+  return finishSheetDocument(sheet, options);
+}
+
+// ---------------------------------------------------------------------------
+// 5. Panel, preview, record
+
+export function VisualTracingParamsPanel({ params, onChange }: ParamsPanelProps<VisualTracingParams>) {
+  const set = (patch: Partial<VisualTracingParams>) => onChange({ ...params, ...patch });
+  return (
+    <PanelStack>
+      <TopicChips value={params.topic} onSelect={(topic) => set({ topic })} />
+      <div>
+        <SectionLabel>布局</SectionLabel>
+        <OptionChips
+          columns={2}
+          value={params.layout}
+          onSelect={(layout) => set({ layout })}
+          options={(["linear", "circular"] as const).map((v) => ({ value: v, label: visualTracingLayoutLabels[v] }))}
+        />
+      </div>
+      <NumberChips label="每页对数" value={params.itemCount} values={visualTracingItemChoices} text={(n) => `${n} 对`} onSelect={(itemCount) => set({ itemCount })} />
+      <PageCountSlider
+        count={params.count}
+        limit={visualTracingLimit(params.topic, params.itemCount)}
+        perPage={params.itemCount}
+        unit="对"
+        onChange={(count) => set({ count })}
+      />
+      <DecorateToggle checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+    </PanelStack>
+  );
+}
+
+export function VisualTracingPreview({ params, page }: PreviewProps<VisualTracingParams>) {
+  return <PdfPreview generatePdf={generateVisualTracingPdf} params={params} page={page} />;
+}
+
+export const visualTracingGenerator: Generator<VisualTracingParams> = {
+  code: "visual-tracing",
+  title: "视觉追踪",
+  defaultParams: visualTracingDefaults,
+  ParamsPanel: VisualTracingParamsPanel,
+  Preview: VisualTracingPreview,
+  getPageCount: visualTracingPageCount,
+  generatePdf: generateVisualTracingPdf,
+  answerKey: "withAnswer",
+};
