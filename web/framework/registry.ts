@@ -18,6 +18,7 @@ import { numberGridGenerator } from "../generators/cognition/numberGrid";
 import { spotExtraGenerator } from "../generators/cognition/spotExtra";
 import { oddOneOutGenerator } from "../generators/cognition/oddOneOut";
 import { crossOutGenerator } from "../generators/cognition/crossOut";
+import { circleTargetGenerator } from "../generators/cognition/circleTarget";
 import { gridMergeGenerator } from "../generators/cognition/gridMerge";
 import { pictureMemoryGenerator } from "../generators/cognition/pictureMemory";
 import { visualTracingGenerator } from "../generators/cognition/visualTracing";
@@ -69,7 +70,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, gradeOralGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

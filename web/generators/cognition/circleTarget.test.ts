@@ -1,0 +1,200 @@
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { provideCjkFontBytes } from "../../framework/fonts";
+import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { countTopicKeys, countTopicRows } from "../../framework/countTopics";
+import { mulberry32, poolWindow, toInt32 } from "../../framework/random";
+import {
+  buildCircleTargetPage,
+  circleTargetBoxes,
+  circleTargetDefaults,
+  circleTargetGenerator,
+  circleTargetLimit,
+  circleTargetName,
+  circleTargetNames,
+  distractorPool,
+  groupTopicKey,
+  headerBand,
+  normalizeCircleTargetParams,
+  scatterItems,
+  type CircleTargetParams,
+} from "./circleTarget";
+import { drawnEllipses, drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+
+vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
+
+let pictures: PictureRequests;
+beforeAll(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  pictures = injectPictures();
+});
+afterEach(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  resetPictures(pictures);
+});
+
+const params = (patch: Partial<CircleTargetParams> = {}): CircleTargetParams => ({ ...circleTargetDefaults, ...patch });
+const red = "0.86 0.15 0.15";
+const pool = (k: string) => countTopicRows.find((t) => t.key === k)!.pool;
+
+describe("circle-target content", () => {
+  it.each([
+    [2, 5, 5, 30],
+    [4, 4, 4, 30],
+    [6, 3, 3, 24],
+  ])("%i groups: %i targets and %i distractors in each box, apart and inside", (groups, targets, distract, radius) => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    for (const topic of ["random", "fruits"]) {
+      for (let page = 0; page < 3; page++) {
+        log.mockClear();
+        const got = buildCircleTargetPage(params({ groupsPerPage: groups, topic, seed: 11 }), page);
+        expect(got).toHaveLength(groups);
+        got.forEach((g, o) => {
+          const h = (11 * 7919 + page * 131) * 37 + o * 101;
+          expect(g.topicKey).toBe(topic === "random" ? countTopicKeys[Math.abs(toInt32(h)) % 29] : topic);
+          expect(g.targetSlugs).toEqual(poolWindow(pool(g.topicKey), targets, 11 * 7919, page * groups + o));
+          expect(g.box).toEqual(circleTargetBoxes(groups)[o]);
+          const t = g.items.filter((it) => it.isTarget);
+          const d = g.items.filter((it) => !it.isTarget);
+          expect(t.map((it) => it.slug).sort()).toEqual([...g.targetSlugs].sort());
+          expect(d).toHaveLength(distract);
+          for (const it of d) {
+            expect(g.targetSlugs).not.toContain(it.slug);
+            expect(distractorPool(g.topicKey)).toContain(it.slug);
+          }
+          const topLimit = g.box.y + g.box.h - headerBand(groups) - 4;
+          for (const it of g.items) {
+            expect(it.r).toBe(radius);
+            expect(it.cx - it.r).toBeGreaterThanOrEqual(g.box.x + 8 - 1e-9);
+            expect(it.cx + it.r).toBeLessThanOrEqual(g.box.x + g.box.w - 8 + 1e-9);
+            expect(it.cy - it.r).toBeGreaterThanOrEqual(g.box.y + 8 - 1e-9);
+            expect(it.cy + it.r).toBeLessThanOrEqual(topLimit + 1e-9);
+          }
+          // only an item placed by the logged fallback may stand too close
+          const fallback = new Set(log.mock.calls.map((c) => /slug=(\S+)/.exec(String(c[0]))?.[1]));
+          g.items.forEach((a, k) =>
+            g.items.slice(k + 1).forEach((b) => {
+              if (!fallback.has(b.slug)) expect((a.cx - b.cx) ** 2 + (a.cy - b.cy) ** 2).toBeGreaterThanOrEqual((2.05 * radius) ** 2 - 1e-6);
+            }),
+          );
+        });
+      }
+    }
+    log.mockRestore();
+  });
+
+  it("boxes fill the area row by row with their gaps", () => {
+    expect(circleTargetBoxes(2)).toEqual([
+      { x: 50, y: 712 - 298, w: 495, h: 298 },
+      { x: 50, y: 100, w: 495, h: 298 },
+    ]);
+    const four = circleTargetBoxes(4);
+    expect(four.map((b) => [b.x, b.w])).toEqual([
+      [50, 240.5],
+      [304.5, 240.5],
+      [50, 240.5],
+      [304.5, 240.5],
+    ]);
+    const six = circleTargetBoxes(6);
+    expect(six[0]!.y + six[0]!.h).toBeCloseTo(712, 9);
+    expect(six[5]!.y).toBeCloseTo(100, 9);
+    expect(six[0]!.y - (six[2]!.y + six[2]!.h)).toBeCloseTo(12, 9);
+  });
+
+  it("a crowded box falls back to unchecked points once the whole budget is spent, and says so", () => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const box = { x: 0, y: 0, w: 100, h: 100 };
+    const items = Array.from({ length: 12 }, (_, k) => ({ slug: `k${k}`, isTarget: k < 3 }));
+    const placed = scatterItems(items, mulberry32(5), box, 96);
+    expect(placed).toHaveLength(12);
+    const lines = log.mock.calls.map((c) => String(c[0])).filter((l) => l.startsWith("[circle-target] scatter fallback"));
+    expect(lines.length).toBeGreaterThan(0);
+    expect(lines[lines.length - 1]).toMatch(/^\[circle-target\] scatter fallback slug=k11 tries=7200$/);
+    log.mockRestore();
+  });
+
+  it("group topics follow their hashes; named topic holds for every group", () => {
+    expect(groupTopicKey({ topic: "sports" }, 123456789)).toBe("sports");
+    const h = 2 ** 33 + 77;
+    expect(groupTopicKey({ topic: "random" }, h)).toBe(countTopicKeys[Math.abs(toInt32(h)) % 29]);
+    const topics = new Set<string>();
+    for (let seed = 1; seed < 10; seed++) for (const g of buildCircleTargetPage(params({ seed, groupsPerPage: 6 }), 0)) topics.add(g.topicKey);
+    expect(topics.size).toBeGreaterThan(3);
+  });
+
+  it("distractor pool: other topics in order, first occurrence kept, own topic left out", () => {
+    const d = distractorPool("fruits");
+    expect(new Set(d).size).toBe(d.length);
+    expect(d[0]).toBe(pool("vegetables")[0]);
+    for (const k of d.slice(0, 5)) expect(pool("vegetables")).toContain(k);
+  });
+
+  it("names: 119 entries, a key without one names itself; is pure, seed 0 ≡ seed 1", () => {
+    expect(Object.keys(circleTargetNames)).toHaveLength(119);
+    expect(circleTargetName("lion")).toBe("狮子");
+    expect(circleTargetName("butterfly")).toBe("butterfly");
+    expect(buildCircleTargetPage(params({ seed: 0 }), 1)).toEqual(buildCircleTargetPage(params({ seed: 1 }), 1));
+    expect(buildCircleTargetPage(params({ seed: 2 }), 1)).not.toEqual(buildCircleTargetPage(params({ seed: 3 }), 1));
+  });
+});
+
+describe("circle-target params", () => {
+  it("limit and page count: the stored count is capped by the limit", () => {
+    expect(circleTargetLimit("random", 2)).toBe(3);
+    expect(circleTargetLimit("random", 4)).toBe(4);
+    expect(circleTargetLimit("random", 6)).toBe(5);
+    expect(circleTargetLimit("fruits", 4)).toBe(12);
+    expect(circleTargetGenerator.getPageCount(params({ count: 9, groupsPerPage: 2 }))).toBe(3);
+    expect(circleTargetGenerator.getPageCount(params({ count: 0 }))).toBe(1);
+  });
+
+  it.each([
+    [{ groupsPerPage: 5 }, { groupsPerPage: 4 }],
+    [{ groupsPerPage: 100 }, { groupsPerPage: 6 }],
+    [{ withAnswer: "true", seed: -4.5 }, { withAnswer: false, seed: -4 }],
+  ])("stored %j becomes %j", (stored, want) => {
+    expect(normalizeCircleTargetParams({ ...circleTargetDefaults, ...(stored as object) })).toMatchObject(want);
+  });
+});
+
+describe("circle-target sheet", () => {
+  it("a stored count above the limit makes the limit's pages; every target circled, every picture at its point", async () => {
+    const p = params({ groupsPerPage: 2, count: 9, withAnswer: true, seed: 3 });
+    const bytes = await circleTargetGenerator.generatePdf(p);
+    const pages = await readPdf(bytes);
+    const ops = await pageOperators(bytes);
+    expect(pages).toHaveLength(3);
+    for (let i = 0; i < 3; i++) {
+      const text = pages[i]!.text;
+      expect(text).toContain("我说你圈");
+      expect(text).toContain("每页 2 组小练习 · 把名单里的圈起来");
+      expect(text).toContain(`第 ${i + 1} / 3 页`);
+      expect(text).toContain("答案版（红圈为目标）");
+      const groups = buildCircleTargetPage(p, i);
+      const images = drawnImages(ops[i]!);
+      const marks = drawnEllipses(ops[i]!, red);
+      expect(marks).toHaveLength(10);
+      for (const g of groups) {
+        expect(text).toContain(`圈出：${g.targetSlugs.map(circleTargetName).join("、")}`);
+        for (const it of g.items) {
+          expect(images.some((im) => Math.abs(im.x - (it.cx - it.r)) < 1e-3 && Math.abs(im.y - (it.cy - it.r)) < 1e-3 && im.width === 2 * it.r)).toBe(true);
+          const circled = marks.some((m) => Math.abs(m.cx - it.cx) < 1e-3 && Math.abs(m.cy - it.cy) < 1e-3 && Math.abs(m.rx - (it.r + 3)) < 1e-6);
+          expect(circled).toBe(it.isTarget);
+        }
+      }
+    }
+    const plain = await pageOperators(await circleTargetGenerator.generatePdf({ ...p, withAnswer: false }));
+    expect(drawnEllipses(plain[0]!, red)).toHaveLength(0);
+  });
+
+  it("logs the preload; the English fallback lists image keys and builds", async () => {
+    const log = vi.spyOn(console, "log");
+    provideCjkFontBytes(null);
+    const p = params({ count: 1 });
+    const [page] = await readPdf(await circleTargetGenerator.generatePdf(p));
+    expect(log.mock.calls.some((c) => /^\[circle-target\] preload_slugs count=\d+$/.test(String(c[0])))).toBe(true);
+    log.mockRestore();
+    for (const t of ["Circle Target", "4 groups per page", "Page 1 / 1", "Circle each item on the list above.", "Mirelo · Notes for childhood"]) expect(page!.text).toContain(t);
+    for (const g of buildCircleTargetPage(p, 0)) expect(page!.text).toContain(`Circle: ${g.targetSlugs.join(", ")}`);
+    expect(page!.text).not.toMatch(/[\u4e00-\u9fff、]/);
+  });
+});

@@ -1,0 +1,341 @@
+import { LineCapStyle } from "pdf-lib";
+import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps, ThemedPool } from "../../framework/contract";
+import {
+  addSheetPage,
+  color,
+  drawBrandLines,
+  drawCentredText,
+  drawPageFrame,
+  drawText,
+  drawTitleRow,
+  finishSheetDocument,
+  pageHeight,
+  pageWidth,
+  setupSheetDocument,
+  subtitleGrey,
+  themeInk,
+} from "../../framework/document";
+import { allCountTopicImageKeys, countTopicKeys, countTopicLabels, countTopicRows, drawAnswerEllipse } from "../../framework/countTopics";
+import { mulberry32, poolWindow, shuffle, toInt32, type Rng } from "../../framework/random";
+import { textWidth } from "../../framework/text";
+import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { PdfPreview } from "../../framework/PdfPreview";
+import { clampChoice, clampCount, clampSeed, clampTopic, DecorateToggle, PageCountSlider, pageSeed, seedOr1, smallestPoolSize, storedCountCap } from "./pictureRowSkeleton";
+import { circleTargetNames } from "./circleTargetData";
+
+// ---------------------------------------------------------------------------
+// 1. Params and defaults
+
+export interface CircleTargetParams {
+  topic: string;
+  groupsPerPage: number;
+  count: number;
+  withAnswer: boolean;
+  decorate: boolean;
+  seed: number;
+  [key: string]: unknown;
+}
+
+export const circleTargetDefaults: CircleTargetParams = {
+  topic: "random",
+  groupsPerPage: 4,
+  count: 4,
+  withAnswer: false,
+  decorate: true,
+  seed: 1,
+};
+
+export const circleTargetGroupChoices = [2, 4, 6] as const;
+export const circleTargetGroupSpecs: Readonly<Record<number, { targets: number; distract: number }>> = {
+  2: { targets: 5, distract: 5 },
+  4: { targets: 4, distract: 4 },
+  6: { targets: 3, distract: 3 },
+};
+
+export { circleTargetNames };
+
+export function circleTargetName(key: string): string {
+  return circleTargetNames[key] ?? key;
+}
+
+export function circleTargetLimit(topic: string, groupsPerPage: number): number {
+  const P = topic === "random" ? smallestPoolSize : (countTopicRows.find((t) => t.key === topic)?.pool.length ?? smallestPoolSize);
+  return Math.max(1, Math.ceil(P / circleTargetGroupSpecs[groupsPerPage]!.targets));
+}
+
+export function normalizeCircleTargetParams(raw: Partial<CircleTargetParams> | null | undefined): CircleTargetParams {
+  const p = { ...circleTargetDefaults, ...(raw ?? {}) };
+  return {
+    ...p,
+    topic: clampTopic(p.topic),
+    groupsPerPage: clampChoice(p.groupsPerPage, circleTargetGroupChoices, circleTargetDefaults.groupsPerPage),
+    count: clampCount(p.count, circleTargetDefaults.count, storedCountCap),
+    withAnswer: p.withAnswer === true,
+    decorate: p.decorate !== false,
+    seed: clampSeed(p.seed),
+  };
+}
+
+export function circleTargetPageCount(raw: CircleTargetParams): number {
+  const p = normalizeCircleTargetParams(raw);
+  return Math.max(1, Math.min(p.count, circleTargetLimit(p.topic, p.groupsPerPage)));
+}
+
+// ---------------------------------------------------------------------------
+// 2. Content
+
+export interface Box {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export interface CircleTargetItem {
+  slug: string;
+  isTarget: boolean;
+  cx: number;
+  cy: number;
+  r: number;
+}
+
+export interface CircleTargetGroup {
+  topicKey: string;
+  themeTitle: string;
+  theme: ThemedPool;
+  targetSlugs: string[];
+  items: CircleTargetItem[];
+  box: Box;
+}
+
+function topicRow(key: string) {
+  const row = countTopicRows.find((t) => t.key === key);
+  if (!row) throw new Error(`unknown topic: ${key}`);
+  return row;
+}
+
+export function groupTopicKey(params: Pick<CircleTargetParams, "topic">, hash: number): string {
+  return params.topic === "random" ? countTopicKeys[Math.abs(toInt32(hash)) % countTopicKeys.length]! : params.topic;
+}
+
+/** Every key of the other pools in table order, first occurrence kept. */
+export function distractorPool(topicKey: string): string[] {
+  const seen = new Set<string>();
+  for (const t of countTopicRows) if (t.key !== topicKey) for (const k of t.pool) seen.add(k);
+  return [...seen];
+}
+
+const AREA = { left: 50, right: 545, bottom: 100, top: 712 };
+
+export function circleTargetBoxes(groupsPerPage: number): Box[] {
+  const gap = groupsPerPage === 2 ? 16 : groupsPerPage === 4 ? 14 : 12;
+  const cols = groupsPerPage === 2 ? 1 : 2;
+  const rows = groupsPerPage === 2 ? 2 : groupsPerPage === 4 ? 2 : 3;
+  const w = (AREA.right - AREA.left - gap * (cols - 1)) / cols;
+  const h = (AREA.top - AREA.bottom - gap * (rows - 1)) / rows;
+  const out: Box[] = [];
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) out.push({ x: AREA.left + c * (w + gap), y: AREA.top - h - r * (h + gap), w, h });
+  }
+  return out;
+}
+
+export function headerBand(groupsPerPage: number): number {
+  return groupsPerPage === 2 ? 32 : 28;
+}
+
+export function scatterRadius(box: Box, topLimit: number, n: number): number {
+  return Math.max(14, Math.min(38, Math.floor(Math.min(box.w - 16, topLimit - box.y - 8) / (2.6 * Math.sqrt(n)))));
+}
+
+export function scatterItems(items: readonly { slug: string; isTarget: boolean }[], rng: Rng, box: Box, topLimit: number): CircleTargetItem[] {
+  const n = items.length;
+  const r = scatterRadius(box, topLimit, n);
+  const x0 = box.x + 8 + r;
+  const x1 = box.x + box.w - 8 - r;
+  const y0 = box.y + 8 + r;
+  const y1 = topLimit - r;
+  const min2 = (2.05 * r) ** 2;
+  const budget = n * 600;
+  let tries = 0;
+  const placed: CircleTargetItem[] = [];
+  for (const item of items) {
+    let spot: { x: number; y: number } | null = null;
+    while (tries < budget) {
+      tries++;
+      const x = x0 + rng() * (x1 - x0);
+      const y = y0 + rng() * (y1 - y0);
+      if (placed.every((p) => (p.cx - x) ** 2 + (p.cy - y) ** 2 >= min2)) {
+        spot = { x, y };
+        break;
+      }
+    }
+    if (!spot) {
+      spot = { x: x0 + rng() * (x1 - x0), y: y0 + rng() * (y1 - y0) };
+      console.log(`[circle-target] scatter fallback slug=${item.slug} tries=${tries}`);
+    }
+    placed.push({ slug: item.slug, isTarget: item.isTarget, cx: spot.x, cy: spot.y, r });
+  }
+  return placed;
+}
+
+export function buildCircleTargetPage(raw: CircleTargetParams, page: number): CircleTargetGroup[] {
+  const p = normalizeCircleTargetParams(raw);
+  const spec = circleTargetGroupSpecs[p.groupsPerPage]!;
+  const boxes = circleTargetBoxes(p.groupsPerPage);
+  const band = headerBand(p.groupsPerPage);
+  const groups: CircleTargetGroup[] = [];
+  for (let o = 0; o < p.groupsPerPage; o++) {
+    const h = pageSeed(p.seed, page) * 37 + o * 101;
+    const u = mulberry32(h);
+    const topicKey = groupTopicKey(p, h);
+    const theme = topicRow(topicKey);
+    const targets = poolWindow(theme.pool, spec.targets, seedOr1(p.seed) * 7919, page * p.groupsPerPage + o);
+    const taken = new Set(targets);
+    const distractors = shuffle(
+      distractorPool(topicKey).filter((k) => !taken.has(k)),
+      u,
+    ).slice(0, spec.distract);
+    const items = shuffle(
+      [...targets.map((slug) => ({ slug, isTarget: true })), ...distractors.map((slug) => ({ slug, isTarget: false }))],
+      u,
+    );
+    const box = boxes[o]!;
+    groups.push({
+      topicKey,
+      themeTitle: countTopicLabels[topicKey]!,
+      theme,
+      targetSlugs: targets,
+      items: scatterItems(items, u, box, box.y + box.h - band - 4),
+      box,
+    });
+  }
+  return groups;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Drawing
+
+const TITLE_BASELINE = pageHeight - 80;
+const TITLE_PICTURE = 30;
+const TITLE_GAP = 12;
+const SUBTITLE_BASELINE = pageHeight - 108;
+const SUBTITLE_SIZE = 10.5;
+const FOOTER_BASELINE = 70;
+const LIST_SIZE: Readonly<Record<number, number>> = { 2: 14, 4: 12, 6: 10 };
+
+export function listLine(targets: readonly string[], cjk: boolean): string {
+  // The fallback font has no Chinese names or 、; the image keys stand in.
+  return cjk ? `圈出：${targets.map(circleTargetName).join("、")}` : `Circle: ${targets.join(", ")}`;
+}
+
+export async function generateCircleTargetPdf(raw: CircleTargetParams, options: GenerateOptions = {}): Promise<Uint8Array> {
+  const params = normalizeCircleTargetParams(raw);
+  const sheet = await setupSheetDocument({ tag: "circle-target", params: raw, options, imageKeys: allCountTopicImageKeys(), preloadLog: "preload_slugs" });
+  const pages = circleTargetPageCount(params);
+  const band = headerBand(params.groupsPerPage);
+  const cjk = sheet.fonts.cjk !== null;
+  const font = sheet.fonts.cjk ?? sheet.fonts.helvetica;
+  for (let i = 0; i < pages; i++) {
+    const groups = buildCircleTargetPage(params, i);
+    const theme = groups[0]!.theme;
+    const page = addSheetPage(sheet);
+    if (params.decorate) await drawPageFrame(sheet, page, theme);
+    await drawTitleRow(sheet, page, theme, {
+      cjkText: "我说你圈",
+      englishText: "Circle Target",
+      baseline: TITLE_BASELINE,
+      pictureSize: TITLE_PICTURE,
+      gap: TITLE_GAP,
+      size: 26,
+      decorate: params.decorate,
+    });
+    const left = cjk ? `每页 ${params.groupsPerPage} 组小练习 · 把名单里的圈起来` : `${params.groupsPerPage} groups per page`;
+    const right = cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`;
+    const wl = textWidth(font, left, SUBTITLE_SIZE);
+    const x = (pageWidth - (wl + 14 + textWidth(font, right, SUBTITLE_SIZE))) / 2;
+    drawText(page, left, x, SUBTITLE_BASELINE, { font, size: SUBTITLE_SIZE, color: subtitleGrey });
+    drawText(page, right, x + wl + 14, SUBTITLE_BASELINE, { font, size: SUBTITLE_SIZE, color: themeInk(theme, 0.36) });
+
+    for (const g of groups) {
+      const { box } = g;
+      const top = box.y + box.h;
+      page.drawRectangle({ x: box.x, y: box.y, width: box.w, height: box.h, color: color([1, 1, 1]), borderColor: color(themeInk(g.theme, 0.22)), borderWidth: 1.2 });
+      const tint = themeInk(g.theme, 0.18).map((v) => Math.min(1, v + 0.55)) as [number, number, number];
+      page.drawRectangle({ x: box.x, y: top - band, width: box.w, height: band, color: color(tint) });
+      page.drawLine({ start: { x: box.x, y: top - band }, end: { x: box.x + box.w, y: top - band }, thickness: 0.8, color: color(themeInk(g.theme, 0.22)), lineCap: LineCapStyle.Round });
+      const text = listLine(g.targetSlugs, cjk);
+      let size = LIST_SIZE[params.groupsPerPage]!;
+      while (size > 7 && textWidth(font, text, size) > box.w - 16) size -= 0.5;
+      drawCentredText(page, text, top - band + (band - size) / 2 + 1, { font, size, color: themeInk(g.theme, 0.42) }, box.x + box.w / 2);
+      for (const it of g.items) {
+        const pic = await sheet.image(it.slug);
+        if (pic) page.drawImage(pic, { x: it.cx - it.r, y: it.cy - it.r, width: 2 * it.r, height: 2 * it.r });
+      }
+      if (params.withAnswer) for (const it of g.items) if (it.isTarget) drawAnswerEllipse(page, it.cx, it.cy, it.r + 3, it.r + 3, 1.6);
+    }
+
+    drawCentredText(
+      page,
+      params.withAnswer ? (cjk ? "答案版（红圈为目标）" : "Answer key") : cjk ? "看清每个小框上方的名字，把它们都圈出来！" : "Circle each item on the list above.",
+      FOOTER_BASELINE,
+      { font, size: SUBTITLE_SIZE, color: themeInk(theme, 0.4) },
+    );
+    drawBrandLines(sheet, page, "Mirelo · Notes for childhood");
+  }
+  return finishSheetDocument(sheet, options);
+}
+
+// ---------------------------------------------------------------------------
+// 4. Panel, preview, record
+
+export function CircleTargetParamsPanel({ params, onChange }: ParamsPanelProps<CircleTargetParams>) {
+  const set = (patch: Partial<CircleTargetParams>) => onChange({ ...params, ...patch });
+  const limit = circleTargetLimit(params.topic, params.groupsPerPage);
+  const spec = circleTargetGroupSpecs[params.groupsPerPage] ?? circleTargetGroupSpecs[4]!;
+  return (
+    <PanelStack>
+      <div>
+        <SectionLabel>主题</SectionLabel>
+        <OptionChips
+          columns={3}
+          value={params.topic}
+          onSelect={(topic) => set({ topic })}
+          options={[{ value: "random", label: "随机混合" }, ...countTopicKeys.map((k) => ({ value: k, label: countTopicLabels[k]! }))]}
+        />
+        <p className="mt-2 text-xs text-slate-500">
+          {params.topic === "random" ? "每组随机选不同主题，一页里能混搭水果/动物/交通工具…" : "所有组都用同一主题，名单不同但物种范围相同"}
+        </p>
+      </div>
+      <div>
+        <SectionLabel>每页组数</SectionLabel>
+        <OptionChips
+          columns={3}
+          value={params.groupsPerPage}
+          onSelect={(groupsPerPage) => set({ groupsPerPage })}
+          options={circleTargetGroupChoices.map((n) => {
+            const s = circleTargetGroupSpecs[n]!;
+            return { value: n, label: `${n} 组 / 页`, sub: `${s.targets} 目标 / ${s.targets + s.distract} 图` };
+          })}
+        />
+      </div>
+      <PageCountSlider count={Math.min(params.count, limit)} limit={limit} perPage={spec.targets * params.groupsPerPage} unit="目标" onChange={(count) => set({ count })} />
+      <DecorateToggle checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+    </PanelStack>
+  );
+}
+
+export function CircleTargetPreview({ params, page }: PreviewProps<CircleTargetParams>) {
+  return <PdfPreview generatePdf={generateCircleTargetPdf} params={params} page={page} />;
+}
+
+export const circleTargetGenerator: Generator<CircleTargetParams> = {
+  code: "circle-target",
+  title: "我说你圈",
+  defaultParams: circleTargetDefaults,
+  ParamsPanel: CircleTargetParamsPanel,
+  Preview: CircleTargetPreview,
+  getPageCount: circleTargetPageCount,
+  generatePdf: generateCircleTargetPdf,
+  answerKey: "withAnswer",
+};
