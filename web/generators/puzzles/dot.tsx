@@ -327,7 +327,7 @@ const englishSubtitle = "Connect 1 - 2 - 3 ... in order";
 
 export async function generateDotPdf(raw: DotParams, options: GenerateOptions = {}): Promise<Uint8Array> {
   const params = normalizeDotParams(raw);
-  const withAnswer = params.withAnswer || options.withAnswer === true;
+  const { withAnswer } = params;
   const imageKeys = dotThemes.flatMap((t) => [t.start, t.end, ...t.ambient]);
   const sheet = await setupSheetDocument({
     tag: "dot",
