@@ -198,7 +198,10 @@ describe("signed in", () => {
     if (outcome === "open") {
       await expect(box.inputValue()).resolves.toBe("");
       await expect(rows.count()).resolves.toBe(0);
-      await page.keyboard.press("Escape");
+      // the drawer closes by its backdrop, not by Escape
+      await page.getByText("参数化生成 · 无限题库").waitFor();
+      await page.mouse.click(100, 700);
+      await page.getByText("参数化生成 · 无限题库").waitFor({ state: "detached" });
     } else {
       await page.getByText("该功能开发中，敬请期待 ✨").waitFor();
       await expect(rows.count()).resolves.toBe(count);
