@@ -51,5 +51,8 @@ export default defineConfig({
     root: `${webDir}..`,
     include: ["web/**/*.test.{ts,tsx}"],
     environment: "node",
+    // Many files parse the 15 MB font or render PDFs in parallel workers; on a loaded two-core
+    // machine the 5 s default is too tight for correct but slow tests.
+    testTimeout: 30_000,
   },
 });
