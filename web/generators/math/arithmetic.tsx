@@ -26,6 +26,7 @@ import {
   type ArithmeticDifficulty,
   type ArithmeticOp,
 } from "./arithmeticData";
+import { themeFrameKeys } from "../../framework/countTopicFrame";
 
 export { arithmeticDifficulties, arithmeticThemes };
 
@@ -479,9 +480,7 @@ function drawCheckIn(page: PDFPage, fonts: DocFonts, ink: RgbFraction): void {
 }
 
 export function arithmeticImageKeys(): string[] {
-  const keys = new Set<string>();
-  for (const t of arithmeticThemes) [t.start, t.end, ...t.ambient].forEach((k) => keys.add(k));
-  return [...keys];
+  return themeFrameKeys(arithmeticThemes);
 }
 
 export async function generateArithmeticPdf(raw: ArithmeticParams, options: GenerateOptions = {}): Promise<Uint8Array> {

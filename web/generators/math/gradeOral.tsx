@@ -22,6 +22,7 @@ import { PdfPreview } from "../../framework/PdfPreview";
 import { ChildNameField, cutChildName } from "../../framework/sheetPanel";
 import { drawCentredStarLine } from "../../framework/starLine";
 import { arithmeticThemes, badgeColors, dottedToday } from "./arithmetic";
+import { themeFrameKeys } from "../../framework/countTopicFrame";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -554,9 +555,7 @@ function drawOralItem(page: PDFPage, fonts: DocFonts, it: OralItem, j: number, x
 }
 
 export function oralImageKeys(): string[] {
-  const keys = new Set<string>();
-  for (const t of oralThemes) [t.start, t.end, ...t.ambient].forEach((k) => keys.add(k));
-  return [...keys];
+  return themeFrameKeys(oralThemes);
 }
 
 export async function generateGradeOralPdf(raw: GradeOralParams, options: GenerateOptions = {}): Promise<Uint8Array> {

@@ -22,6 +22,7 @@ import { PdfPreview } from "../../framework/PdfPreview";
 import { ChildNameField, PresetButtons, cutChildName, type PresetRow } from "../../framework/sheetPanel";
 import { drawCentredStarLine } from "../../framework/starLine";
 import { arithmeticThemes, badgeColors, dottedToday } from "./arithmetic";
+import { themeFrameKeys } from "../../framework/countTopicFrame";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -258,9 +259,7 @@ export function drawColumnProblem(
 }
 
 export function verticalImageKeys(): string[] {
-  const keys = new Set<string>();
-  for (const t of verticalThemes) [t.start, t.end, ...t.ambient].forEach((k) => keys.add(k));
-  return [...keys];
+  return themeFrameKeys(verticalThemes);
 }
 
 export async function generateVerticalCalcPdf(raw: VerticalCalcParams, options: GenerateOptions = {}): Promise<Uint8Array> {

@@ -29,6 +29,7 @@ import {
   type SumDiffDifficulty,
   type SumDiffScenario,
 } from "./wordSumDiffData";
+import { themeFrameKeys } from "../../framework/countTopicFrame";
 
 export { sumDiffDifficulties, sumDiffScenarios, sumDiffThemes, wrapByChars };
 export type { SumDiffDifficulty, SumDiffScenario };
@@ -388,9 +389,7 @@ function drawBlocks(page: PDFPage, layout: SumDiffPageLayout, withAnswer: boolea
 }
 
 export function sumDiffImageKeys(): string[] {
-  const keys = new Set<string>();
-  for (const t of sumDiffThemes) [t.start, t.end, ...t.ambient].forEach((k) => keys.add(k));
-  return [...keys];
+  return themeFrameKeys(sumDiffThemes);
 }
 
 export async function generateWordSumDiffPdf(raw: WordSumDiffParams, options: GenerateOptions = {}): Promise<Uint8Array> {

@@ -35,6 +35,7 @@ import {
   type SquareMaze,
 } from "./mazeConstruction";
 import { mazeDifficulties, mazeShapeLabels, mazeShapes, mazeThemes, type MazeDifficulty, type MazeShape } from "./mazeData";
+import { themeFrameKeys } from "../../framework/countTopicFrame";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -460,9 +461,7 @@ async function drawSubMazePage(sheet: SheetDocument, page: PDFPage, params: Maze
 }
 
 export function mazeImageKeys(): string[] {
-  const keys = new Set<string>();
-  for (const t of mazeThemes) [t.start, t.end, ...t.ambient].forEach((k) => keys.add(k));
-  return [...keys];
+  return themeFrameKeys(mazeThemes);
 }
 
 export async function generateMazePdf(raw: MazeParams, options: GenerateOptions = {}): Promise<Uint8Array> {

@@ -21,6 +21,7 @@ import { textWidth } from "../../framework/text";
 import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
 import { sudokuDifficulties, sudokuSizeLabels, sudokuThemes, type SudokuDifficulty } from "./sudokuData";
+import { themeFrameKeys } from "../../framework/countTopicFrame";
 
 export { sudokuDifficulties, sudokuSizeLabels, sudokuThemes };
 export type { SudokuDifficulty };
@@ -260,9 +261,7 @@ function drawPuzzle(sheet: SheetDocument, page: PDFPage, p: SudokuPuzzle, q: num
 }
 
 export function sudokuImageKeys(): string[] {
-  const keys = new Set<string>();
-  for (const t of sudokuThemes) [t.start, t.end, ...t.ambient].forEach((k) => keys.add(k));
-  return [...keys];
+  return themeFrameKeys(sudokuThemes);
 }
 
 export async function generateSudokuPdf(raw: SudokuParams, options: GenerateOptions = {}): Promise<Uint8Array> {
