@@ -10,7 +10,9 @@ export async function main(args: string[]): Promise<number> {
   mkdirSync(out, { recursive: true });
   provideCjkFontBytes(cjkFontBytesForTests());
   const quiet = console.log;
+  const only = (process.env.SAMPLES_CODES ?? "").split(",").map((c) => c.trim()).filter(Boolean);
   for (const g of Object.values(generators)) {
+    if (only.length > 0 && !only.includes(g.code)) continue;
     const variants: [string, Record<string, unknown>][] = [[g.code, { ...g.defaultParams }]];
     if (g.answerKey) variants.push([`${g.code}-answer`, { ...g.defaultParams, [g.answerKey]: true }]);
     for (const [name, params] of variants) {

@@ -4,7 +4,9 @@
 # pack and local service are built, the real pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=build/samples
+# SAMPLES_OUT picks another folder and SAMPLES_CODES (comma-separated) a few sheets,
+# so that several people can render at once.
+out=${SAMPLES_OUT:-build/samples}
 rm -rf "$out"
 mkdir -p "$out"
 
