@@ -1,9 +1,10 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { flashcardImageUrl, imageCache, setImageFetch } from "../../framework/pictures";
-import { cjkFontBytesForTests, makePng, readPdf, type ReadPage } from "../../framework/nodeSupport";
+import { cjkFontBytesForTests, makePng, readPdf, renderFirstPage, type ReadPage } from "../../framework/nodeSupport";
 import {
   basePattern,
+  countSudokuSolutions,
   makeSudoku,
   normalizeSudokuParams,
   placeGrid,
@@ -54,38 +55,50 @@ function isValidSolution(grid: number[][], n: number): boolean {
   return grid.length === n && groups.every(full);
 }
 
-/** Counts solutions of a puzzle by backtracking, up to a limit. */
-function countSolutions(puzzle: number[][], n: number, limit = 2): number {
+/**
+ * Counts solutions by plain backtracking (blank with fewest candidates first), up to a limit,
+ * and keeps the first solution found. Written apart from the generator's solver on purpose.
+ */
+function solveAll(puzzle: number[][], n: number, limit = 2): { count: number; first: number[][] | null } {
   const { bandH, stackW } = sudokuBoxShape[n]!;
   const g = puzzle.map((r) => r.slice());
-  const ok = (r: number, c: number, d: number) => {
-    for (let k = 0; k < n; k++) if (g[r]![k] === d || g[k]![c] === d) return false;
+  const candidates = (r: number, c: number) => {
+    const used = new Set<number>();
+    for (let k = 0; k < n; k++) used.add(g[r]![k]!).add(g[k]![c]!);
     const r0 = r - (r % bandH);
     const c0 = c - (c % stackW);
-    for (let i = r0; i < r0 + bandH; i++) for (let j = c0; j < c0 + stackW; j++) if (g[i]![j] === d) return false;
-    return true;
+    for (let i = r0; i < r0 + bandH; i++) for (let j = c0; j < c0 + stackW; j++) used.add(g[i]![j]!);
+    return Array.from({ length: n }, (_, i) => i + 1).filter((d) => !used.has(d));
   };
-  let found = 0;
-  const walk = (idx: number): void => {
-    if (found >= limit) return;
-    if (idx === n * n) {
-      found++;
-      return;
-    }
-    const r = Math.floor(idx / n);
-    const c = idx % n;
-    if (g[r]![c] !== 0) return walk(idx + 1);
-    for (let d = 1; d <= n; d++) {
-      if (ok(r, c, d)) {
-        g[r]![c] = d;
-        walk(idx + 1);
-        g[r]![c] = 0;
+  let count = 0;
+  let first: number[][] | null = null;
+  const walk = (): void => {
+    if (count >= limit) return;
+    let best: [number, number, number[]] | null = null;
+    for (let r = 0; r < n; r++) {
+      for (let c = 0; c < n; c++) {
+        if (g[r]![c] !== 0) continue;
+        const ds = candidates(r, c);
+        if (!best || ds.length < best[2].length) best = [r, c, ds];
       }
     }
+    if (!best) {
+      count++;
+      first ??= g.map((row) => row.slice());
+      return;
+    }
+    const [r, c, ds] = best;
+    for (const d of ds) {
+      g[r]![c] = d;
+      walk();
+      g[r]![c] = 0;
+    }
   };
-  walk(0);
-  return found;
+  walk();
+  return { count, first };
 }
+
+const grid = (rows: string[]) => rows.map((r) => [...r].map((ch) => (ch === "." ? 0 : Number(ch))));
 
 const sizes = [4, 6, 9] as const;
 const levels: SudokuDifficulty[] = ["easy", "medium", "hard"];
@@ -107,11 +120,47 @@ describe("puzzles", () => {
           expect(cells).toHaveLength(n * n);
           expect(cells.filter((d) => d !== 0)).toHaveLength(sudokuGivens(n, difficulty));
           p.puzzle.forEach((row, r) => row.forEach((d, c) => d !== 0 && expect(d).toBe(p.solution[r]![c])));
-          // the givens admit the generated solution, hence at least one
-          if (n < 9 || difficulty === "easy") expect(countSolutions(p.puzzle, n, 1)).toBe(1);
         }
       }
     }
+  });
+
+  it.each(sizes)("size %i: over many seeds every puzzle has exactly one solution, the one the key prints", (n) => {
+    for (const difficulty of levels) {
+      for (let seed = 1; seed <= 25; seed++) {
+        for (let q = 0; q < 4; q++) {
+          const p = makeSudoku(params({ size: n, difficulty, seed }), q);
+          const { count, first } = solveAll(p.puzzle, n, 2);
+          expect(count, `${n} ${difficulty} seed ${seed} puzzle ${q + 1}`).toBe(1);
+          expect(first).toEqual(p.solution);
+          expect(p.puzzle.flat().filter((d) => d !== 0)).toHaveLength(sudokuGivens(n, difficulty));
+        }
+      }
+    }
+  });
+
+  it("4×4 hard, seed 1, puzzle 3 no longer prints the two-solution grid", () => {
+    // what the digging without a check used to print for this puzzle
+    expect(solveAll(grid(["1...", "...1", "3...", "4123"]), 4).count).toBe(2);
+    const p = makeSudoku(params({ difficulty: "hard" }), 2);
+    expect(p.puzzle.map((r) => r.map((d) => (d === 0 ? "." : d)).join(""))).not.toEqual(["1...", "...1", "3...", "4123"]);
+    expect(solveAll(p.puzzle, 4).count).toBe(1);
+  });
+
+  it("the counting solver counts and stops at its limit", () => {
+    const empty4 = grid(["....", "....", "....", "...."]);
+    expect(countSudokuSolutions(empty4, 2, 2, 1000)).toBe(288);
+    expect(countSudokuSolutions(empty4, 2, 2, 2)).toBe(2);
+    expect(countSudokuSolutions(grid(["1...", "...1", "3...", "4123"]), 2, 2)).toBe(2);
+    expect(countSudokuSolutions(grid(["1234", "34..", "2.41", "4..3"]), 2, 2)).toBe(1);
+    // givens that clash in a row, a column or a box
+    expect(countSudokuSolutions(grid(["11..", "....", "....", "...."]), 2, 2)).toBe(0);
+    expect(countSudokuSolutions(grid(["1...", "....", "1...", "...."]), 2, 2)).toBe(0);
+    expect(countSudokuSolutions(grid(["1...", ".1..", "....", "...."]), 2, 2)).toBe(0);
+    // a blank that no digit fits
+    expect(countSudokuSolutions(grid(["123.", "...4", "....", "...."]), 2, 2)).toBe(0);
+    const { bandH, stackW } = sudokuBoxShape[6]!;
+    expect(countSudokuSolutions(basePattern(6, bandH, stackW), bandH, stackW)).toBe(1);
   });
 
   it("givens by size and difficulty", () => {
@@ -282,5 +331,93 @@ describe("the sheet read back", () => {
     expect(readGrid(pages[1]!, puzzleBoxes(2)[0]!, 4, true)).toEqual(
       makeSudoku(params({ difficulty: "medium" }), 2).puzzle.map((r) => r.map((d) => (d ? d : ".")).join("")),
     );
+  });
+});
+
+describe("colours of the printed digits", () => {
+  /** Red and dark ink pixels and the fill of each cell, read from the rendered page. */
+  async function cellInks(p: SudokuParams) {
+    const raster = await renderFirstPage(await sudokuGenerator.generatePdf(p));
+    const n = p.size;
+    const g = placeGrid(puzzleBoxes(1)[0]!, n, false);
+    const top = g.bottom + n * g.unit;
+    return Array.from({ length: n }, (_, r) =>
+      Array.from({ length: n }, (_, c) => {
+        let red = 0;
+        let dark = 0;
+        const inset = 0.12 * g.unit;
+        for (let x = g.left + c * g.unit + inset; x < g.left + (c + 1) * g.unit - inset; x++) {
+          for (let y = top - (r + 1) * g.unit + inset; y < top - r * g.unit - inset; y++) {
+            const [R, G, B] = raster.at(x, y);
+            if (R > 150 && G < 100 && B < 100) red++;
+            if (R < 90 && G < 90 && B < 110) dark++;
+          }
+        }
+        const fill = raster.at(g.left + c * g.unit + 3, top - r * g.unit - 3);
+        return { red, dark, cream: fill[0] > 240 && fill[2] < 235 };
+      }),
+    );
+  }
+
+  it.each([
+    [4, "easy"],
+    [9, "hard"],
+  ] as const)("size %i, %s: the answer version prints exactly the blanks red on cream and the givens dark", async (size, difficulty) => {
+    const p = params({ size, difficulty, count: 1, decorate: false, withAnswer: true });
+    const puzzle = makeSudoku(p, 0).puzzle;
+    const inks = await cellInks(p);
+    puzzle.forEach((row, r) =>
+      row.forEach((given, c) => {
+        const cell = inks[r]![c]!;
+        const where = `cell ${r},${c}`;
+        if (given === 0) {
+          expect(cell.red, where).toBeGreaterThan(5);
+          expect(cell.dark, where).toBe(0);
+          expect(cell.cream, where).toBe(true);
+        } else {
+          expect(cell.dark, where).toBeGreaterThan(5);
+          expect(cell.red, where).toBe(0);
+          expect(cell.cream, where).toBe(false);
+        }
+      }),
+    );
+    // the puzzle version: the givens dark, the blanks empty, nothing red or cream
+    const plain = await cellInks({ ...p, withAnswer: false });
+    puzzle.forEach((row, r) =>
+      row.forEach((given, c) => {
+        const cell = plain[r]![c]!;
+        expect(cell.red).toBe(0);
+        expect(cell.cream).toBe(false);
+        if (given === 0) expect(cell.dark).toBe(0);
+        else expect(cell.dark).toBeGreaterThan(5);
+      }),
+    );
+  });
+});
+
+describe("uneven page counts", () => {
+  it.each([
+    [5, 4, 2],
+    [5, 2, 3],
+    [7, 4, 2],
+    [3, 1, 3],
+  ])("%i puzzles at %i a page: %i pages, each puzzle printed once, in order", async (count, perPage, pages) => {
+    const p = params({ count, perPage, size: 4, difficulty: "medium", decorate: false });
+    expect(sudokuGenerator.getPageCount(p)).toBe(pages);
+    const read = await generate(p);
+    expect(read).toHaveLength(pages);
+    const seen: number[] = [];
+    read.forEach((page, i) => {
+      const labels = [...page.text.matchAll(/第 (\d+) 题/g)].map((m) => Number(m[1]));
+      const boxes = puzzleBoxes(perPage);
+      const onPage = perPage === 1 ? [i + 1] : labels;
+      onPage.forEach((label, k) => {
+        expect(readGrid(page, boxes[k]!, 4, perPage > 1)).toEqual(makeSudoku(p, label - 1).puzzle.map((r) => r.map((d) => (d ? d : ".")).join("")));
+      });
+      // boxes past the last puzzle stay empty
+      for (let k = onPage.length; k < boxes.length; k++) expect(readGrid(page, boxes[k]!, 4, true).join("")).toMatch(/^\.+$/);
+      seen.push(...onPage);
+    });
+    expect(seen).toEqual(Array.from({ length: count }, (_, i) => i + 1));
   });
 });
