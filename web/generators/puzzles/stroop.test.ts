@@ -168,5 +168,9 @@ describe("the sheet read back", () => {
     expect(text).toContain(stroopInks[g.target]!.letter);
     expect(text).not.toMatch(/[\u4e00-\u9fff]/);
     expect(gridWords(pages[1]!)).toEqual(g.word.map((w) => stroopInks[w]!.letter));
+    // block mode shows dots, so its footer says nothing of words
+    const [block] = await generate(params({ pages: 1, mode: "block" }));
+    expect(block!.text).toContain("Circle every dot of the target color!");
+    expect(block!.text).not.toMatch(/word/i);
   });
 });

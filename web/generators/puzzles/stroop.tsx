@@ -253,7 +253,9 @@ export async function generateStroopPdf(raw: StroopParams, options: GenerateOpti
       : params.mode === "word"
         ? "别被字义骗了 —— 只看墨色，把目标全圈出来！"
         : "看准颜色，把目标色全部圈出来！";
-    await drawFooterCaption(sheet, page, theme, caption, params.withAnswer ? "Answer key" : "Go by ink color, not the word!", params.decorate);
+    // block mode prints dots, not words
+    const english = params.withAnswer ? "Answer key" : params.mode === "word" ? "Go by ink color, not the word!" : "Circle every dot of the target color!";
+    await drawFooterCaption(sheet, page, theme, caption, english, params.decorate);
     drawBrandLines(sheet, page, "Mirelo", BRAND_BASELINE);
   }
   return finishSheetDocument(sheet, options);
