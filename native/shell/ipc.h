@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_depth.h"
+
 namespace mirelo::shell {
 
 using Json = nlohmann::json;
@@ -33,6 +35,7 @@ class Reply {
   // Answers with JSON text as it stands, so records keep their member order (nlohmann::json
   // sorts keys; build such records with nlohmann::ordered_json and dump them compactly).
   virtual void resolve_json_text(std::string text) {
+    if (!json_depth_within(text)) return reject("invalid JSON answer: " + json_too_deep());
     Json v = Json::parse(text, nullptr, false);
     if (v.is_discarded()) {
       reject("invalid JSON answer");

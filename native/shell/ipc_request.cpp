@@ -1,5 +1,7 @@
 #include "shell/ipc_request.h"
 
+#include "common/json_depth.h"
+
 namespace mirelo::shell {
 
 namespace {
@@ -77,6 +79,7 @@ IpcParse parse_ipc_call(std::string_view method, std::string_view path, Headers 
   } else if (body.empty()) {
     call.body = Json::object();
   } else {
+    if (!json_depth_within(body)) return fail(400, "invalid IPC call: " + json_too_deep());
     Json parsed = Json::parse(body, nullptr, false);
     if (parsed.is_discarded()) return fail(400, "invalid IPC call: the body is not valid JSON");
     call.body = std::move(parsed);

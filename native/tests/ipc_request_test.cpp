@@ -72,5 +72,50 @@ TEST(IpcRequest, OversizedJsonBodyIsRefused) {
   EXPECT_TRUE(is_raw_body({{"content-type", "Application/Octet-Stream; x=1"}}));
 }
 
+TEST(IpcRequest, DeeplyNestedJsonIsRefusedBeforeParsing) {
+  auto nested = [](std::size_t depth, char open, char close) {
+    return std::string(depth, open) + std::string(depth, close);
+  };
+  struct Case {
+    std::string body;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"{\"a\":" + nested(kMaxJsonDepth - 1, '[', ']') + "}", true},
+      {"{\"a\":" + nested(kMaxJsonDepth, '[', ']') + "}", false},
+      {nested(100000, '[', ']'), false},
+      {std::string(100000, '['), false},  // unbalanced as well
+      {"{\"a\":" + std::string(100000, '{'), false},
+      // Brackets inside strings, escaped quotes included, are text.
+      {"{\"name\":\"" + std::string(100000, '[') + "\\\"{{{\"}", true},
+  };
+  for (const auto& c : cases) {
+    auto p = parse_ipc_call("POST", "/greet", kJson, c.body);
+    EXPECT_EQ(p.call.has_value(), c.accepted) << c.body.substr(0, 40);
+    if (!c.accepted) {
+      EXPECT_EQ(p.status, 400);
+      EXPECT_EQ(p.error, "invalid IPC call: JSON nested deeper than 256 levels");
+    }
+  }
+}
+
+TEST(IpcRequest, JsonAnswersThatNestTooDeepAreRejected) {
+  struct Capture : Reply {
+    std::optional<Json> value;
+    std::string error;
+    void resolve(Json v) override { value = std::move(v); }
+    void resolve_bytes(Bytes) override {}
+    void reject(std::string e) override { error = std::move(e); }
+  };
+  Capture deep;
+  deep.resolve_json_text(std::string(50000, '[') + std::string(50000, ']'));
+  EXPECT_FALSE(deep.value);
+  EXPECT_EQ(deep.error, "invalid JSON answer: JSON nested deeper than 256 levels");
+  Capture fine;
+  fine.resolve_json_text(R"({"name":"x","is_default":true})");
+  ASSERT_TRUE(fine.value);
+  EXPECT_EQ((*fine.value)["name"], "x");
+}
+
 }  // namespace
 }  // namespace mirelo::shell
