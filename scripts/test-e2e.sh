@@ -1,10 +1,61 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suites (tests/e2e/**/*.e2e.ts). The suites start their own Xvfb,
 # WebKitWebDriver, headless Chromium and servers; `make build` must have run.
+#
+# Several suites need 127.0.0.1:10003 to themselves, so with no arguments the files are
+# split into shards that each run in a network namespace of their own (loopback only),
+# where every port is private. Without namespaces (no privilege) they run one after another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -x build/app-test/mirelo ]; then
   echo "test-e2e: build/app-test/mirelo is missing; run make build first" >&2
   exit 1
 fi
-exec npx vitest run --config tests/e2e/vitest.config.ts "$@"
+config=tests/e2e/vitest.config.ts
+if [ $# -gt 0 ]; then
+  exec npx vitest run --config "$config" "$@"
+fi
+
+if ! unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
+  echo "test-e2e: no network namespaces here; running the suites one after another"
+  exec npx vitest run --config "$config"
+fi
+
+jobs=${E2E_JOBS:-$(( $(nproc) / 2 ))}
+[ "$jobs" -ge 1 ] || jobs=1
+[ "$jobs" -le 4 ] || jobs=4
+# Largest files first, so the pool ends at about the same time; each file gets a namespace
+# of its own, so no suite meets a port another left behind.
+mapfile -t files < <(find tests/e2e -name '*.e2e.ts' -printf '%s %p\n' | sort -rn | cut -d' ' -f2)
+
+logdir=$(mktemp -d)
+trap 'rm -rf "$logdir"' EXIT
+pending=()
+failed=0
+finish() {
+  local i=$1 status=FAILED
+  [ "$(cat "$logdir/$i.rc")" = 0 ] && status=passed || failed=1
+  echo "===== test-e2e ${files[i]}: $status ====="
+  cat "$logdir/$i.log"
+}
+reap() {  # reports the files that have ended; leaves the others pending
+  local still=() i
+  for i in "${pending[@]}"; do
+    if [ -e "$logdir/$i.rc" ]; then finish "$i"; else still+=("$i"); fi
+  done
+  pending=("${still[@]}")
+}
+for i in "${!files[@]}"; do
+  while [ ${#pending[@]} -ge "$jobs" ]; do sleep 1; reap; done
+  (
+    rc=0
+    unshare -n sh -c 'ip link set lo up && exec npx vitest run --config "$0" "$1"' "$config" "${files[i]}" \
+      >"$logdir/$i.log" 2>&1 || rc=$?
+    echo "$rc" >"$logdir/$i.rc"
+  ) &
+  pending+=("$i")
+done
+wait
+reap
+if [ $failed -eq 0 ]; then echo "test-e2e: all ${#files[@]} files passed"; else echo "test-e2e: some files FAILED"; fi
+exit $failed

@@ -4,7 +4,8 @@ import { fileURLToPath } from "node:url";
 const repoRoot = fileURLToPath(new URL("../..", import.meta.url));
 
 // End-to-end suites: the built page in headless Chromium and the real host under Xvfb through
-// WebKitWebDriver. Files run one after another; each starts what it needs itself.
+// WebKitWebDriver. Within one run files go one after another (scripts/test-e2e.sh gives
+// each file a network namespace of its own and runs several at once); each starts what it needs.
 export default defineConfig({
   root: repoRoot,
   test: {

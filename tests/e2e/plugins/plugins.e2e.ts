@@ -16,7 +16,6 @@ const TITLE = "禾页 · ze，vaz";
 let host: RunningHost;
 let tmpDir: string;
 let shellFetchBundle: string;
-let ownService = false;
 const servers: http.Server[] = [];
 const hits: Record<string, string[]> = { service: [], other: [] };
 
@@ -54,19 +53,14 @@ beforeAll(async () => {
   });
   shellFetchBundle = out.outputFiles[0].text;
   // The scope names this port; another suite's local service may still be letting go of it.
-  // If a service keeps it (a developer's running one), the fetch is checked against that.
   const until = Date.now() + 20_000;
   for (;;) {
     try {
       servers.push(await listen(SERVICE_PORT, "service"));
-      ownService = true;
       break;
     } catch (e) {
       if ((e as NodeJS.ErrnoException).code !== "EADDRINUSE") throw e;
-      if (Date.now() > until) {
-        console.warn(`port ${SERVICE_PORT} is held by another server; the shell fetch is checked against it`);
-        break;
-      }
+      if (Date.now() > until) throw new Error(`port ${SERVICE_PORT} is held by another server; stop it and run again`);
       await sleep(500);
     }
   }
@@ -186,18 +180,6 @@ describe("the shell fetch", () => {
   }
 
   test("reaches the server on 127.0.0.1:10003", async () => {
-    if (!ownService) {
-      const r = await host.session.executeAsync<{ ok: boolean; value: any }>(
-        `const [bundle, url, done] = arguments;
-         (0, eval)(bundle);
-         window.__shellHttp.shellFetch(url).then(async (res) => ({ status: res.status, text: await res.text() }))
-           .then((value) => done({ ok: true, value }), (e) => done({ ok: false, value: String((e && e.message) || e) }));`,
-        [shellFetchBundle, `http://127.0.0.1:${SERVICE_PORT}/`],
-      );
-      expect(r.ok, JSON.stringify(r.value)).toBe(true);
-      expect(r.value.status).toBeGreaterThanOrEqual(200);
-      return;
-    }
     const r = await pageFetch(`http://127.0.0.1:${SERVICE_PORT}/api/v1/ping?x=1`, {
       method: "POST",
       headers: { "Content-Type": "application/json", Authorization: "Bearer t" },
