@@ -156,6 +156,15 @@ Status verify_digest(const PublicKey& key, const Signature& sig, const std::arra
   if (crypto_sign_verify_detached(sig.signature.data(), digest.data(), digest.size(), key.key.data()) != 0) {
     return make_error("the package's signature does not verify against the configured public key");
   }
+  return verify_trusted_comment(key, sig);
+}
+
+Status verify_trusted_comment(const PublicKey& key, const Signature& sig) {
+  if (!sodium_ready()) return make_error("libsodium could not be initialised");
+  if (sig.key_id != key.key_id) {
+    return make_error("the package was signed with key " + key_id_hex(sig.key_id) +
+                      ", not with the configured key " + key_id_hex(key.key_id));
+  }
   std::vector<std::uint8_t> global(sig.signature.begin(), sig.signature.end());
   global.insert(global.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
   if (crypto_sign_verify_detached(sig.global_signature.data(), global.data(), global.size(), key.key.data()) != 0) {

@@ -52,6 +52,9 @@ class Blake2b512 {
 // Checks a signature against a key for a file's BLAKE2b-512 digest.
 Status verify_digest(const PublicKey& key, const Signature& sig, const std::array<std::uint8_t, 64>& digest);
 
+// Checks only the global signature over the signature and its trusted comment.
+Status verify_trusted_comment(const PublicKey& key, const Signature& sig);
+
 // Hashes the file and verifies it.
 Status verify_file(const PublicKey& key, const Signature& sig, const std::string& path);
 

@@ -15,6 +15,7 @@
 #include "shell/plugins/core_plugins.h"
 #include "updater/install.h"
 #include "updater/minisign.h"
+#include "updater/signed_version.h"
 #include "updater/version.h"
 
 namespace mirelo::shell::plugins {
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxAnswer = 1u << 20;           // the endpoint's JSON
-constexpr curl_off_t kMaxPackage = 2048LL << 20;       // a package above this is refused
 constexpr std::size_t kProgressStep = 64u << 10;       // bytes gathered per Progress event
 
 struct CurlGlobal {
@@ -57,11 +57,26 @@ std::string url_escape(const std::string& s) {
 struct Transfer {
   CURL* curl = nullptr;
   std::function<bool(const char*, std::size_t)> on_data;  // false stops the transfer
-  std::function<void(long status, curl_off_t length)> on_head;
+  std::function<bool(long status, curl_off_t length)> on_head;  // false stops before the body
   bool head_seen = false;
 
   static bool is_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  }
+
+  // The end of a final answer's headers: its announced length is judged before any body.
+  static size_t on_header(char* data, size_t size, size_t n, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    std::string_view line(data, size * n);
+    if (line != "\r\n" && line != "\n") return size * n;
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || is_redirect(status) || t->head_seen) return size * n;
+    t->head_seen = true;
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (t->on_head && !t->on_head(status, length)) return 0;
+    return size * n;
   }
 
   static size_t on_body(char* data, size_t size, size_t n, void* self) {
@@ -69,12 +84,6 @@ struct Transfer {
     long status = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
     if (is_redirect(status)) return size * n;  // a redirect's own body is not the answer
-    if (!t->head_seen) {
-      t->head_seen = true;
-      curl_off_t length = -1;
-      curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-      if (t->on_head) t->on_head(status, length);
-    }
     return t->on_data(data, size * n) ? size * n : 0;
   }
 
@@ -104,6 +113,8 @@ struct Transfer {
       curl_easy_setopt(curl, CURLOPT_USERAGENT, "mirelo-updater");
       curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
       curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+      curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+      curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
       CURLcode rc = curl_easy_perform(curl);
       long status = 0;
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -114,7 +125,7 @@ struct Transfer {
         continue;
       }
       curl = nullptr;
-      if (rc == CURLE_WRITE_ERROR) return status;  // stopped by on_data; the caller knows why
+      if (rc == CURLE_WRITE_ERROR) return status;  // stopped by on_head or on_data; the caller knows why
       if (rc != CURLE_OK) return make_error(errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc));
       return status;
     }
@@ -345,6 +356,12 @@ Status UpdaterPlugin::install_release(const Release& release, const std::string&
                 updater::key_id_hex(sig.value().key_id) + ", not with the configured key " +
                 updater::key_id_hex(key.value().key_id));
   }
+  // The offered version is only the endpoint's word: the signed one must match it and be newer.
+  if (Status s = updater::check_signed_release(key.value(), sig.value(), release.version, settings_.current_version,
+                                               settings_.target + "-" + settings_.arch);
+      !s) {
+    return fail("the update was refused: " + s.error());
+  }
   if (settings_.install_dir.empty()) return fail("cannot install the update: the install folder is unknown");
 
   auto dir = updater::make_sibling_dir(settings_.install_dir, "download");
@@ -365,16 +382,21 @@ Status UpdaterPlugin::install_release(const Release& release, const std::string&
   std::size_t pending_progress = 0;
   long head_status = 0;
   bool too_big = false;
+  curl_off_t announced = -1;
+  const curl_off_t cap = settings_.max_package_bytes;
   Transfer t;
   t.on_head = [&](long status, curl_off_t length) {
     head_status = status;
-    if (status < 200 || status >= 300) return;
+    if (status < 200 || status >= 300) return true;  // on_data stops it
+    announced = length;
+    if (length > cap) return false;  // refused before any of the body is fetched
     emit(Json{{"event", "Started"},
               {"data", {{"contentLength", length >= 0 ? Json(length) : Json(nullptr)}}}});
+    return true;
   };
   t.on_data = [&](const char* d, std::size_t n) {
     if (head_status < 200 || head_status >= 300) return false;
-    if (received + static_cast<curl_off_t>(n) > kMaxPackage) return !(too_big = true);
+    if (announced > cap || received + static_cast<curl_off_t>(n) > cap) return !(too_big = true);
     out.write(d, static_cast<std::streamsize>(n));
     if (!out) return false;
     hash.update(reinterpret_cast<const std::uint8_t*>(d), n);
@@ -394,6 +416,10 @@ Status UpdaterPlugin::install_release(const Release& release, const std::string&
   }
   if (head_status < 200 || head_status >= 300)
     return fail("download failed: the server answered HTTP " + std::to_string(head_status));
+  if (announced > cap) {
+    return fail("download failed: the package announces " + std::to_string(announced) + " bytes, more than the " +
+                std::to_string(cap) + " allowed");
+  }
   if (too_big) return fail("download failed: the package is larger than allowed");
   out.close();
   if (!out) return fail("download failed: cannot write " + package);

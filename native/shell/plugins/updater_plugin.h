@@ -23,6 +23,7 @@ struct UpdaterSettings {
   std::string install_dir;             // the folder the running executable lives in
   std::string executable_name;         // its file name there
   std::vector<std::string> relaunch_args;  // the arguments the program was started with
+  long long max_package_bytes = 2048LL << 20;  // a package above this is refused
 };
 
 // From the built-in configuration and the running executable.

@@ -82,7 +82,15 @@ class UpdaterPluginTest : public ::testing::Test {
     package_path = tmp / "mirelo-0.3.0-linux-x86_64.tar.gz";
     run_tool({"tar", "-czf", package_path, "-C", src, "."});
     package = read_text(package_path);
-    signature = sign_file(key, package_path);
+    signature = sign_file(key, package_path, false, release_comment("0.3.0"));
+    // An old genuine release, signed with our key as what it is.
+    std::string old_src = tmp / "old-src";
+    fs::create_directories(old_src);
+    write_text(old_src + "/mirelo", "#!/bin/sh\n# old genuine program\n");
+    ::chmod((old_src + "/mirelo").c_str(), 0755);
+    old_package_path = tmp / "mirelo-0.1.0-linux-x86_64.tar.gz";
+    run_tool({"tar", "-czf", old_package_path, "-C", old_src, "."});
+    old_signature = sign_file(key, old_package_path, false, release_comment("0.1.0"));
 
     server.s().Get("/updater", [this](const httplib::Request& req, httplib::Response& res) {
       {
@@ -93,7 +101,20 @@ class UpdaterPluginTest : public ::testing::Test {
       if (!answer_body.empty()) res.set_content(answer_body, "application/json");
     });
     server.s().Get("/pkg", [this](const httplib::Request&, httplib::Response& res) {
+      ++package_requests;
       res.set_content(served_package.empty() ? package : served_package, "application/octet-stream");
+    });
+    server.s().Get("/old-pkg", [this](const httplib::Request&, httplib::Response& res) {
+      ++package_requests;
+      res.set_content(read_text(old_package_path), "application/octet-stream");
+    });
+    // Announces 8 GiB and counts what it was asked to send.
+    server.s().Get("/huge", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(8ULL << 30, "application/octet-stream", [this](size_t, size_t length, httplib::DataSink& sink) {
+        std::string chunk(std::min<size_t>(length, 64 << 10), 'x');
+        huge_sent += chunk.size();
+        return sink.write(chunk.data(), chunk.size());
+      });
     });
     // Announces the whole length, then stops half-way.
     server.s().Get("/short", [this](const httplib::Request&, httplib::Response& res) {
@@ -175,7 +196,14 @@ class UpdaterPluginTest : public ::testing::Test {
   Server server;
   FakeHost host;
   updater::testing::MinisignKey key, other;
+  static std::string release_comment(const std::string& version) {
+    return "mirelo " + version + " linux-x86_64 mirelo-" + version + "-linux-x86_64.tar.gz";
+  }
+
   std::string install, package_path, package, served_package, signature;
+  std::string old_package_path, old_signature;
+  std::atomic<int> package_requests{0};
+  std::atomic<std::size_t> huge_sent{0};
   std::mutex mu;
   std::vector<std::string> queries;
   int answer_status = 204;
@@ -321,8 +349,8 @@ TEST_F(UpdaterPluginTest, DownloadsVerifiesInstallsAndRelaunches) {
 TEST_F(UpdaterPluginTest, RefusesABadPackageAndKeepsTheInstall) {
   std::string changed = package;
   changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x01);
-  std::string other_sig = sign_file(other, package_path);
-  std::string legacy_sig = sign_file(key, package_path, /*legacy=*/true);
+  std::string other_sig = sign_file(other, package_path, false, release_comment("0.3.0"));
+  std::string legacy_sig = sign_file(key, package_path, /*legacy=*/true, release_comment("0.3.0"));
   struct Case {
     const char* name;
     std::string path, served, sig, error;
@@ -362,6 +390,81 @@ TEST_F(UpdaterPluginTest, RefusesABadPackageAndKeepsTheInstall) {
   auto p = plugin(settings());
   EXPECT_EQ(*call(*p, "plugin:updater|download_and_install", Json{{"rid", 99}})->error, "unknown update id 99");
   EXPECT_EQ(*call(*p, "plugin:updater|download_and_install", Json::object())->error, "missing `rid`");
+}
+
+TEST_F(UpdaterPluginTest, RefusesAGenuinePackageWhoseSignedVersionIsNotTheOfferedNewerOne) {
+  std::string unnamed = sign_file(key, package_path, false, "timestamp:1 file:package");
+  std::string as_running = sign_file(key, package_path, false, release_comment("0.2.0"));
+  std::string for_windows = sign_file(key, package_path, false, "mirelo 0.3.0 windows-x86_64 p.zip");
+  struct Case {
+    const char* name;
+    std::string offered, path, sig, error;
+  };
+  std::vector<Case> cases = {
+      {"old genuine package offered as 9.9.9", "9.9.9", "/old-pkg", old_signature,
+       "the update was refused: the package is signed as version 0.1.0, not as the offered version 9.9.9"},
+      {"old genuine package offered as what it is", "0.1.0", "/old-pkg", old_signature, ""},
+      {"newer package offered as a later version", "0.4.0", "/pkg", signature,
+       "the update was refused: the package is signed as version 0.3.0, not as the offered version 0.4.0"},
+      {"signed as the running version", "0.2.0", "/pkg", as_running, ""},
+      {"signature that names no version", "0.3.0", "/pkg", unnamed,
+       "the update was refused: the package's signature does not name its version"},
+      {"signed for another system", "0.3.0", "/pkg", for_windows,
+       "the update was refused: the package is signed for windows-x86_64, not for linux-x86_64"},
+  };
+  for (const auto& c : cases) {
+    auto p = plugin(settings());
+    answer_status = 200;
+    answer_body = release_json(c.offered, c.path, c.sig);
+    {
+      std::lock_guard lock(host.mu);
+      host.events.clear();
+    }
+    package_requests = 0;
+    auto checkr = checked(*p);
+    if (c.error.empty()) {
+      // Not newer than the running 0.2.0: not even offered.
+      ASSERT_TRUE(checkr->json) << c.name << ": " << *checkr->error;
+      EXPECT_EQ(*checkr->json, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(checkr->json && checkr->json->is_object()) << c.name;
+    auto r = install_update(*p, (*checkr->json)["rid"]);
+    ASSERT_TRUE(r->error) << c.name;
+    EXPECT_EQ(r->error->rfind(c.error, 0), 0u) << c.name << ": " << *r->error;
+    EXPECT_TRUE(untouched()) << c.name;
+    EXPECT_TRUE(stray_folders().empty()) << c.name;
+    EXPECT_EQ(package_requests, 0) << c.name << ": nothing is downloaded for a refused version";
+    std::lock_guard lock(host.mu);
+    EXPECT_TRUE(host.events.empty()) << c.name;
+  }
+  // The check on the running version holds even when the endpoint's own compare is fooled:
+  // a host that believes it runs 0.0.1 would install 0.1.0, but one running 0.2.0 never does.
+  auto s = settings();
+  s.current_version = "0.0.1";
+  auto p = plugin(s);
+  answer_body = release_json("0.1.0", "/old-pkg", old_signature);
+  auto checkr = checked(*p);
+  ASSERT_TRUE(checkr->json && checkr->json->is_object());
+  auto r = install_update(*p, (*checkr->json)["rid"]);
+  ASSERT_FALSE(r->error) << *r->error;
+  EXPECT_NE(read_text(install + "/mirelo").find("# old genuine program"), std::string::npos);
+}
+
+TEST_F(UpdaterPluginTest, RefusesAPackageByItsAnnouncedLengthFirst) {
+  auto p = plugin(settings());
+  answer_status = 200;
+  answer_body = release_json("0.3.0", "/huge", signature);
+  auto checkr = checked(*p);
+  ASSERT_TRUE(checkr->json && checkr->json->is_object());
+  auto r = install_update(*p, (*checkr->json)["rid"]);
+  ASSERT_TRUE(r->error);
+  EXPECT_EQ(*r->error, "download failed: the package announces 8589934592 bytes, more than the 2147483648 allowed");
+  EXPECT_LT(huge_sent.load(), 16u << 20) << "the body must not be fetched up to the cap";
+  EXPECT_TRUE(untouched());
+  EXPECT_TRUE(stray_folders().empty());
+  std::lock_guard lock(host.mu);
+  EXPECT_TRUE(host.events.empty());
 }
 
 }  // namespace
