@@ -14,7 +14,6 @@ function counting(rng: Rng) {
 /** Integers and decimals of a text, in order (a fraction gives two). */
 const nums = (s: string): number[] => (s.match(/\d+(?:\.\d+)?/g) ?? []).map(Number);
 const frac = (n: number, d: number) => fractionText(n, d);
-const near = (x: number, y: number) => Math.abs(x - y) < 1e-9;
 
 interface Case {
   p: string;
