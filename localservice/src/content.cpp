@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
+#include <vector>
 #include <sstream>
 
 namespace mirelo::localservice {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kChunk = 64 << 10;
 
 bool raw_target_is_clean(std::string_view target) {
   std::string path(target.substr(0, target.find('?')));
@@ -73,11 +77,21 @@ void serve_file(const httplib::Request& req, httplib::Response& res, const fs::p
     res.status = 304;
     return;
   }
-  std::ifstream in(*file, std::ios::binary);
-  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) return not_found();
+  // Streamed in pieces: a release package can be hundreds of megabytes, and several download at once.
+  auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
+  if (!*in) return not_found();
   res.status = 200;
-  res.set_content(std::move(body), type.value_or("application/octet-stream"));
+  res.set_content_provider(
+      static_cast<std::size_t>(size), type.value_or("application/octet-stream"),
+      [in, buffer = std::make_shared<std::vector<char>>(kChunk)](std::size_t offset, std::size_t length,
+                                                                 httplib::DataSink& sink) {
+        in->clear();
+        in->seekg(static_cast<std::streamoff>(offset));
+        in->read(buffer->data(), static_cast<std::streamsize>(std::min(length, buffer->size())));
+        std::streamsize got = in->gcount();
+        if (got <= 0) return false;  // the file shrank under us: end the answer short
+        return sink.write(buffer->data(), static_cast<std::size_t>(got));
+      });
 }
 
 }  // namespace mirelo::localservice

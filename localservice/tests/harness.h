@@ -74,6 +74,16 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+
+  // The server's peak resident memory so far, in KiB (VmHWM); 0 when unknown.
+  long peak_rss_kib() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+  }
   fs::path outbox() const { return data_ / "outbox.log"; }
   std::string log() const { return read_file(log_); }
 

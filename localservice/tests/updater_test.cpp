@@ -92,4 +92,44 @@ TEST_F(Updater, BadQueriesAndPaths) {
   }
 }
 
+TEST_F(Updater, PackagesAreStreamedNotLoaded) {
+  // A sparse 256 MiB package with marks at both ends; four clients fetch it at once.
+  constexpr std::size_t kSize = 256u << 20;
+  fs::path pkg = releases / "0.3.0" / "big.bin";
+  {
+    std::ofstream out(pkg, std::ios::binary);
+    out << "head";
+    out.seekp(static_cast<std::streamoff>(kSize - 4));
+    out << "tail";
+  }
+  long before = server->peak_rss_kib();
+  ASSERT_GT(before, 0);
+  std::vector<std::thread> clients;
+  std::vector<std::size_t> sizes(4, 0);
+  std::vector<std::string> ends(4);
+  for (int c = 0; c < 4; ++c) {
+    clients.emplace_back([&, c] {
+      httplib::Client cli("127.0.0.1", server->port());
+      cli.set_read_timeout(60);
+      std::string first, last;
+      auto r = cli.Get("/releases/0.3.0/big.bin", [&](const char* data, size_t n) {
+        if (first.size() < 4) first.append(data, std::min<size_t>(n, 4 - first.size()));
+        last = (last + std::string(data, n)).substr(std::max<size_t>(last.size() + n, 4) - 4);
+        sizes[c] += n;
+        return true;
+      });
+      if (r && r->status == 200) ends[c] = first + last;
+    });
+  }
+  for (auto& t : clients) t.join();
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(sizes[c], kSize) << c;
+    EXPECT_EQ(ends[c], "headtail") << c;
+  }
+  // Loading the file for each client would cost four times its size; streaming costs buffers.
+  long grew_kib = server->peak_rss_kib() - before;
+  EXPECT_LT(grew_kib, static_cast<long>(kSize / 1024 / 4)) << "peak memory grew by " << grew_kib << " KiB";
+}
+
 }  // namespace
+
