@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   settings.access_ttl_ms = opt.access_ttl_s * 1000;
   settings.refresh_ttl_ms = opt.refresh_ttl_s * 1000;
   settings.code_ttl_ms = opt.code_ttl_s * 1000;
+  settings.code_interval_ms = opt.code_interval_s * 1000;
   settings.outbox_path = opt.outbox.string();
   auto store = Store::open(db_path.string(), settings, seed_json());
   if (!store) {

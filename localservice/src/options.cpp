@@ -11,6 +11,7 @@ namespace fs = std::filesystem;
 const char* const kUsage =
     "usage: mirelo-localservice [--port N] [--data DIR] [--outbox FILE] [--releases DIR] [--content DIR]\n"
     "                           [--access-ttl SECONDS] [--refresh-ttl SECONDS] [--code-ttl SECONDS]\n"
+    "                           [--code-interval SECONDS] [--header-timeout SECONDS]\n"
     "  --port N          listen on 127.0.0.1:N (default 10003; 0 picks a free port)\n"
     "  --data DIR        folder of the database (default $XDG_DATA_HOME/mirelo-localservice)\n"
     "  --outbox FILE     where sign-in codes are written (default DIR/outbox.log)\n"
@@ -18,7 +19,9 @@ const char* const kUsage =
     "  --content DIR     the picture pack served under /mirelo/ (default <exe dir>/../content)\n"
     "  --access-ttl S    lifetime of an access token (default 7200)\n"
     "  --refresh-ttl S   lifetime of a refresh token (default 2592000)\n"
-    "  --code-ttl S      lifetime of a sign-in code (default 600)\n";
+    "  --code-ttl S      lifetime of a sign-in code (default 600)\n"
+    "  --code-interval S least time between two codes for one address (default 60; 0 for none)\n"
+    "  --header-timeout S time a client has to send a request's headers (default 10)\n";
 
 namespace {
 fs::path default_data_dir() {
@@ -64,6 +67,14 @@ Result<Options> parse_options(const std::vector<std::string>& args, const fs::pa
       if (auto s = seconds(o.refresh_ttl_s); !s) return make_error(s.error());
     } else if (a == "--code-ttl") {
       if (auto s = seconds(o.code_ttl_s); !s) return make_error(s.error());
+    } else if (a == "--code-interval") {
+      auto n = parse_int(v);
+      if (!n || *n < 0 || *n > 24 * 3600) return make_error("bad number of seconds for " + a + ": " + v);
+      o.code_interval_s = *n;
+    } else if (a == "--header-timeout") {
+      auto n = parse_int(v);
+      if (!n || *n < 1 || *n > 600) return make_error("bad number of seconds for " + a + ": " + v);
+      o.header_timeout_s = *n;
     } else {
       return make_error("unknown option " + a);
     }

@@ -18,6 +18,8 @@ struct Options {
   std::int64_t access_ttl_s = 2 * 3600;
   std::int64_t refresh_ttl_s = 30 * 24 * 3600;
   std::int64_t code_ttl_s = 10 * 60;
+  std::int64_t code_interval_s = 60;  // the page's own wait between two sends
+  std::int64_t header_timeout_s = 10;
   bool help = false;
 };
 

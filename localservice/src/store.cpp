@@ -1,9 +1,11 @@
 #include "store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <vector>
 
 #include "crypto.h"
 #include "text.h"
@@ -19,6 +21,9 @@ CREATE TABLE IF NOT EXISTS login_codes(
   id INTEGER PRIMARY KEY, email TEXT NOT NULL, code_digest TEXT NOT NULL,
   expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, spent INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS login_codes_email ON login_codes(email, id);
+CREATE TABLE IF NOT EXISTS login_events(
+  id INTEGER PRIMARY KEY, email TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS login_events_email ON login_events(email, kind, at);
 CREATE TABLE IF NOT EXISTS sessions(
   id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   access_digest TEXT NOT NULL UNIQUE, refresh_digest TEXT NOT NULL UNIQUE,
@@ -172,20 +177,57 @@ void Store::load_seed(std::string_view seed_text) {
 
 // ---- sign-in -------------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* kSent = "send";
+constexpr const char* kMissed = "miss";
+
+void log_event(Database& db, const std::string& email, const char* kind, std::int64_t at) {
+  Statement(db, "INSERT INTO login_events(email,kind,at) VALUES(?1,?2,?3)").bind(1, email).bind(2, kind).bind(3, at).run();
+}
+
+// How many events of a kind the address had since `since`, and when the latest was.
+std::pair<std::int64_t, std::int64_t> events_since(Database& db, const std::string& email, const char* kind,
+                                                   std::int64_t since) {
+  Statement q(db, "SELECT COUNT(*), COALESCE(MAX(at),0) FROM login_events WHERE email=?1 AND kind=?2 AND at>=?3");
+  q.bind(1, email).bind(2, kind).bind(3, since);
+  q.step();
+  return {q.int_at(0), q.int_at(1)};
+}
+
+ApiError too_many(int code, const std::string& msg, std::int64_t wait_ms) {
+  std::int64_t seconds = std::max<std::int64_t>(1, (wait_ms + 999) / 1000);
+  return ApiError{429, code, msg + "，请 " + std::to_string(seconds) + " 秒后再试"};
+}
+
+}  // namespace
+
 void Store::send_code(const std::string& email) {
   std::string code = random_code();
   std::int64_t now = now_ms();
   std::lock_guard lock(mu_);
   {
     Transaction tx(*db_);
-    // A new code replaces any earlier one; codes a day past their end are of no use to keep.
-    Statement(*db_, "UPDATE login_codes SET spent=1 WHERE email=?1 AND spent=0").bind(1, email).run();
+    std::int64_t window_start = now - s_.limit_window_ms;
+    auto [sent, last] = events_since(*db_, email, kSent, window_start);
+    if (sent > 0 && now - last < s_.code_interval_ms)
+      throw too_many(1005, "验证码发送过于频繁", s_.code_interval_ms - (now - last));
+    if (sent >= s_.max_codes_per_window) {
+      Statement first(*db_, "SELECT MIN(at) FROM login_events WHERE email=?1 AND kind=?2 AND at>=?3");
+      first.bind(1, email).bind(2, kSent).bind(3, window_start);
+      first.step();
+      throw too_many(1005, "验证码发送过于频繁", first.int_at(0) + s_.limit_window_ms - now);
+    }
+    // Earlier codes stay valid until they expire or are used: whoever asks for a new one for
+    // this address must not be able to spoil the one its owner just received.
     Statement(*db_, "DELETE FROM login_codes WHERE expires_at<?1").bind(1, std::int64_t{now - 24 * 3600 * 1000LL}).run();
+    Statement(*db_, "DELETE FROM login_events WHERE at<?1").bind(1, std::int64_t{now - 24 * 3600 * 1000LL}).run();
     Statement(*db_, "INSERT INTO login_codes(email,code_digest,expires_at) VALUES(?1,?2,?3)")
         .bind(1, email)
         .bind(2, code_digest(email, code))
         .bind(3, now + s_.code_ttl_ms)
         .run();
+    log_event(*db_, email, kSent, now);
     tx.commit();
   }
   // There is no mail server: the outbox file and the log are the mail.
@@ -203,32 +245,58 @@ json Store::verify_code(const std::string& email, const std::string& code) {
   std::int64_t now = now_ms();
   std::lock_guard lock(mu_);
   Transaction tx(*db_);
-  Statement q(*db_,
-              "SELECT id,code_digest,expires_at,attempts FROM login_codes WHERE email=?1 AND spent=0 "
-              "ORDER BY id DESC LIMIT 1");
-  q.bind(1, email);
-  if (!q.step()) throw ApiError{400, 1001, "验证码无效，请重新获取"};
-  std::int64_t code_id = q.int_at(0);
-  std::string stored = q.text_at(1);
-  std::int64_t expires = q.int_at(2), attempts = q.int_at(3);
-  if (now >= expires) {
-    Statement(*db_, "UPDATE login_codes SET spent=1 WHERE id=?1").bind(1, code_id).run();
-    tx.commit();
-    throw ApiError{400, 1002, "验证码已过期，请重新获取"};
+  // Wrong tries count per address across all its codes, so new codes buy no new guesses.
+  std::int64_t window_start = now - s_.limit_window_ms;
+  if (auto [missed, last] = events_since(*db_, email, kMissed, window_start); missed >= s_.max_misses_per_window) {
+    Statement first(*db_,
+                    "SELECT at FROM login_events WHERE email=?1 AND kind=?2 AND at>=?3 ORDER BY at DESC LIMIT 1 OFFSET ?4");
+    first.bind(1, email).bind(2, kMissed).bind(3, window_start).bind(4, std::int64_t{s_.max_misses_per_window - 1});
+    std::int64_t oldest_counted = first.step() ? first.int_at(0) : last;
+    throw too_many(1006, "验证码错误次数过多", oldest_counted + s_.limit_window_ms - now);
   }
-  if (!digests_equal(stored, code_digest(email, code))) {
-    ++attempts;
-    bool spent = attempts >= s_.max_code_attempts;
-    Statement(*db_, "UPDATE login_codes SET attempts=?2, spent=?3 WHERE id=?1")
-        .bind(1, code_id)
-        .bind(2, attempts)
-        .bind(3, spent ? 1 : 0)
-        .run();
+  Statement q(*db_,
+              "SELECT id,code_digest,expires_at,attempts FROM login_codes WHERE email=?1 AND spent=0 ORDER BY id DESC");
+  q.bind(1, email);
+  struct Live {
+    std::int64_t id, attempts;
+    std::string digest;
+  };
+  std::vector<Live> live;
+  std::vector<std::int64_t> expired;
+  while (q.step()) {
+    if (now >= q.int_at(2)) expired.push_back(q.int_at(0));
+    else live.push_back({q.int_at(0), q.int_at(3), q.text_at(1)});
+  }
+  for (std::int64_t id : expired) Statement(*db_, "UPDATE login_codes SET spent=1 WHERE id=?1").bind(1, id).run();
+  bool expired_any = !expired.empty();
+  if (live.empty()) {
     tx.commit();
-    if (spent) throw ApiError{400, 1004, "错误次数过多，请重新获取验证码"};
+    if (expired_any) throw ApiError{400, 1002, "验证码已过期，请重新获取"};
+    throw ApiError{400, 1001, "验证码无效，请重新获取"};
+  }
+  std::string given = code_digest(email, code);
+  bool matched = false;
+  for (const auto& c : live) matched = digests_equal(c.digest, given) || matched;  // compare every one
+  if (!matched) {
+    // A wrong try counts against every live code of the address.
+    bool all_spent = true;
+    for (const auto& c : live) {
+      std::int64_t attempts = c.attempts + 1;
+      bool spent = attempts >= s_.max_code_attempts;
+      all_spent = all_spent && spent;
+      Statement(*db_, "UPDATE login_codes SET attempts=?2, spent=?3 WHERE id=?1")
+          .bind(1, c.id)
+          .bind(2, attempts)
+          .bind(3, spent ? 1 : 0)
+          .run();
+    }
+    log_event(*db_, email, kMissed, now);
+    tx.commit();
+    if (all_spent) throw ApiError{400, 1004, "错误次数过多，请重新获取验证码"};
     throw ApiError{400, 1003, "验证码错误"};
   }
-  Statement(*db_, "UPDATE login_codes SET spent=1 WHERE id=?1").bind(1, code_id).run();
+  // Signed in: every outstanding code of the address is of no further use.
+  Statement(*db_, "UPDATE login_codes SET spent=1 WHERE email=?1 AND spent=0").bind(1, email).run();
   Statement(*db_, "INSERT INTO users(email,created_at) VALUES(?1,?2) ON CONFLICT(email) DO NOTHING")
       .bind(1, email)
       .bind(2, iso_time(now))
@@ -576,13 +644,17 @@ void Store::register_device(const DeviceFields& f) {
 void Store::bind_device(std::int64_t user, const std::string& device_id) {
   std::lock_guard lock(mu_);
   Transaction tx(*db_);
-  // A device belongs to the account that bound it last.
-  Statement(*db_, "UPDATE devices SET user_id=?2, bound_at=?3, last_seen_at=?3 WHERE device_id=?1")
+  Statement q(*db_, "SELECT user_id FROM devices WHERE device_id=?1");
+  q.bind(1, device_id);
+  if (!q.step()) throw not_found("设备未注册");
+  // A device stays with the account that bound it first: a device id is no secret, so another
+  // account naming it must not take it over.
+  if (!q.is_null(0) && q.int_at(0) != user) throw ApiError{403, 1007, "该设备已绑定其他账号"};
+  Statement(*db_, "UPDATE devices SET user_id=?2, bound_at=COALESCE(bound_at,?3), last_seen_at=?3 WHERE device_id=?1")
       .bind(1, device_id)
       .bind(2, user)
       .bind(3, iso_time(now_ms()))
       .run();
-  if (db_->changes() == 0) throw not_found("设备未注册");
   tx.commit();
 }
 

@@ -29,6 +29,11 @@ struct StoreSettings {
   std::int64_t refresh_ttl_ms = 30 * 24 * 3600 * 1000LL;
   std::int64_t code_ttl_ms = 10 * 60 * 1000LL;
   int max_code_attempts = 5;
+  // Per e-mail address, so that nobody can guess a code by asking for new ones without end.
+  std::int64_t code_interval_ms = 60 * 1000LL;  // between two codes
+  int max_codes_per_window = 5;                 // codes asked for within the window
+  int max_misses_per_window = 10;               // wrong codes, across all codes, within the window
+  std::int64_t limit_window_ms = 3600 * 1000LL;
   std::string outbox_path;
 };
 

@@ -27,7 +27,8 @@ class Api : public ::testing::Test {
     server = std::make_unique<ServerProcess>(dir.path() / "data", std::move(extra));
     ASSERT_TRUE(server->running()) << server->log();
   }
-  void SetUp() override { start(); }
+  // Most cases ask for several codes in a row; the wait between two is tested on its own.
+  void SetUp() override { start({"--code-interval", "0"}); }
 };
 
 TEST_F(Api, SignInWithTheMailedCode) {
@@ -73,22 +74,68 @@ TEST_F(Api, TooManyWrongTriesSpendTheCode) {
   }
   Reply late = server->call("POST", kVerify, verify_body(email, code));
   EXPECT_NE(late.body["code"], 0) << "the right code after five wrong tries must not sign in";
-  // A new code starts afresh and replaces the old one.
+  // A new code starts with tries of its own.
   server->call("POST", kSend, send_body(email));
   std::string fresh = server->last_code(email);
   EXPECT_EQ(server->call("POST", kVerify, verify_body(email, fresh)).body["code"], 0);
 }
 
-TEST_F(Api, NewCodeReplacesTheOldOne) {
+TEST_F(Api, EarlierCodeStaysValidWhenANewOneIsAsked) {
+  // The parent receives a code; a stranger then asks for another one for the same address.
   const std::string email = "twice@example.com";
   server->call("POST", kSend, send_body(email));
-  std::string first = server->last_code(email);
-  server->call("POST", kSend, send_body(email));
-  std::string second = server->last_code(email);
-  if (first != second) {
-    EXPECT_NE(server->call("POST", kVerify, verify_body(email, first)).body["code"], 0);
+  std::string parents = server->last_code(email);
+  ASSERT_EQ(server->call("POST", kSend, send_body(email)).body["code"], 0);
+  std::string strangers = server->last_code(email);
+  Reply r = server->call("POST", kVerify, verify_body(email, parents));
+  ASSERT_EQ(r.body["code"], 0) << r.raw;
+  // Once signed in, no outstanding code of the address is of further use.
+  if (strangers != parents) EXPECT_NE(server->call("POST", kVerify, verify_body(email, strangers)).body["code"], 0);
+  // The newer code works as well when it is the one used.
+  const std::string other = "newer@example.com";
+  server->call("POST", kSend, send_body(other));
+  server->call("POST", kSend, send_body(other));
+  EXPECT_EQ(server->call("POST", kVerify, verify_body(other, server->last_code(other))).body["code"], 0);
+}
+
+TEST_F(Api, CodeRequestsAreLimitedPerAddress) {
+  // As many as five codes an hour for one address.
+  const std::string email = "many@example.com";
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(server->call("POST", kSend, send_body(email)).body["code"], 0) << i;
+  Reply sixth = server->call("POST", kSend, send_body(email));
+  EXPECT_EQ(sixth.status, 429);
+  EXPECT_EQ(sixth.body["code"], 1005);
+  EXPECT_NE(sixth.body["msg"].get<std::string>().find("秒后再试"), std::string::npos) << sixth.raw;
+  EXPECT_EQ(server->call("POST", kSend, send_body("someone-else@example.com")).body["code"], 0);
+  // With the page's wait between two sends: a second code at once is refused, with the wait.
+  server->stop();
+  start();
+  const std::string paced = "paced@example.com";
+  ASSERT_EQ(server->call("POST", kSend, send_body(paced)).body["code"], 0);
+  std::string first = server->last_code(paced);
+  Reply again = server->call("POST", kSend, send_body(paced));
+  EXPECT_EQ(again.status, 429);
+  EXPECT_EQ(again.body["code"], 1005);
+  EXPECT_NE(again.body["msg"].get<std::string>().find("请 60 秒后再试"), std::string::npos) << again.raw;
+  EXPECT_EQ(server->last_code(paced), first) << "no second code is mailed";
+  EXPECT_EQ(server->call("POST", kVerify, verify_body(paced, first)).body["code"], 0);
+}
+
+TEST_F(Api, WrongTriesCountAcrossCodes) {
+  // Ten wrong tries an hour per address, however many codes were asked for in between.
+  const std::string email = "guesser@example.com";
+  for (int i = 0; i < 10; ++i) {
+    if (i % 4 == 0) ASSERT_EQ(server->call("POST", kSend, send_body(email)).body["code"], 0) << i;
+    Reply r = server->call("POST", kVerify, verify_body(email, wrong_code(server->last_code(email))));
+    ASSERT_EQ(r.status, 400) << i << r.raw;
   }
-  EXPECT_EQ(server->call("POST", kVerify, verify_body(email, second)).body["code"], 0);
+  // The newest code has seen only two wrong tries, yet the address is locked.
+  Reply locked = server->call("POST", kVerify, verify_body(email, server->last_code(email)));
+  EXPECT_EQ(locked.status, 429) << locked.raw;
+  EXPECT_EQ(locked.body["code"], 1006);
+  EXPECT_FALSE(locked.body.contains("token_data"));
+  // Another address is not affected.
+  EXPECT_NE(server->sign_in("bystander@example.com").access, "");
 }
 
 TEST_F(Api, ExpiredCodeIsRefused) {
@@ -383,6 +430,26 @@ TEST_F(Api, DeviceBindNeedsRegistration) {
                 .body["code"],
             0);
   EXPECT_EQ(server->call("POST", "/api/v1/mirelo/device/bind", bind, s.access).body["code"], 0);
+}
+
+TEST_F(Api, AnotherAccountCannotTakeOverABoundDevice) {
+  auto a = server->sign_in("owner@example.com");
+  auto b = server->sign_in("stranger@example.com");
+  json bind = {{"device_id", "owned-device"}};
+  ASSERT_EQ(server->call("POST", "/api/v1/mirelo/device/register",
+                         {{"device_id", "owned-device"}, {"platform", "windows"}, {"app_version", "0.2.0"}, {"os_version", "x"}})
+                .body["code"],
+            0);
+  ASSERT_EQ(server->call("POST", "/api/v1/mirelo/device/bind", bind, a.access).body["code"], 0);
+  Reply taken = server->call("POST", "/api/v1/mirelo/device/bind", bind, b.access);
+  EXPECT_EQ(taken.status, 403);
+  EXPECT_EQ(taken.body["code"], 1007) << taken.raw;
+  // Registering the device again does not loosen the binding either.
+  server->call("POST", "/api/v1/mirelo/device/register",
+               {{"device_id", "owned-device"}, {"platform", "mac"}, {"app_version", "0.2.1"}, {"os_version", "y"}});
+  EXPECT_EQ(server->call("POST", "/api/v1/mirelo/device/bind", bind, b.access).body["code"], 1007);
+  // The owner binds again as often as it likes.
+  EXPECT_EQ(server->call("POST", "/api/v1/mirelo/device/bind", bind, a.access).body["code"], 0);
 }
 
 TEST_F(Api, DataSurvivesARestart) {
