@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { SectionLabel } from "./controls";
 
 // Panel pieces the worksheet generators share: the one-click preset list and the child's name field.
@@ -51,7 +52,8 @@ export function cutChildName(text: string, max = 12): string {
   return [...text].slice(0, max).join("");
 }
 
-export function ChildNameField(props: { value: string; onChange: (name: string) => void; max?: number }) {
+/** The optional name input; `hint` is shown under it (what the title will read). */
+export function ChildNameField(props: { value: string; onChange: (name: string) => void; max?: number; hint?: ReactNode }) {
   return (
     <div>
       <SectionLabel>
@@ -63,6 +65,7 @@ export function ChildNameField(props: { value: string; onChange: (name: string) 
         placeholder="小荷"
         onChange={(e) => props.onChange(cutChildName(e.target.value, props.max))}
       />
+      {props.hint !== undefined && <div className="mt-1 text-xs text-[#9CA3AF]">{props.hint}</div>}
     </div>
   );
 }

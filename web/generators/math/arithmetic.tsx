@@ -19,6 +19,8 @@ import { textWidth, toPrintableAscii } from "../../framework/text";
 import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
 import { PageCountCaption } from "../../framework/PageCountCaption";
 import { PdfPreview } from "../../framework/PdfPreview";
+import { ChildNameField, PresetButtons, type PresetRow } from "../../framework/sheetPanel";
+import { drawCentredStarLine } from "../../framework/starLine";
 import {
   arithmeticDifficulties,
   arithmeticPresetRows,
@@ -99,12 +101,7 @@ export function normalizeArithmeticParams(raw: Partial<ArithmeticParams> | null 
   };
 }
 
-export interface ArithmeticPreset {
-  key: string;
-  label: string;
-  hint: string;
-  apply: (params: ArithmeticParams) => ArithmeticParams;
-}
+export type ArithmeticPreset = PresetRow<ArithmeticParams>;
 
 export const arithmeticPresets: readonly ArithmeticPreset[] = arithmeticPresetRows.map((row) => ({
   key: row.key,
@@ -288,7 +285,6 @@ const numberInk: RgbFraction = [0.1, 0.1, 0.1];
 const equalsInk: RgbFraction = [0.4, 0.4, 0.4];
 const parenInk: RgbFraction = [0.3, 0.3, 0.34];
 const checkInInk: RgbFraction = [0.45, 0.45, 0.5];
-const starGold: RgbFraction = [0.96, 0.72, 0.1];
 
 const TITLE_BASELINE = 732;
 const TITLE_PICTURE = 32;
@@ -440,33 +436,6 @@ function drawGrid(page: PDFPage, layout: readonly CellLayout[], withAnswer: bool
   }
 }
 
-/** A five-pointed star standing on the baseline, for the ⭐ that no font here can draw. */
-function drawStar(page: PDFPage, x: number, baseline: number, size: number, fill: RgbFraction): number {
-  const r = size * 0.5;
-  const cx = x + r;
-  const cy = baseline + r * 0.72;
-  const points: string[] = [];
-  for (let k = 0; k < 10; k++) {
-    const radius = k % 2 === 0 ? r : r * 0.45;
-    const angle = -Math.PI / 2 + (k * Math.PI) / 5;
-    // drawSvgPath flips y: positive y in the path goes down the page.
-    points.push(`${(radius * Math.cos(angle)).toFixed(2)} ${(radius * Math.sin(angle)).toFixed(2)}`);
-  }
-  page.drawSvgPath(`M ${points.join(" L ")} Z`, { x: cx, y: cy, color: color(fill) });
-  return 2 * r;
-}
-
-function drawEncouragement(page: PDFPage, text: string, font: PDFFont, ink: RgbFraction): void {
-  const size = 11;
-  const [before, after = ""] = text.split("⭐");
-  const starW = size;
-  const total = textWidth(font, before!, size) + starW + textWidth(font, after, size);
-  let x = (pageWidth - total) / 2;
-  x += drawText(page, before!, x, FOOTER_BASELINE, { font, size, color: ink });
-  x += drawStar(page, x, FOOTER_BASELINE - 1, starW, starGold);
-  drawText(page, after, x, FOOTER_BASELINE, { font, size, color: ink });
-}
-
 function drawCheckIn(page: PDFPage, fonts: DocFonts, ink: RgbFraction): void {
   const font = fonts.cjk ?? fonts.helvetica;
   const text = fonts.cjk ? "完成打卡 →" : "Finished?";
@@ -518,7 +487,7 @@ export async function generateArithmeticPdf(raw: ArithmeticParams, options: Gene
     });
     drawGrid(page, layoutArithmeticGrid(pages[i]!, params.structure, fonts), params.withAnswer, fonts);
     drawCheckIn(page, fonts, themeInk(theme, 0.3));
-    drawEncouragement(page, cjk ? ENCOURAGEMENT_CJK : ENCOURAGEMENT_EN, fonts.cjk ?? fonts.helvetica, themeInk(theme, 0.4));
+    drawCentredStarLine(page, cjk ? ENCOURAGEMENT_CJK : ENCOURAGEMENT_EN, FOOTER_BASELINE, fonts.cjk ?? fonts.helvetica, 11, themeInk(theme, 0.4));
     drawBrandLines(sheet, page, "Mirelo · Notes for childhood", BRAND_BASELINE, AUTHOR_BASELINE);
   }
   return finishSheetDocument(sheet, options);
@@ -559,47 +528,13 @@ export function ArithmeticParamsPanel({ params, onChange }: ParamsPanelProps<Ari
   const name = params.childName || "小荷";
   return (
     <PanelStack>
-      <div>
-        <SectionLabel>一键预设</SectionLabel>
-        <div className="flex flex-col gap-2">
-          {arithmeticPresets.map((preset) => {
-            const active = presetIsActive(preset, params);
-            return (
-              <button
-                key={preset.key}
-                type="button"
-                onClick={() => onChange(preset.apply(params))}
-                className={
-                  "w-full rounded-md border px-3 py-2 text-left " +
-                  (active ? "border-[#3B82F6] bg-blue-50" : "border-[#E5E7EB] hover:bg-[#F3F4F6]")
-                }
-              >
-                <div className="flex items-center justify-between text-sm">
-                  <span className="font-semibold text-[#1F2937]">{preset.label}</span>
-                  <span className={active ? "text-xs text-[#3B82F6]" : "text-xs text-[#6B7280]"}>
-                    {active ? "已选用 ✓" : "应用 →"}
-                  </span>
-                </div>
-                <div className="text-xs text-[#6B7280]">{preset.hint}</div>
-              </button>
-            );
-          })}
-        </div>
-      </div>
-      <div>
-        <SectionLabel>
-          孩子姓名 <span className="text-[#9CA3AF]">（可选）</span>
-        </SectionLabel>
-        <input
-          className="w-full rounded-md border border-[#E5E7EB] px-3 py-2 text-sm"
-          value={params.childName}
-          placeholder="小荷"
-          onChange={(e) => set({ childName: [...e.target.value].slice(0, childNameMax).join("") })}
-        />
-        <div className="mt-1 text-xs text-[#9CA3AF]">
-          填了会显示在标题：「{name} 的口算练习 · {dottedToday()}」
-        </div>
-      </div>
+      <PresetButtons presets={arithmeticPresets} params={params} isActive={presetIsActive} onChange={onChange} />
+      <ChildNameField
+        value={params.childName}
+        max={childNameMax}
+        onChange={(childName) => set({ childName })}
+        hint={`填了会显示在标题：「${name} 的口算练习 · ${dottedToday()}」`}
+      />
       <div>
         <SectionLabel>难度</SectionLabel>
         <OptionChips
