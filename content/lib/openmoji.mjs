@@ -39,21 +39,105 @@ export function slugOf(text) {
 }
 
 const HEX = /^[0-9A-F]{4,6}(-[0-9A-F]{4,6})*$/;
+const NAMED = /^(icon|clip|draw):([a-z0-9][a-z0-9_./-]*)$/;
 
-// A picture expression: "HEX" (one picture), "HEX+HEX" (second one as a corner badge),
+// Where named pictures come from: OpenMoji drawings of the Iconify set that the openmoji package lacks,
+// Debian's public-domain openclipart-svg, and our own drawings in content/drawings.
+export const OPENCLIPART_DIR = process.env.MIRELO_OPENCLIPART || '/usr/share/openclipart/svg';
+export const drawingsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', 'drawings');
+
+let iconify = null;
+function iconifySet() {
+  if (!iconify) iconify = JSON.parse(fs.readFileSync(require.resolve('@iconify-json/openmoji/icons.json'), 'utf8'));
+  return iconify;
+}
+
+export function iconifyVersion() {
+  return JSON.parse(fs.readFileSync(require.resolve('@iconify-json/openmoji/package.json'), 'utf8')).version;
+}
+
+function namedFile(kind, name) {
+  if (name.split('/').includes('..')) throw new Error(`bad picture name "${kind}:${name}"`);
+  return kind === 'clip' ? path.join(OPENCLIPART_DIR, name) : path.join(drawingsDir, `${name}.svg`);
+}
+
+// One picture of an expression: an OpenMoji hexcode, or "icon:NAME" (Iconify OpenMoji),
+// "clip:PATH" (openclipart, relative to its svg folder) or "draw:NAME" (content/drawings/NAME.svg).
+function checkPart(p, expr) {
+  if (HEX.test(p)) {
+    if (!loadCatalogue().has(p)) throw new Error(`unknown OpenMoji picture ${p}`);
+    return;
+  }
+  const m = NAMED.exec(p);
+  if (!m) throw new Error(`bad picture expression "${expr}"`);
+  const [, kind, name] = m;
+  if (kind === 'icon') {
+    if (!iconifySet().icons[name]) throw new Error(`unknown Iconify OpenMoji picture ${name}`);
+  } else if (!fs.existsSync(namedFile(kind, name))) {
+    throw new Error(`missing picture file for ${p}`);
+  }
+}
+
+// A picture expression: "PART" (one picture), "PART+PART" (second one as a corner badge),
 // optionally followed by "#TEXT" (a short label drawn over the lower part). Empty = no picture.
 export function parsePicture(expr) {
   const s = (expr || '').trim();
   if (!s) return null;
   const [pics, label] = s.split('#');
   const parts = pics.split('+');
-  if (parts.length > 2 || !parts.every((p) => HEX.test(p))) throw new Error(`bad picture expression "${expr}"`);
-  for (const p of parts) if (!loadCatalogue().has(p)) throw new Error(`unknown OpenMoji picture ${p}`);
+  if (parts.length > 2) throw new Error(`bad picture expression "${expr}"`);
+  for (const p of parts) checkPart(p, expr);
   return { base: parts[0], badge: parts[1] || null, label: label || null };
 }
 
-export function svgText(hex, set) {
-  return fs.readFileSync(path.join(openmojiDir(), set, 'svg', `${hex}.svg`), 'utf8');
+// The source file of a picture part, when it has one (iconify pictures live in one JSON file).
+export function partFile(part, set = 'color') {
+  if (HEX.test(part)) return path.join(openmojiDir(), set, 'svg', `${part}.svg`);
+  const [, kind, name] = NAMED.exec(part);
+  return kind === 'icon' ? null : namedFile(kind, name);
+}
+
+// Only OpenMoji pictures and our own drawings have a line form; the others are colour only.
+export function hasOutline(part) {
+  return HEX.test(part) || part.startsWith('draw:');
+}
+
+// Editor metadata of openclipart files uses namespaces our composed documents do not declare.
+function cleanClip(svg) {
+  return svg
+    .replace(/<\?xml[^>]*\?>|<!DOCTYPE[^>]*(\[[\s\S]*?\])?\s*>|<!--[\s\S]*?-->/g, '')
+    .replace(/<metadata[\s\S]*?<\/metadata>/g, '')
+    .replace(/<([a-zA-Z]+):([a-zA-Z-]+)\b[^>]*\/>/g, '')
+    .replace(/<([a-zA-Z]+):([a-zA-Z-]+)\b[\s\S]*?<\/\1:\2>/g, '')
+    .replace(/\s(?!xlink:href)[a-zA-Z]+:[a-zA-Z-]+="[^"]*"/g, '')
+    .replace(/\s[a-zA-Z:-]+="&[a-zA-Z_]+;"/g, '');
+}
+
+export function svgText(part, set) {
+  if (HEX.test(part)) return fs.readFileSync(partFile(part, set), 'utf8');
+  const [, kind, name] = NAMED.exec(part);
+  if (set !== 'color' && kind !== 'draw') throw new Error(`${part} has no line drawing`);
+  if (kind === 'icon') {
+    const icons = iconifySet();
+    const w = icons.icons[name].width || icons.width || 72;
+    const h = icons.icons[name].height || icons.height || 72;
+    return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${w} ${h}">${icons.icons[name].body}</svg>`;
+  }
+  const text = fs.readFileSync(namedFile(kind, name), 'utf8');
+  if (kind === 'clip') return cleanClip(text);
+  // Every shape of our drawings carries its own black line, so white fills give the outline.
+  return set !== 'color' ? whitened(text) : text;
+}
+
+// The root viewBox of a picture (openclipart files often give only width and height).
+export function viewBoxOf(svg) {
+  const root = svg.slice(svg.indexOf('<svg'), svg.indexOf('>', svg.indexOf('<svg')) + 1);
+  const vb = /viewBox="([^"]+)"/.exec(root);
+  if (vb) return vb[1].trim().split(/[\s,]+/).map(Number);
+  const num = (a) => Number((new RegExp(`\\s${a}="([0-9.]+)`).exec(root) || [])[1]);
+  const w = num('width');
+  const h = num('height');
+  return w > 0 && h > 0 ? [0, 0, w, h] : [0, 0, 72, 72];
 }
 
 // Inner markup of an OpenMoji SVG (everything inside the root element).
@@ -87,19 +171,21 @@ export function whitened(svg) {
 // One picture placed in a box: x, y = top-left, size in the same units as the canvas.
 export function placed(markup, x, y, size, mirror = false) {
   const body = inner(markup);
-  const flip = mirror ? ` transform="translate(72 0) scale(-1 1)"` : '';
-  return `<svg x="${x}" y="${y}" width="${size}" height="${size}" viewBox="0 0 72 72"><g${flip}>${body}</g></svg>`;
+  const [vx, vy, vw, vh] = viewBoxOf(markup);
+  const flip = mirror ? ` transform="translate(${2 * vx + vw} 0) scale(-1 1)"` : '';
+  return `<svg x="${x}" y="${y}" width="${size}" height="${size}" viewBox="${vx} ${vy} ${vw} ${vh}"><g${flip}>${body}</g></svg>`;
 }
 
 export function svgDocument(width, height, body) {
-  return `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}">${body}</svg>\n`;
+  return `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}">${body}</svg>\n`;
 }
 
 // The SVG of a picture expression in one set ("color" or "black"), on a 72-unit square.
 export function pictureSvg(pic, set) {
   let body;
   if (!pic.badge) {
-    body = placed(svgText(pic.base, set), 0, 0, 72);
+    // Clip art runs to its edges; OpenMoji and our drawings keep a margin of their own.
+    body = pic.base.startsWith('clip:') ? placed(svgText(pic.base, set), 4, 4, 64) : placed(svgText(pic.base, set), 0, 0, 72);
   } else {
     // Main picture a little smaller and to the upper left, badge in the lower right corner.
     body = placed(svgText(pic.base, set), 0, 0, 60) + placed(svgText(pic.badge, set), 37, 37, 35);

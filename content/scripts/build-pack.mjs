@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
-import { openmojiDir, openmojiVersion, parsePicture, pictureSvg } from '../lib/openmoji.mjs';
+import { iconifyVersion, openmojiDir, openmojiVersion, parsePicture, partFile, pictureSvg } from '../lib/openmoji.mjs';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { parseScene, sceneSvg } from '../lib/scene.mjs';
 
@@ -31,8 +31,15 @@ const stampFile = path.join(outDir, '.stamp');
 
 function inputsHash() {
   const h = crypto.createHash('sha256');
-  h.update(`openmoji ${openmojiVersion()}\n`);
-  for (const dir of ['tables', 'lib', 'scripts']) {
+  h.update(`openmoji ${openmojiVersion()} iconify ${iconifyVersion()}\n`);
+  // Clip art lives outside the tree: the files the tables name are part of the inputs.
+  for (const row of loadTables().flashcard) {
+    const pic = parsePicture(row.picture);
+    for (const part of pic ? [pic.base, pic.badge] : []) {
+      if (part && part.startsWith('clip:')) h.update(fs.readFileSync(partFile(part)));
+    }
+  }
+  for (const dir of ['tables', 'lib', 'scripts', 'drawings']) {
     for (const f of fs.readdirSync(path.join(contentDir, dir)).sort()) {
       h.update(`${dir}/${f}\n`);
       h.update(fs.readFileSync(path.join(contentDir, dir, f)));
@@ -124,7 +131,7 @@ async function main() {
     const pic = parsePicture(row.picture);
     if (!pic) continue;
     let src = path.join(omColor, `${pic.base}.svg`);
-    if (pic.badge || pic.label) {
+    if (pic.badge || pic.label || !/^[0-9A-F-]+$/.test(pic.base)) {
       src = path.join(work, `${row.path}.svg`);
       write(src, pictureSvg(pic, 'color'));
     }

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { contentDir, loadTables } from '../lib/tables.mjs';
-import { openmojiDir, parsePicture, pictureSvg, whitened } from '../lib/openmoji.mjs';
+import { hasOutline, openmojiDir, parsePicture, partFile, pictureSvg, svgText, whitened } from '../lib/openmoji.mjs';
 import { parseScene, sceneSvg } from '../lib/scene.mjs';
 import { decodePng, pixelSummary } from '../lib/png.mjs';
 
@@ -39,14 +39,22 @@ test('tables hold exactly the keys of the content host, each once, in its folder
   for (const rows of Object.values(tables)) for (const r of rows) assert.match(r.path, /^mirelo\/[a-z-]+\/[a-z0-9_-]+\/[a-z0-9-]+\.(png|svg)$/);
 });
 
-test('every picture expression names OpenMoji files of both sets', () => {
+test('every picture expression names real files: both OpenMoji sets, our drawings, clip art', () => {
   const om = openmojiDir();
   for (const name of ['flashcard', 'outline']) {
     for (const r of tables[name]) {
       const pic = parsePicture(r.picture);
       if (!pic) continue;
-      for (const hex of [pic.base, pic.badge].filter(Boolean)) {
-        for (const set of ['color', 'black']) assert.ok(fs.existsSync(path.join(om, set, 'svg', `${hex}.svg`)), `${name} ${r.key}: ${hex} (${set})`);
+      for (const part of [pic.base, pic.badge].filter(Boolean)) {
+        if (/^[0-9A-F-]+$/.test(part)) {
+          for (const set of ['color', 'black']) assert.ok(fs.existsSync(path.join(om, set, 'svg', `${part}.svg`)), `${name} ${r.key}: ${part} (${set})`);
+        } else {
+          // Colour-only pictures cannot serve the outline table.
+          if (name === 'outline') assert.ok(hasOutline(part), `outline ${r.key}: ${part} has no line form`);
+          const file = partFile(part);
+          if (file) assert.ok(fs.existsSync(file), `${name} ${r.key}: ${file}`);
+          assert.match(svgText(part, 'color'), /<svg[\s\S]*<\/svg>/, `${name} ${r.key}`);
+        }
       }
     }
   }
@@ -75,6 +83,13 @@ test('picture expressions: parse, reject and compose', () => {
   assert.deepEqual(parsePicture('1F9D1-200D-1F373+1F956'), { base: '1F9D1-200D-1F373', badge: '1F956', label: null });
   assert.deepEqual(parsePicture('1F5D3#一'), { base: '1F5D3', badge: null, label: '一' });
   for (const bad of ['1F34E+1F34E+1F34E', 'apple', '1F34E; rm -rf', 'FFFFF']) assert.throws(() => parsePicture(bad), bad);
+  // Named pictures: Iconify OpenMoji names, clip-art files, our drawings; nothing outside their folders.
+  assert.deepEqual(parsePicture('icon:rubber-duck'), { base: 'icon:rubber-duck', badge: null, label: null });
+  assert.equal(parsePicture('draw:lychee+1F37C').badge, '1F37C');
+  for (const bad of ['icon:no-such-picture', 'draw:no-such-drawing', 'clip:../../etc/passwd', 'draw:../tables/poems', 'web:apple', 'draw:Lychee']) {
+    assert.throws(() => parsePicture(bad), bad);
+  }
+  assert.throws(() => svgText('icon:rubber-duck', 'black'), /no line drawing/);
   for (const bad of ['1F34E', '1F34E@1.5,0.5,0.2', '1F34E@0.5,0.5,0', '../x@0.5,0.5,0.5']) assert.throws(() => parseScene(bad), bad);
   const svg = pictureSvg(parsePicture('1F9D1-200D-1F373+1F956'), 'color');
   assert.equal((svg.match(/<svg x=/g) || []).length, 2);
