@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <ctime>
 
 #include "shell/ipc_request.h"
 #include "shell/scripts.h"
@@ -298,7 +299,13 @@ class GtkApplication final : public Application, public HostServices {
   }
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkApplication*>(self)->quit();
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    // The benchmark compares this moment with its own clock (both CLOCK_MONOTONIC).
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("mirelo-bench: loaded %lld\n", static_cast<long long>(now.tv_sec) * 1000000LL + now.tv_nsec / 1000);
+    std::fflush(stdout);
+    static_cast<GtkApplication*>(self)->quit();
   }
 
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self) {
