@@ -55,6 +55,30 @@ function expectRealPath(m: Maze) {
   }
 }
 
+/** Centres of the path's cells on the page, from the drawing rules of each grid, not from the drawing code. */
+function pathCentres(m: Maze, box: { x: number; y: number; w: number; h: number }): (readonly [number, number])[] {
+  const cx = box.x + box.w / 2;
+  const cy = box.y + box.h / 2;
+  if (m.topology === "square") {
+    const g = Math.min(box.w / m.w, box.h / m.h);
+    const left = cx - (g * m.w) / 2;
+    const bottom = cy - (g * m.h) / 2;
+    return m.path.map((c) => [left + (c.x + 0.5) * g, bottom + (m.h - c.y - 0.5) * g] as const);
+  }
+  if (m.topology === "hex") {
+    const R = m.radius;
+    const o = Math.min(box.w / (Math.sqrt(3) * (2 * R + 1)), box.h / (3 * R + 2));
+    return m.path.map((c) => [cx + o * Math.sqrt(3) * (c.q + c.r / 2), cy - 1.5 * o * c.r] as const);
+  }
+  const rw = (Math.min(box.w, box.h) / 2 - 4) / m.rings;
+  return m.path.map((c) => {
+    const n = m.ringCounts[c.ring]!;
+    const theta = ((c.sector + 0.5) / n) * 2 * Math.PI - Math.PI / 2;
+    const rho = (c.ring + 0.5) * rw;
+    return [cx + rho * Math.cos(theta), cy - rho * Math.sin(theta)] as const;
+  });
+}
+
 describe("page plans", () => {
   it("default params with seed 1: four, two, two, four and one maze; page 1 square, polar, hex, polar", () => {
     const plans = [0, 1, 2, 3, 4].map((p) => planMazePage(mazeDefaults, p));
@@ -182,6 +206,36 @@ describe("the sheet", () => {
     expect(text).not.toContain("从起点出发");
   });
 
+  it.each([
+    ["the default first page (square, ring, hexagon, ring)", {}],
+    ["one hexagonal maze", { layout: "single", topology: "hex" }],
+    ["one ring maze", { layout: "single", topology: "polar" }],
+    ["two mazes of mixed grids", { layout: "duo", seed: 4 }],
+  ])("%s: the red path is drawn in the answer version along every maze's path, nowhere in the puzzle version", async (_name, patch) => {
+    const p = params({ count: 1, decorate: false, ...patch });
+    const plan = planMazePage(p, 0);
+    const answer = await renderFirstPage(await mazeGenerator.generatePdf({ ...p, withSolution: true }));
+    const plain = await renderFirstPage(await mazeGenerator.generatePdf(p));
+    const isRed = ([r, g, b]: [number, number, number]) => r > 180 && g < 90 && b < 90;
+    const redNear = (raster: typeof plain, [x, y]: readonly [number, number]) =>
+      [-1, 0, 1].some((dx) => [-1, 0, 1].some((dy) => isRed(raster.at(x + dx, y + dy))));
+    plan.mazes.forEach((m, k) => {
+      const centres = pathCentres(m, plan.boxes[k]!);
+      expect(centres.length).toBeGreaterThan(3);
+      // midpoints between the inner cells of the path: no picture lies over them
+      for (let i = 1; i + 2 < centres.length; i++) {
+        const a = centres[i]!;
+        const b = centres[i + 1]!;
+        const mid = [(a[0] + b[0]) / 2, (a[1] + b[1]) / 2] as const;
+        expect(redNear(answer, mid), `${m.topology} maze ${k + 1}, step ${i}`).toBe(true);
+      }
+    });
+    if (Object.keys(patch).length === 0) expect(plan.mazes.map((m) => m.topology)).toEqual(["square", "polar", "hex", "polar"]);
+    let red = 0;
+    for (let x = 0; x < plain.width; x++) for (let y = 0; y < plain.height; y++) if (isRed(plain.at(x, y))) red++;
+    expect(red).toBe(0);
+  });
+
   it("builds the English fallback without the CJK font", async () => {
     provideCjkFontBytes(null);
     const pages = await generate(params({ count: 5 }), { author: "Ann" });
@@ -191,7 +245,9 @@ describe("the sheet", () => {
     expect(pages[1]!.text).toContain("2 Mazes Challenge");
     expect(pages[4]!.text).toContain("Maze");
     expect(pages[4]!.text).toContain("Page 5 / 5");
-    expect(pages[4]!.text).toContain("Start at green, finish at red.");
+    // the start and end cells wear the theme's tints, so the caption names no colours
+    expect(pages[4]!.text).toContain("Find the way from start to finish!");
+    expect(pages.some((p) => /green|red/i.test(p.text))).toBe(false);
     expect(pages[4]!.text).toContain("Made by Ann");
     expect(pages.some((p) => /[\u4e00-\u9fff]/.test(p.text))).toBe(false);
   });

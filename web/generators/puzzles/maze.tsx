@@ -24,6 +24,9 @@ import { textWidth } from "../../framework/text";
 import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
 import {
+  fittedGridSize,
+  makeHexMaze,
+  makePolarMaze,
   makeSquareMaze,
   makeSubMaze,
   pickMazeAlgorithm,
@@ -31,10 +34,11 @@ import {
   pickMazeTopology,
   type HexMaze,
   type Maze,
+  type MazeLayout,
   type PolarMaze,
   type SquareMaze,
 } from "./mazeConstruction";
-import { mazeDifficulties, mazeShapeLabels, mazeShapes, mazeThemes, type MazeDifficulty, type MazeShape } from "./mazeData";
+import { mazeDifficulties, mazePitch, mazeShapeLabels, mazeShapes, mazeThemes, type MazeDifficulty, type MazeShape } from "./mazeData";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
 
 // ---------------------------------------------------------------------------
@@ -386,7 +390,8 @@ async function drawLabelBand(sheet: SheetDocument, page: PDFPage, maze: Maze, ce
 }
 
 const ANSWER_CAPTION = ["答案版（红色为参考路径）", "Answer"] as const;
-const ONE_CAPTION = ["从起点出发，找到通往终点的路吧！", "Start at green, finish at red."] as const;
+// The start and end cells take the theme's tints, so the English caption names no colours.
+const ONE_CAPTION = ["从起点出发，找到通往终点的路吧！", "Find the way from start to finish!"] as const;
 const MANY_CAPTION = ["一关接一关，把每个小伙伴都送回家！", "Help each friend find the way!"] as const;
 const gridNames = { hex: "六边形", square: "方格", polar: "圆形" } as const;
 
@@ -517,7 +522,31 @@ function HintedLabel({ label, hint }: { label: string; hint: string }) {
   );
 }
 
-const sideSizes: Readonly<Record<MazeDifficulty, number>> = { easy: 10, medium: 15, hard: 20 };
+const layoutBoxes: Readonly<Record<MazeLayout, readonly [number, number]>> = {
+  single: [AREA_WIDTH, AREA_HEIGHT],
+  duo: [475, 268 - LABEL_BAND],
+  quad: [229.5, 268 - LABEL_BAND],
+};
+
+/**
+ * What the difficulty chip says the sheet prints: the cells of a hexagonal or ring maze, or the
+ * grid of the square-cell mazes in the boxes the layout can give ("5×6–11×13" when mixed).
+ */
+export function mazeSizeNote(params: Pick<MazeParams, "layout" | "topology" | "shape">, difficulty: MazeDifficulty): string {
+  const topology = params.topology ?? "square";
+  if (topology === "hex") return `${makeHexMaze(1, { difficulty }).hexes.length} 格`;
+  if (topology === "polar") return `${Object.keys(makePolarMaze(1, { difficulty }).cells).length} 格`;
+  const layout = params.layout ?? "single";
+  const layouts: MazeLayout[] = layout === "single" || layout === "duo" || layout === "quad" ? [layout] : ["quad", "duo", "single"];
+  const shape = mazeShapes.includes(params.shape as MazeShape) ? params.shape : "square";
+  const sizes = layouts
+    .map((l) => fittedGridSize(shape, mazePitch[difficulty], ...layoutBoxes[l]))
+    .sort((a, b) => a[0] * a[1] - b[0] * b[1]);
+  const label = ([w, h]: [number, number]) => `${w}×${h}`;
+  const first = label(sizes[0]!);
+  const last = label(sizes[sizes.length - 1]!);
+  return first === last ? first : `${first}–${last}`;
+}
 
 export function MazeParamsPanel({ params, onChange }: ParamsPanelProps<MazeParams>) {
   const set = (patch: Partial<MazeParams>) => onChange({ ...params, ...patch });
@@ -535,7 +564,7 @@ export function MazeParamsPanel({ params, onChange }: ParamsPanelProps<MazeParam
           options={difficultyKeys.map((d) => ({
             value: d as string,
             label: mazeDifficulties[d].label,
-            sub: `${sideSizes[d]}×${sideSizes[d]}`,
+            sub: mazeSizeNote(params, d),
           }))}
         />
       </div>

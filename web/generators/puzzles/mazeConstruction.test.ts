@@ -2,12 +2,15 @@ import { describe, expect, it, vi } from "vitest";
 import { flashcardImageUrl } from "../../framework/pictures";
 import {
   carveSquareMaze,
+  connectedMaskCells,
+  fittedGridSize,
   hexDirections,
   hexKey,
   makeHexMaze,
   makePolarMaze,
   makeSquareMaze,
   makeSubMaze,
+  minMazeCells,
   pickMazeAlgorithm,
   pickMazeLayout,
   pickMazeTopology,
@@ -24,6 +27,7 @@ import {
 } from "./mazeConstruction";
 import { mazePitch, mazeShapes, mazeThemes } from "./mazeData";
 import { mulberry32 } from "../../framework/random";
+import { packDrawnKeys } from "./testSupport";
 
 // The all-shapes sweep takes a few seconds on a loaded machine.
 vi.setConfig({ testTimeout: 60_000 });
@@ -188,6 +192,62 @@ describe("square grid sizes and masks", () => {
   });
 });
 
+describe("mazes worth solving", () => {
+  const boxes = [[475, 552], [475, 246], [229.5, 246]] as const;
+
+  it.each([
+    // cut down to a few cells by the page of four, now grown in their own proportions
+    ["hexagon", "easy", 229.5, 246, 8, 8],
+    ["pentagon", "easy", 229.5, 246, 9, 9],
+    ["octagon", "easy", 229.5, 246, 8, 8],
+    ["trapezoid", "easy", 229.5, 246, 8, 8],
+    ["landscape", "easy", 229.5, 246, 6, 5],
+    ["flower", "easy", 475, 246, 15, 8],
+    // already large enough: the grid stays as it was
+    ["square", "easy", 229.5, 246, 5, 6],
+    ["square", "easy", 475, 552, 11, 13],
+    ["star", "easy", 475, 552, 19, 22],
+    ["flower", "easy", 475, 552, 11, 13],
+    ["cross", "hard", 475, 552, 45, 52],
+  ] as const)("%s %s in %d × %d: %d × %d", (shape, difficulty, bw, bh, w, h) => {
+    expect(fittedGridSize(shape, mazePitch[difficulty], bw, bh)).toEqual([w, h]);
+  });
+
+  it("no square-cell maze has fewer joined cells than the floor, in any box, at any difficulty", () => {
+    for (const shape of mazeShapes)
+      for (const difficulty of ["easy", "medium", "hard"] as const)
+        for (const [bw, bh] of boxes) {
+          const [w, h] = fittedGridSize(shape, mazePitch[difficulty], bw, bh);
+          expect(connectedMaskCells(shapeMask(shape, w, h)), `${shape} ${difficulty} ${bw}×${bh}`).toBeGreaterThanOrEqual(minMazeCells);
+          // the pitch never drops below half the difficulty's floor
+          expect(Math.min(bw / w, bh / h), `${shape} ${difficulty} ${bw}×${bh}`).toBeGreaterThan(mazePitch[difficulty] / 2);
+        }
+  });
+
+  it("every sub-maze of mixed pages over many seeds is carved through at least the floor of cells", () => {
+    for (let seed = 1; seed <= 120; seed++) {
+      const p = { seed, topology: "mixed", algorithm: "mixed", shape: "random", difficulty: "easy", layout: "quad" };
+      for (let k = 0; k < 4; k++) {
+        const m = makeSubMaze(p, seed % 5, k, 229.5, 246);
+        const cells = m.topology === "square" ? connectedMaskCells(m.mask) : m.topology === "hex" ? m.hexes.length : Object.keys(m.cells).length;
+        expect(cells, `seed ${seed} maze ${k + 1}`).toBeGreaterThanOrEqual(minMazeCells);
+        expectPerfect(m);
+      }
+    }
+  });
+
+  it("counts joined cells only", () => {
+    const mask = [
+      [true, true, false, true],
+      [false, true, false, false],
+      [false, false, false, true],
+    ];
+    expect(connectedMaskCells(mask)).toBe(3);
+    expect(connectedMaskCells([[false, false]])).toBe(0);
+    expect(connectedMaskCells([])).toBe(0);
+  });
+});
+
 describe("square carving", () => {
   it("makes a perfect maze for every shape, algorithm and difficulty in every box", () => {
     const boxes = [[475, 552], [475, 246], [229.5, 246]] as const;
@@ -308,8 +368,13 @@ describe("themes", () => {
     expect(mazeThemes.length).toBe(156);
     expect(mazeThemes[0]!.title).toBe("小兔子找胡萝卜");
     expect(mazeThemes[155]).toMatchObject({ start: "mountain", end: "snow-capped-mountain" });
+    const drawn = packDrawnKeys();
     for (const t of mazeThemes) {
-      for (const key of [t.start, t.end, ...t.ambient]) expect(flashcardImageUrl(key), `${t.title}: ${key}`).toBeDefined();
+      for (const key of [t.start, t.end, ...t.ambient]) {
+        expect(flashcardImageUrl(key), `${t.title}: ${key}`).toBeDefined();
+        // the pack has a picture for it, so the start and goal cells are never empty
+        expect(drawn.has(key), `${t.title}: ${key} has no picture in the pack`).toBe(true);
+      }
       for (const c of [...t.startBg, ...t.endBg]) expect(c).toBeGreaterThanOrEqual(170);
     }
   });

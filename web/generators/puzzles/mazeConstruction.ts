@@ -215,6 +215,49 @@ export function squareGridSize(shape: string, pitch: number, bw: number, bh: num
   return [Math.max(4, roundHalfUp(bw / t)), Math.max(4, roundHalfUp(bh / t))];
 }
 
+/** The fewest cells a maze may have: below this a page of four holds mazes not worth solving. */
+export const minMazeCells = 30;
+
+/** Mask cells joined to the first one, the part that is carved into the maze. */
+export function connectedMaskCells(mask: boolean[][]): number {
+  const h = mask.length;
+  const w = h > 0 ? mask[0]!.length : 0;
+  let first = -1;
+  for (let i = 0; i < w * h && first < 0; i++) if (mask[Math.floor(i / w)]![i % w]) first = i;
+  if (first < 0) return 0;
+  const seen = new Uint8Array(w * h);
+  seen[first] = 1;
+  const queue = [first];
+  for (let head = 0; head < queue.length; head++) {
+    const x = queue[head]! % w;
+    const y = (queue[head]! - x) / w;
+    for (const d of squareDirections) {
+      const nx = x + d.dx;
+      const ny = y + d.dy;
+      if (nx < 0 || ny < 0 || nx >= w || ny >= h || !mask[ny]![nx] || seen[ny * w + nx]) continue;
+      seen[ny * w + nx] = 1;
+      queue.push(ny * w + nx);
+    }
+  }
+  return queue.length;
+}
+
+/**
+ * The grid of `squareGridSize`, enlarged in its own proportions until the shape holds at least
+ * `minMazeCells` joined cells (small boxes cut some outlines down to a handful of cells).
+ * Example: a hexagon in a 229.5 × 246 box at the easy pitch grows from 4 × 4 (4 cells) to 8 × 8.
+ */
+export function fittedGridSize(shape: string, pitch: number, bw: number, bh: number): [number, number] {
+  const [w0, h0] = squareGridSize(shape, pitch, bw, bh);
+  const longer = Math.max(w0, h0);
+  let [w, h] = [w0, h0];
+  for (let k = 1; k <= 10 * longer && connectedMaskCells(shapeMask(shape, w, h)) < minMazeCells; k++) {
+    w = Math.max(w0, Math.round(w0 * (1 + k / longer)));
+    h = Math.max(h0, Math.round(h0 * (1 + k / longer)));
+  }
+  return [w, h];
+}
+
 type Point = readonly [number, number];
 
 /** Even-odd test of the cell numbers (c, r) against a polygon. */
@@ -593,7 +636,7 @@ export function makeSquareMaze(seed: number, params: MazeConstructionParams, alg
   const shape = params.shape === "random" ? mazeShapes[Math.floor(rng() * mazeShapes.length)]! : String(params.shape ?? "square");
   const theme = mazeThemes[Math.floor(rng() * mazeThemes.length)]!;
   const { row, pitch } = difficultyRow(params);
-  const [w, h] = squareGridSize(shape, pitch, boxWidth, boxHeight);
+  const [w, h] = fittedGridSize(shape, pitch, boxWidth, boxHeight);
   const mask = shapeMask(shape, w, h);
   const walls = carveSquareMaze(algorithm, w, h, mask, rng);
   const ends = chooseEnds(w, h, mask, walls);

@@ -44,7 +44,8 @@ describe("MazeParamsPanel", () => {
     const labels = [...host.querySelectorAll(".mb-2")].map((e) => e.textContent ?? "");
     expect(labels.map((l) => l.slice(0, 4))).toEqual(["难度", "形状", "每页布局", "网格形态", "墙的走法"].map((l) => l.slice(0, 4)));
     expect(section("形状").querySelectorAll("button").length).toBe(19);
-    expect(chip("难度", "中等").textContent).toContain("15×15");
+    // mixed layouts print square mazes from the page of four up to the one-maze page
+    expect(chip("难度", "中等").textContent).toContain("8×9–18×21");
     expect(host.textContent).toContain("3 页");
     expect(host.textContent).toContain("奶油纸面");
   });
@@ -60,6 +61,18 @@ describe("MazeParamsPanel", () => {
     act(() => chip(label, text).click());
     expect(onChange).toHaveBeenCalledTimes(1);
     expect(onChange.mock.calls[0]![0]).toEqual({ ...start, ...patch });
+  });
+
+  it.each([
+    [{ layout: "single", topology: "square", shape: "square" }, ["11×13", "18×21", "27×32"]],
+    [{ layout: "quad", topology: "square", shape: "square" }, ["5×6", "8×9", "13×14"]],
+    [{ layout: "quad", topology: "square", shape: "hexagon" }, ["8×8", "8×9", "13×14"]],
+    [{ layout: "mixed", topology: "mixed", shape: "random" }, ["5×6–11×13", "8×9–18×21", "13×14–27×32"]],
+    [{ layout: "single", topology: "hex" }, ["61 格", "127 格", "217 格"]],
+    [{ layout: "quad", topology: "polar" }, ["42 格", "66 格", "90 格"]],
+  ] as const)("difficulty chips say what %j prints", (patch, subs) => {
+    show({ ...start, ...patch });
+    expect(["简单", "中等", "困难"].map((d) => chip("难度", d).lastElementChild?.textContent)).toEqual(subs);
   });
 
   it("missing values highlight single, square and depth-first, with their hints", () => {
