@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "crypto.h"
+#include "gated_server.h"
 #include "options.h"
 #include "service.h"
 
@@ -75,9 +76,11 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  httplib::Server server;
-  // One thread per keep-alive client for a few dozen clients; httplib takes ownership of the queue and deletes it.
-  server.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(32).release(); };
+  // Workers see only complete headers; slow or silent clients are cut off by the gate.
+  GateLimits limits;
+  limits.threads = 32;
+  limits.header_timeout = std::chrono::seconds(opt.header_timeout_s);
+  GatedServer server(limits);
   server.set_tcp_nodelay(true);
   server.set_keep_alive_timeout(2);
   server.set_read_timeout(10);

@@ -1,0 +1,119 @@
+// Clients that send their headers a byte at a time, or stop half-way, hold no worker: everyone
+// else is still answered, and the slow ones are cut off after the header time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "harness.h"
+
+using namespace lstest;
+
+namespace {
+
+int connect_to(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True when the server has closed the connection (a read gives end of file or an error).
+bool closed_by_server(int fd) {
+  timeval tv{0, 200000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  char c;
+  ssize_t n = recv(fd, &c, 1, 0);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(SlowClients, TricklingHeadersHoldNoWorkerAndAreCutOff) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data", {"--header-timeout", "3"});
+  ASSERT_TRUE(server.running()) << server.log();
+
+  // More trickling clients than the server has workers; each sends a byte every 500 ms, well
+  // inside any per-read timeout.
+  constexpr int kSlow = 48;
+  std::vector<int> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    int fd = connect_to(server.port());
+    ASSERT_GE(fd, 0);
+    slow.push_back(fd);
+  }
+  const std::string request = "GET /api/v1/mirelo/template/list HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+  std::atomic<bool> stop{false};
+  std::thread trickler([&] {
+    for (std::size_t i = 0; !stop && i < 40; ++i) {
+      for (int fd : slow) (void)!send(fd, &request[i % request.size()], 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+
+  // Everyone else is answered while they trickle, on new and on kept-alive connections.
+  httplib::Client cli("127.0.0.1", server.port());
+  cli.set_connection_timeout(5);
+  cli.set_read_timeout(5);
+  cli.set_keep_alive(true);
+  for (int i = 0; i < 3; ++i) {
+    auto r = cli.Get("/api/v1/mirelo/template/list");
+    ASSERT_TRUE(r) << "request " << i << " was not answered while slow clients trickle";
+    EXPECT_EQ(r->status, 200);
+  }
+  Reply fresh = server.call("GET", "/api/v1/mirelo/topic/active");
+  EXPECT_EQ(fresh.status, 200);
+
+  // Past the header time every slow client has been cut off, though it kept sending.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  int cut = 0;
+  for (int fd : slow) cut += closed_by_server(fd) ? 1 : 0;
+  stop = true;
+  trickler.join();
+  for (int fd : slow) close(fd);
+  EXPECT_EQ(cut, kSlow);
+
+  // A client that completes its headers in pieces within the time is served.
+  int fd = connect_to(server.port());
+  ASSERT_GE(fd, 0);
+  std::string whole = "GET /api/v1/mirelo/topic/active HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  for (std::size_t i = 0; i < whole.size(); i += 20) {
+    (void)!send(fd, whole.data() + i, std::min<std::size_t>(20, whole.size() - i), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::string answer;
+  char buf[4096];
+  timeval tv{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+  close(fd);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
+}
+
+TEST(SlowClients, PipelinedRequestsOnOneConnectionAreAllAnswered) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data");
+  ASSERT_TRUE(server.running()) << server.log();
+  int fd = connect_to(server.port());
+  ASSERT_GE(fd, 0);
+  std::string two = "GET /api/v1/mirelo/topic/active HTTP/1.1\r\nHost: x\r\n\r\n"
+                    "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(send(fd, two.data(), two.size(), MSG_NOSIGNAL), static_cast<ssize_t>(two.size()));
+  std::string answer;
+  char buf[4096];
+  timeval tv{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+  close(fd);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
+  EXPECT_NE(answer.find("HTTP/1.1 404"), std::string::npos) << answer;
+}
+
+}  // namespace
