@@ -11,12 +11,26 @@ export interface Personalization {
   dayCount?: number;
 }
 
+/** A picture a document asked for but could not draw; its place on the sheet is empty. */
+export interface MissingPicture {
+  key: string;
+  /** "absent": no such picture in the pack or table; "failed": it did not arrive; "embed": it is not a usable PNG. */
+  reason: "absent" | "failed" | "embed";
+}
+
+/** Filled by the framework while a document is built; read it after `generatePdf` resolves. */
+export interface GenerateReport {
+  missingPictures: MissingPicture[];
+}
+
 export interface GenerateOptions {
   withAnswer?: boolean;
   personalization?: Personalization;
   /** Only false suppresses the stamp. */
   showPersonalization?: boolean;
   author?: string;
+  /** Optional result: the framework writes what the document could not draw into it. */
+  report?: GenerateReport;
 }
 
 /** Plain JSON-serialisable params; every generator has a numeric `seed`. */

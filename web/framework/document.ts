@@ -1,7 +1,8 @@
 import { PDFDocument, StandardFonts, LineCapStyle, rgb, type PDFFont, type PDFImage, type PDFPage } from "pdf-lib";
-import type { GenerateOptions, PageTheme, Personalization, Rgb255, RgbFraction } from "./contract";
+import type { GenerateOptions, GenerateReport, MissingPicture, PageTheme, Personalization, Rgb255, RgbFraction } from "./contract";
 import { fontkitAdapter, loadCjkFont } from "./fonts";
-import { fetchImage, flashcardImageUrl, preloadImages } from "./pictures";
+import { flashcardImageUrl, PictureScope, preloadImages } from "./pictures";
+import { embedCostOf, embedStoredPicture } from "./pictureStore";
 import { drawableText, textWidth, toPrintableAscii } from "./text";
 
 export const pageWidth = 595;
@@ -38,6 +39,8 @@ export interface SheetDocument {
   tag: string;
   /** The embedded picture of a key, or null; fetched and embedded once per document. */
   image(key: string): Promise<PDFImage | null>;
+  /** The keys asked for but not drawn so far, each once, in the order they were met. */
+  missingPictures: MissingPicture[];
 }
 
 export interface SetupOptions {
@@ -54,17 +57,34 @@ export interface SetupOptions {
   embedBold?: boolean;
 }
 
+// One build by `generateSheet`: its picture scope (shared by both passes, so a failure is met once
+// per document) and, in the first pass, the pictures it found missing from memory.
+interface SheetRun {
+  scope: PictureScope;
+  pass: 1 | 2;
+  pending: Set<string>;
+  warned: Set<string>;
+}
+
+const runs = new WeakMap<GenerateReport, SheetRun>();
+
 /** The common set-up: log, author, font, preload, document, fonts, picture cache. */
 export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocument> {
   const { tag, options = {} } = setup;
-  if (setup.logOptions) console.log(`[${tag}] generate_pdf params=`, setup.params, "opts=", options);
-  else console.log(`[${tag}] generate_pdf params=`, setup.params);
+  const run = options.report ? runs.get(options.report) : undefined;
+  const quiet = run?.pass === 2; // the rebuild repeats what the first pass logged
+  if (!quiet) {
+    if (setup.logOptions) console.log(`[${tag}] generate_pdf params=`, setup.params, "opts=", options);
+    else console.log(`[${tag}] generate_pdf params=`, setup.params);
+  }
   const author = (options.author ?? "").trim();
   const cjkBytes = await loadCjkFont();
+  const scope = run?.scope ?? new PictureScope();
   const keys = [...new Set(setup.imageKeys ?? [])];
   if (keys.length > 0) {
-    if (setup.preloadLog) console.log(`[${tag}] ${setup.preloadLog} count=${keys.length}`);
-    await preloadImages(keys.map(flashcardImageUrl).filter((u): u is string => !!u));
+    if (setup.preloadLog && !quiet) console.log(`[${tag}] ${setup.preloadLog} count=${keys.length}`);
+    // A whole-document build asks only for what the pages draw; a bare call preloads the set.
+    if (!run) await preloadImages(keys.map(flashcardImageUrl).filter((u): u is string => !!u), scope);
   }
   const doc = await PDFDocument.create();
   doc.registerFontkit(fontkitAdapter);
@@ -73,34 +93,88 @@ export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocu
   const cjk = cjkBytes ? await doc.embedFont(cjkBytes, { subset: true }) : null;
   const cache = new Map<string, Promise<PDFImage | null>>();
   const warn = setup.embedWarning ?? ((key: string) => `[${tag}] embed_png_failed slug=${key}`);
+  const missingPictures: MissingPicture[] = [];
+  if (options.report) options.report.missingPictures = missingPictures;
+  const miss = (key: string, reason: MissingPicture["reason"]) => {
+    missingPictures.push({ key, reason });
+    return null;
+  };
   const image = (key: string) => {
     let entry = cache.get(key);
     if (!entry) {
       entry = (async () => {
-        const bytes = await fetchImage(flashcardImageUrl(key));
-        if (!bytes) return null;
-        try {
-          return await doc.embedPng(bytes);
-        } catch (err) {
-          console.warn(warn(key), err);
+        const url = flashcardImageUrl(key);
+        if (!url) return miss(key, "absent");
+        if (run?.pass === 1 && !scope.settled(url)) {
+          // Not in memory yet: start it, draw on, and let the rebuild have it.
+          run.pending.add(url);
+          void scope.load(url);
           return null;
         }
+        const got = await scope.load(url);
+        if (!("bytes" in got)) return miss(key, got.failure);
+        const cost = await embedCostOf(got.bytes);
+        if (cost instanceof Error) {
+          if (!run?.warned.has(key)) console.warn(warn(key), cost);
+          run?.warned.add(key);
+          return miss(key, "embed");
+        }
+        return embedStoredPicture(doc, cost);
       })();
       cache.set(key, entry);
     }
     return entry;
   };
-  return { doc, fonts: { helvetica, bold, cjk }, author, tag, image };
+  return { doc, fonts: { helvetica, bold, cjk }, author, tag, image, missingPictures };
 }
 
 /** Stamps every page when the options ask for it, then saves. */
 export async function finishSheetDocument(sheet: SheetDocument, options: GenerateOptions = {}): Promise<Uint8Array> {
+  const run = options.report ? runs.get(options.report) : undefined;
+  if (run?.pass === 1 && run.pending.size > 0) return new Uint8Array(); // rebuilt once the pictures are in
   const who = activePersonalization(options);
   if (who) {
     const font = sheet.fonts.cjk ?? sheet.fonts.helvetica;
     for (const page of sheet.doc.getPages()) stampPersonalization(page, who, font);
   }
   return sheet.doc.save();
+}
+
+export interface SheetResult {
+  bytes: Uint8Array;
+  /** What the document asked for but could not draw; empty for a complete sheet. */
+  missingPictures: MissingPicture[];
+}
+
+/**
+ * Builds a whole document with every picture its pages draw. The first pass draws from memory and
+ * notes what is missing; when something is, those pictures are fetched together (a few at a time)
+ * and the document is drawn again. Failures count for this document only.
+ * Example: `const { bytes, missingPictures } = await generateSheet(gen.generatePdf, params, { withAnswer: true })`.
+ */
+export async function generateSheet<P>(
+  generatePdf: (params: P, options?: GenerateOptions) => Promise<Uint8Array>,
+  params: P,
+  options: GenerateOptions = {},
+): Promise<SheetResult> {
+  const report: GenerateReport = { missingPictures: [] };
+  const run: SheetRun = { scope: new PictureScope(), pass: 1, pending: new Set(), warned: new Set() };
+  runs.set(report, run);
+  const opts = { ...options, report };
+  let bytes = await generatePdf(params, opts);
+  if (run.pending.size > 0) {
+    await Promise.all([...run.pending].map((url) => run.scope.load(url)));
+    run.pass = 2;
+    bytes = await generatePdf(params, opts);
+  }
+  const missingPictures = uniqueMissing(report.missingPictures);
+  if (options.report) options.report.missingPictures = missingPictures;
+  return { bytes, missingPictures };
+}
+
+function uniqueMissing(list: readonly MissingPicture[]): MissingPicture[] {
+  const seen = new Set<string>();
+  return list.filter((m) => !seen.has(m.key) && (seen.add(m.key), true));
 }
 
 export function addSheetPage(sheet: SheetDocument): PDFPage {

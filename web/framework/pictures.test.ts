@@ -1,7 +1,7 @@
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { clearBorderWhite, fetchImage, setImageFetch, flashcardImageUrl, flashcardImageUrls, imageCache, preloadImages } from "./pictures";
+import { clearBorderWhite, fetchImage, setImageFetch, flashcardImageUrl, flashcardImageUrls, imageCache, maxRequestsInFlight, PictureScope, preloadImages } from "./pictures";
 import { makePng } from "./nodeSupport";
 
 describe("picture table", () => {
@@ -99,11 +99,15 @@ describe("fetchImage and preloadImages against a local server", () => {
     imageCache.clear();
   });
 
-  it("asks for a 404 once and answers later calls from the cache", async () => {
+  it("asks for a 404 once per document and again for the next document", async () => {
     const url = `${base}/missing/a.png`;
-    expect(await fetchImage(url)).toBeNull();
-    expect(await fetchImage(url)).toBeNull();
+    const scope = new PictureScope();
+    expect(await scope.load(url)).toEqual({ failure: "absent" });
+    expect(await fetchImage(url, scope)).toBeNull();
     expect(hits.get("/missing/a.png")).toBe(1);
+    expect(await fetchImage(url, new PictureScope())).toBeNull();
+    expect(hits.get("/missing/a.png")).toBe(2);
+    expect(imageCache.has(url)).toBe(false);
   });
 
   it("caches a picture's bytes", async () => {
@@ -125,22 +129,28 @@ describe("fetchImage and preloadImages against a local server", () => {
     expect(await preloadImages([])).toBe(1);
   });
 
-  it("aborts a request whose status does not come within 4 s", async () => {
+  it("aborts a request whose status does not come within 4 s, tries once more, and keeps nothing", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    let sent = 0;
     setImageFetch(
       (_url, init) =>
         new Promise((_resolve, reject) => {
+          sent++;
           init?.signal?.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
         }),
     );
     try {
       const url = `${base}/silent/g.png`;
-      const pending = fetchImage(url);
+      let done = false;
+      const pending = fetchImage(url).then((r) => ((done = true), r));
       await vi.advanceTimersByTimeAsync(3900);
-      expect(imageCache.has(url)).toBe(false);
+      expect([sent, done]).toEqual([1, false]);
       await vi.advanceTimersByTimeAsync(200);
+      expect([sent, done]).toEqual([2, false]); // the retry
+      await vi.advanceTimersByTimeAsync(4000);
       expect(await pending).toBeNull();
-      expect(imageCache.get(url)).toBeNull();
+      expect(sent).toBe(2);
+      expect(imageCache.has(url)).toBe(false);
     } finally {
       setImageFetch(null);
       vi.useRealTimers();
@@ -174,6 +184,145 @@ describe("fetchImage and preloadImages against a local server", () => {
       setImageFetch(null);
       warn.mockRestore();
       vi.useRealTimers();
+    }
+  });
+});
+
+describe("the request pool", () => {
+  const png = makePng(2, 2, () => [10, 200, 30, 255]);
+  beforeEach(() => imageCache.clear());
+
+  it("keeps at most six requests in flight and still fetches a pool far larger", async () => {
+    let now = 0;
+    let most = 0;
+    const seen = new Map<string, number>();
+    setImageFetch(async (input) => {
+      const url = String(input);
+      seen.set(url, (seen.get(url) ?? 0) + 1);
+      most = Math.max(most, ++now);
+      await new Promise((r) => setTimeout(r, 2));
+      now--;
+      return new Response(png as BodyInit, { status: 200 });
+    });
+    try {
+      const urls = Array.from({ length: 200 }, (_, i) => `http://pool.test/p/${i}.png`);
+      expect(await preloadImages([...urls, ...urls])).toBe(1);
+      expect(most).toBe(maxRequestsInFlight);
+      expect(seen.size).toBe(200);
+      expect([...seen.values()].every((n) => n === 1)).toBe(true);
+      // arrived once, reused: no further request
+      expect(await fetchImage(urls[7])).toEqual(png);
+      expect(seen.get(urls[7]!)).toBe(1);
+    } finally {
+      setImageFetch(null);
+    }
+  });
+
+  it("counts the time limit from sending, not from queueing behind others", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const replies: (() => void)[] = [];
+    const sentAt = new Map<string, number>();
+    let clock = 0;
+    setImageFetch((input, init) => {
+      sentAt.set(String(input), clock);
+      return new Promise((resolve, reject) => {
+        init?.signal?.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
+        replies.push(() => resolve(new Response(png as BodyInit, { status: 200 })));
+      });
+    });
+    try {
+      const urls = Array.from({ length: 12 }, (_, i) => `http://queue.test/q/${i}.png`);
+      const all = Promise.all(urls.map((u) => fetchImage(u)));
+      // the first six answer after 3.5 s; the next six are sent only then
+      clock = 3500;
+      await vi.advanceTimersByTimeAsync(3500);
+      replies.splice(0, 6).forEach((r) => r());
+      await vi.advanceTimersByTimeAsync(0);
+      expect(sentAt.get(urls[6]!)).toBe(3500);
+      // 3.5 s more: 7 s after queueing, 3.5 s after sending, within the limit
+      await vi.advanceTimersByTimeAsync(3500);
+      replies.splice(0, 6).forEach((r) => r());
+      const got = await all;
+      expect(got.every((b) => b !== null)).toBe(true);
+      expect(sentAt.size).toBe(12);
+    } finally {
+      setImageFetch(null);
+      vi.useRealTimers();
+    }
+  });
+
+  it.each([
+    ["a network error", () => Promise.reject(new TypeError("connection refused"))],
+    ["status 503", () => Promise.resolve(new Response(null, { status: 503 }))],
+  ])("retries once after %s and takes the second answer", async (_name, first) => {
+    let calls = 0;
+    setImageFetch(async () => (++calls === 1 ? first() : new Response(png as BodyInit, { status: 200 })));
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    try {
+      expect(await fetchImage("http://retry.test/r.png")).toEqual(png);
+      expect(calls).toBe(2);
+    } finally {
+      setImageFetch(null);
+      warn.mockRestore();
+    }
+  });
+
+  it("gives up after the second failure, and a later document asks again", async () => {
+    let calls = 0;
+    let up = false;
+    setImageFetch(async () => {
+      calls++;
+      if (!up) throw new TypeError("connection refused");
+      return new Response(png as BodyInit, { status: 200 });
+    });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    try {
+      const url = "http://down.test/d.png";
+      const scope = new PictureScope();
+      expect(await scope.load(url)).toEqual({ failure: "failed" });
+      expect(calls).toBe(2);
+      expect(scope.settled(url)).toBe(true);
+      expect(await scope.load(url)).toEqual({ failure: "failed" });
+      expect(calls).toBe(2); // remembered for this document
+      up = true;
+      const next = new PictureScope();
+      expect(next.settled(url)).toBe(false);
+      expect(await next.load(url)).toEqual({ bytes: png });
+      expect(calls).toBe(3);
+    } finally {
+      setImageFetch(null);
+      warn.mockRestore();
+    }
+  });
+
+  it("does not retry a 404: the pack lacks the picture", async () => {
+    let calls = 0;
+    setImageFetch(async () => (calls++, new Response(null, { status: 404 })));
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    try {
+      expect(await new PictureScope().load("http://absent.test/a.png")).toEqual({ failure: "absent" });
+      expect(calls).toBe(1);
+    } finally {
+      setImageFetch(null);
+      warn.mockRestore();
+    }
+  });
+
+  it("sends one request for a URL that two documents ask for at once", async () => {
+    let calls = 0;
+    setImageFetch(async () => {
+      calls++;
+      await new Promise((r) => setTimeout(r, 5));
+      return new Response(png as BodyInit, { status: 200 });
+    });
+    try {
+      const url = "http://twice.test/t.png";
+      const [a, b] = await Promise.all([new PictureScope().load(url), new PictureScope().load(url)]);
+      expect(a).toEqual({ bytes: png });
+      expect(b).toEqual({ bytes: png });
+      expect(calls).toBe(1);
+    } finally {
+      setImageFetch(null);
     }
   });
 });

@@ -35,8 +35,11 @@ export function flashcardImageUrl(key: string): string | undefined {
   return flashcardImageUrls.get(key);
 }
 
-/** URL → bytes, or null for a failure that is not retried until reload. */
+/** URL → bytes of every picture that arrived; kept for the page's life. Failures are never kept here. */
 export const imageCache = new Map<string, Uint8Array | null>();
+
+/** Requests to the content host at once, as a browser allows per host. */
+export const maxRequestsInFlight = 6;
 
 type FetchFn = typeof fetch;
 let fetchImpl: FetchFn | null = null;
@@ -46,14 +49,29 @@ export function setImageFetch(fn: FetchFn | null): void {
   fetchImpl = fn;
 }
 
-export async function fetchImage(url: string | undefined | null): Promise<Uint8Array | null> {
-  if (!url) return null;
-  if (imageCache.has(url)) return imageCache.get(url)!;
+/** "absent": the content host has no such picture (or the table no URL); "failed": it did not arrive. */
+export type PictureFailure = "absent" | "failed";
+export type PictureResult = { bytes: Uint8Array } | { failure: PictureFailure };
+
+let inFlight = 0;
+const waiting: (() => void)[] = [];
+
+async function withSlot<T>(task: () => Promise<T>): Promise<T> {
+  if (inFlight >= maxRequestsInFlight) await new Promise<void>((resolve) => waiting.push(resolve));
+  else inFlight++;
+  try {
+    return await task();
+  } finally {
+    const next = waiting.shift();
+    if (next) next(); // the slot passes straight on
+    else inFlight--;
+  }
+}
+
+// One attempt; the time limit starts when the request is sent, not while it waits for a slot.
+async function attempt(url: string): Promise<PictureResult & { retry?: boolean }> {
   const controller = new AbortController();
-  let timer: ReturnType<typeof setTimeout> | undefined = setTimeout(
-    () => controller.abort(),
-    imageFetchTimeoutMs,
-  );
+  let timer: ReturnType<typeof setTimeout> | undefined = setTimeout(() => controller.abort(), imageFetchTimeoutMs);
   const clear = () => {
     if (timer !== undefined) clearTimeout(timer);
     timer = undefined;
@@ -63,21 +81,79 @@ export async function fetchImage(url: string | undefined | null): Promise<Uint8A
     clear(); // the limit covers the status only, not the body
     if (!reply.ok) {
       console.warn(`[emoji] cdn fetch failed url=${url} status=${reply.status}`);
-      imageCache.set(url, null);
-      return null;
+      await reply.body?.cancel().catch(() => {});
+      const absent = reply.status === 404 || reply.status === 410;
+      return { failure: absent ? "absent" : "failed", retry: !absent };
     }
     let bytes: Uint8Array = new Uint8Array(await reply.arrayBuffer());
     if (transparentBackgroundFolders.some((folder) => url.includes(folder))) {
       bytes = await removeWhiteBackground(bytes);
     }
-    imageCache.set(url, bytes);
-    return bytes;
+    return { bytes };
   } catch (err) {
     clear();
     console.warn(`[emoji] cdn fetch error url=${url}`, err);
-    imageCache.set(url, null);
-    return null;
+    return { failure: "failed", retry: true };
   }
+}
+
+const requests = new Map<string, Promise<PictureResult>>();
+
+// Shared by every document asking while it runs; a timed-out or failed request is tried once more.
+function request(url: string): Promise<PictureResult> {
+  let pending = requests.get(url);
+  if (!pending) {
+    pending = (async () => {
+      try {
+        let r = await withSlot(() => attempt(url));
+        if (r.retry) r = await withSlot(() => attempt(url));
+        if ("bytes" in r) {
+          imageCache.set(url, r.bytes);
+          return { bytes: r.bytes };
+        }
+        return { failure: r.failure };
+      } finally {
+        requests.delete(url);
+      }
+    })();
+    requests.set(url, pending);
+  }
+  return pending;
+}
+
+/**
+ * What one document has met: a failure is remembered here, for this document only, so a later
+ * document asks again. Example: `const scope = new PictureScope(); await scope.load(url)`.
+ */
+export class PictureScope {
+  private readonly results = new Map<string, Promise<PictureResult>>();
+  private readonly failed = new Set<string>();
+
+  load(url: string | undefined | null): Promise<PictureResult> {
+    if (!url) return Promise.resolve({ failure: "absent" });
+    const bytes = imageCache.get(url);
+    if (bytes) return Promise.resolve({ bytes });
+    let result = this.results.get(url);
+    if (!result) {
+      result = request(url).then((r) => {
+        if ("failure" in r) this.failed.add(url);
+        return r;
+      });
+      this.results.set(url, result);
+    }
+    return result;
+  }
+
+  /** True when the picture is at hand or this document already met its failure. */
+  settled(url: string): boolean {
+    return !!imageCache.get(url) || this.failed.has(url);
+  }
+}
+
+/** The picture's bytes, or null; never rejects. Without a scope nothing of a failure is kept. */
+export async function fetchImage(url: string | undefined | null, scope: PictureScope = new PictureScope()): Promise<Uint8Array | null> {
+  const r = await scope.load(url);
+  return "bytes" in r ? r.bytes : null;
 }
 
 /** Makes the white connected to the border transparent, in place; enclosed white stays. */
@@ -135,15 +211,15 @@ export async function removeWhiteBackground(png: Uint8Array): Promise<Uint8Array
   }
 }
 
-/** Fetches all at once; 1 for none, 0 when the time limit struck, else the cached share. */
-export async function preloadImages(urls: readonly string[]): Promise<number> {
+/** Queues all (at most `maxRequestsInFlight` run at once); 1 for none, 0 when the time limit struck, else the cached share. */
+export async function preloadImages(urls: readonly string[], scope: PictureScope = new PictureScope()): Promise<number> {
   const distinct = [...new Set(urls)];
   if (distinct.length === 0) return 1;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const timeout = new Promise<"timeout">((resolve) => {
     timer = setTimeout(() => resolve("timeout"), preloadTimeoutMs);
   });
-  const all = Promise.all(distinct.map((url) => fetchImage(url)));
+  const all = Promise.all(distinct.map((url) => fetchImage(url, scope)));
   const first = await Promise.race([all, timeout]);
   clearTimeout(timer);
   if (first === "timeout") {

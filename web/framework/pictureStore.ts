@@ -1,0 +1,101 @@
+// What a picture costs to embed (decoding, splitting colour from alpha, deflating both) is paid
+// once per picture for the page's life; each document then embeds the stored streams.
+import { PDFContext, PDFImage, PngEmbedder, type PDFDocument, type PDFRef } from "pdf-lib";
+
+export interface EmbedCost {
+  width: number;
+  height: number;
+  bitsPerComponent: number;
+  /** Deflated RGB samples. */
+  image: Uint8Array;
+  /** Deflated alpha samples, when the picture has any. */
+  mask: Uint8Array | null;
+}
+
+// Keyed by the picture's bytes: one entry per arrived picture (its size is that of those bytes),
+// dropped with them when the picture cache lets them go.
+const costs = new WeakMap<Uint8Array, EmbedCost | Error>();
+
+interface DecodedPng {
+  image: { rgbChannel: Uint8Array; alphaChannel?: Uint8Array; bitsPerComponent: number; width: number; height: number };
+}
+
+/** The stored embed cost of PNG bytes, or the error that decoding them gave. */
+export async function embedCostOf(png: Uint8Array): Promise<EmbedCost | Error> {
+  const known = costs.get(png);
+  if (known) return known;
+  let cost: EmbedCost | Error;
+  try {
+    const decoded = (await PngEmbedder.for(png)) as unknown as DecodedPng;
+    const { rgbChannel, alphaChannel, bitsPerComponent, width, height } = decoded.image;
+    // pdf-lib's own deflate, so a stored picture is byte for byte what embedPng writes.
+    const scratch = PDFContext.create();
+    cost = {
+      width,
+      height,
+      bitsPerComponent,
+      image: scratch.flateStream(rgbChannel).getContents(),
+      mask: alphaChannel ? scratch.flateStream(alphaChannel).getContents() : null,
+    };
+  } catch (err) {
+    cost = err instanceof Error ? err : new Error(String(err));
+  }
+  costs.set(png, cost);
+  return cost;
+}
+
+// Writes the stored streams with the dictionaries pdf-lib's PNG embedder writes, in its order.
+async function embedStored(cost: EmbedCost, context: PDFContext, ref?: PDFRef): Promise<PDFRef> {
+  const { width, height, bitsPerComponent, image, mask } = cost;
+  const smask = mask
+    ? context.register(
+        context.stream(mask, {
+          Type: "XObject",
+          Subtype: "Image",
+          Height: height,
+          Width: width,
+          BitsPerComponent: bitsPerComponent,
+          ColorSpace: "DeviceGray",
+          Decode: [0, 1],
+          Filter: "FlateDecode",
+        }),
+      )
+    : undefined;
+  const xObject = context.stream(image, {
+    Type: "XObject",
+    Subtype: "Image",
+    BitsPerComponent: bitsPerComponent,
+    Width: width,
+    Height: height,
+    ColorSpace: "DeviceRGB",
+    SMask: smask,
+    Filter: "FlateDecode",
+  });
+  if (ref) {
+    context.assign(ref, xObject);
+    return ref;
+  }
+  return context.register(xObject);
+}
+
+// PDFImage takes only pdf-lib's own embedders, so this one is a PngEmbedder whose embedding
+// writes the stored streams instead of decoding and deflating again.
+function storedEmbedder(cost: EmbedCost): PngEmbedder {
+  const embedder = Object.create(PngEmbedder.prototype) as PngEmbedder;
+  Object.assign(embedder, {
+    bitsPerComponent: cost.bitsPerComponent,
+    width: cost.width,
+    height: cost.height,
+    colorSpace: "DeviceRGB",
+    embedIntoContext: (context: PDFContext, ref?: PDFRef) => embedStored(cost, context, ref),
+  });
+  return embedder;
+}
+
+/** Adds a stored picture to a document, as `doc.embedPng` would; written when the document is saved. */
+export function embedStoredPicture(doc: PDFDocument, cost: EmbedCost): PDFImage {
+  const image = PDFImage.of(doc.context.nextRef(), doc, storedEmbedder(cost));
+  // embedPng keeps its images in this list so that save() writes them; ours go the same way.
+  (doc as unknown as { images: PDFImage[] }).images.push(image);
+  return image;
+}

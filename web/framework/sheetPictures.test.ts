@@ -1,0 +1,188 @@
+import { PDFDocument, PDFName, PDFRawStream } from "pdf-lib";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { GenerateOptions } from "./contract";
+import { addSheetPage, finishSheetDocument, generateSheet, setupSheetDocument } from "./document";
+import { provideCjkFontBytes, resetCjkFontSlot } from "./fonts";
+import { makePng } from "./nodeSupport";
+import { embedCostOf, embedStoredPicture } from "./pictureStore";
+import { flashcardImageUrls, imageCache, setImageFetch } from "./pictures";
+
+const allKeys = [...flashcardImageUrls.keys()];
+const png = makePng(6, 6, (x, y) => [x * 40, y * 40, 90, (x + y) * 20]);
+
+function colourImages(bytes: Uint8Array): Promise<number> {
+  return PDFDocument.load(bytes).then(
+    (doc) =>
+      doc.context
+        .enumerateIndirectObjects()
+        .filter(([, o]) => o instanceof PDFRawStream && o.dict.get(PDFName.of("ColorSpace")) === PDFName.of("DeviceRGB")).length,
+  );
+}
+
+// A sheet that asks for its pictures one by one, as most generators do, and preloads a larger set.
+function sheetDrawing(keys: readonly string[], preload: readonly string[] = []) {
+  let runs = 0;
+  const generatePdf = async (_params: unknown, options?: GenerateOptions) => {
+    runs++;
+    const sheet = await setupSheetDocument({ tag: "test", params: {}, options, imageKeys: preload, preloadLog: "preload_slugs" });
+    const page = addSheetPage(sheet);
+    let x = 0;
+    for (const key of keys) {
+      const img = await sheet.image(key);
+      if (img) page.drawImage(img, { x: (x += 7) % 580, y: 400, width: 6, height: 6 });
+    }
+    return finishSheetDocument(sheet, options);
+  };
+  return { generatePdf, runs: () => runs };
+}
+
+interface FakeHost {
+  requests: Map<string, number>;
+  most: number;
+}
+
+function serve(answer: (path: string) => Response | Promise<Response>, delayMs = 3): FakeHost {
+  const host: FakeHost = { requests: new Map(), most: 0 };
+  let now = 0;
+  setImageFetch(async (input) => {
+    const path = new URL(String(input)).pathname;
+    host.requests.set(path, (host.requests.get(path) ?? 0) + 1);
+    host.most = Math.max(host.most, ++now);
+    try {
+      await new Promise((r) => setTimeout(r, delayMs));
+      return await answer(path);
+    } finally {
+      now--;
+    }
+  });
+  return host;
+}
+
+const withoutDates = (bytes: Uint8Array) => Buffer.from(bytes).toString("latin1").replace(/\/(CreationDate|ModDate) \(D:[^)]*\)/g, "");
+
+const keyPath = (key: string) => new URL(flashcardImageUrls.get(key)!).pathname;
+
+beforeEach(() => {
+  imageCache.clear();
+  provideCjkFontBytes(null);
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+afterEach(() => {
+  setImageFetch(null);
+  resetCjkFontSlot();
+  vi.restoreAllMocks();
+});
+
+describe("stored embed cost", () => {
+  it.each([
+    ["with alpha", png],
+    ["opaque", makePng(5, 3, (x, y) => [x * 50, 200, y * 70, 255])],
+  ])("writes the same PDF as embedPng (%s)", async (_name, picture) => {
+    const build = async (stored: boolean) => {
+      const doc = await PDFDocument.create();
+      const when = new Date(Date.UTC(2026, 5, 7));
+      doc.setCreationDate(when);
+      doc.setModificationDate(when);
+      const page = doc.addPage([595, 842]);
+      const cost = await embedCostOf(picture);
+      if (cost instanceof Error) throw cost;
+      const img = stored ? embedStoredPicture(doc, cost) : await doc.embedPng(picture);
+      page.drawImage(img, { x: 10, y: 10, width: 30, height: 30 });
+      page.drawImage(img, { x: 50, y: 10, width: 20, height: 20 });
+      return doc.save();
+    };
+    expect(Buffer.from(await build(true)).equals(Buffer.from(await build(false)))).toBe(true);
+  });
+
+  it("decodes a picture once however many documents embed it, and keeps a broken one's error", async () => {
+    const a = await embedCostOf(png);
+    expect(await embedCostOf(png)).toBe(a);
+    const broken = await embedCostOf(new Uint8Array([1, 2, 3]));
+    expect(broken).toBeInstanceOf(Error);
+  });
+});
+
+describe("generateSheet", () => {
+  it("draws every picture of a serial sheet, fetched a few at a time, and asks for nothing twice", async () => {
+    const keys = allKeys.slice(0, 90);
+    const host = serve(() => new Response(png as BodyInit, { status: 200 }));
+    const sheet = sheetDrawing(keys);
+    const first = await generateSheet(sheet.generatePdf, {});
+    expect(first.missingPictures).toEqual([]);
+    expect(await colourImages(first.bytes)).toBe(90);
+    expect(host.requests.size).toBe(90);
+    expect([...host.requests.values()].every((n) => n === 1)).toBe(true);
+    expect(host.most).toBeGreaterThan(1); // in parallel, though the sheet asks one by one
+    expect(host.most).toBeLessThanOrEqual(6);
+    expect(sheet.runs()).toBe(2);
+
+    const again = await generateSheet(sheet.generatePdf, {});
+    expect(sheet.runs()).toBe(3); // everything in memory: one pass
+    expect(host.requests.size).toBe(90);
+    expect(withoutDates(again.bytes)).toBe(withoutDates(first.bytes));
+    expect(await colourImages(again.bytes)).toBe(90);
+  });
+
+  it("requests only what the document draws; a bare call still preloads the whole set", async () => {
+    const preload = allKeys.slice(0, 120);
+    const drawn = [preload[3]!, preload[50]!, preload[99]!];
+    const host = serve(() => new Response(png as BodyInit, { status: 200 }), 0);
+    const sheet = sheetDrawing(drawn, preload);
+    const log = vi.mocked(console.log);
+    await generateSheet(sheet.generatePdf, {});
+    expect([...host.requests.keys()].sort()).toEqual(drawn.map(keyPath).sort());
+    expect(log.mock.calls.filter((c) => String(c[0]).includes("preload_slugs count=120"))).toHaveLength(1);
+    expect(log.mock.calls.filter((c) => String(c[0]).includes("generate_pdf params="))).toHaveLength(1);
+
+    imageCache.clear();
+    host.requests.clear();
+    await sheet.generatePdf({}, {});
+    expect(host.requests.size).toBe(120);
+  });
+
+  it("reports the pictures it could not draw, with why, in the result and in options.report", async () => {
+    const [ok, absent, broken, down] = allKeys.slice(200, 204) as [string, string, string, string];
+    serve((path) => {
+      if (path === keyPath(absent)) return new Response(null, { status: 404 });
+      if (path === keyPath(broken)) return new Response(new Uint8Array([9, 9, 9]) as BodyInit, { status: 200 });
+      if (path === keyPath(down)) throw new TypeError("connection refused");
+      return new Response(png as BodyInit, { status: 200 });
+    });
+    const sheet = sheetDrawing([ok, absent, "no-such-key", broken, down, absent]);
+    const report = { missingPictures: [] as { key: string; reason: string }[] };
+    const r = await generateSheet(sheet.generatePdf, {}, { report });
+    const want = [
+      { key: absent, reason: "absent" },
+      { key: "no-such-key", reason: "absent" },
+      { key: broken, reason: "embed" },
+      { key: down, reason: "failed" },
+    ];
+    expect(r.missingPictures).toEqual(want);
+    expect(report.missingPictures).toEqual(want);
+    expect(await colourImages(r.bytes)).toBe(1);
+
+    // a bare generatePdf fills the optional report too
+    const bare = { missingPictures: [] as { key: string; reason: string }[] };
+    await sheet.generatePdf({}, { report: bare });
+    expect(bare.missingPictures.map((m) => m.key)).toEqual([absent, "no-such-key", broken, down]);
+  });
+
+  it("forgets a failure after its document: once the host is back, the next document is whole", async () => {
+    const keys = allKeys.slice(300, 330);
+    let up = false;
+    const host = serve(() => {
+      if (!up) throw new TypeError("connection refused");
+      return new Response(png as BodyInit, { status: 200 });
+    }, 0);
+    const sheet = sheetDrawing(keys);
+    const down = await generateSheet(sheet.generatePdf, {});
+    expect(down.missingPictures).toHaveLength(30);
+    expect(down.missingPictures.every((m) => m.reason === "failed")).toBe(true);
+    expect([...host.requests.values()].every((n) => n === 2)).toBe(true); // tried twice, within one document
+    up = true;
+    const back = await generateSheet(sheet.generatePdf, {});
+    expect(back.missingPictures).toEqual([]);
+    expect(await colourImages(back.bytes)).toBe(30);
+  });
+});
