@@ -1,6 +1,6 @@
 import { PDFDocument, PDFName, PDFRawStream } from "pdf-lib";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { GenerateOptions } from "./contract";
+import type { GenerateOptions, MissingPicture } from "./contract";
 import { addSheetPage, finishSheetDocument, generateSheet, setupSheetDocument } from "./document";
 import { provideCjkFontBytes, resetCjkFontSlot } from "./fonts";
 import { makePng } from "./nodeSupport";
@@ -150,7 +150,7 @@ describe("generateSheet", () => {
       return new Response(png as BodyInit, { status: 200 });
     });
     const sheet = sheetDrawing([ok, absent, "no-such-key", broken, down, absent]);
-    const report = { missingPictures: [] as { key: string; reason: string }[] };
+    const report = { missingPictures: [] as MissingPicture[] };
     const r = await generateSheet(sheet.generatePdf, {}, { report });
     const want = [
       { key: absent, reason: "absent" },
@@ -163,7 +163,7 @@ describe("generateSheet", () => {
     expect(await colourImages(r.bytes)).toBe(1);
 
     // a bare generatePdf fills the optional report too
-    const bare = { missingPictures: [] as { key: string; reason: string }[] };
+    const bare = { missingPictures: [] as MissingPicture[] };
     await sheet.generatePdf({}, { report: bare });
     expect(bare.missingPictures.map((m) => m.key)).toEqual([absent, "no-such-key", broken, down]);
   });
