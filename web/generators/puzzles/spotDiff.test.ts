@@ -6,11 +6,16 @@ import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupp
 import {
   LOWER_PANEL_BOTTOM,
   PANEL_HEIGHT,
+  PANEL_WIDTH,
+  PANEL_X,
   UPPER_PANEL_BOTTOM,
+  RING_RADIUS,
   circledNumber,
+  findableDifferences,
   makeSpotDiffPage,
   normalizeSpotDiffParams,
   panelPoint,
+  ringCentre,
   spotDiffDefaults,
   spotDiffDifficulties,
   spotDiffGenerator,
@@ -117,11 +122,19 @@ describe("pages", () => {
         const seen = observedChanges(p);
         expect(seen).toHaveLength(p.diffs.length);
         for (const d of p.diffs) expect(seen.some((s) => s.type === d.type && near(s.pos, d.pos)), `${seed}/${i} ${d.type}`).toBe(true);
+        // every picture lies wholly inside its panel, clear of the border and the label above it
         for (const o of [...p.sceneA, ...p.sceneB]) {
-          expect(o.x).toBeGreaterThanOrEqual(0.06);
-          expect(o.x).toBeLessThanOrEqual(0.94);
-          expect(o.y).toBeGreaterThanOrEqual(0.08);
-          expect(o.y).toBeLessThanOrEqual(0.92);
+          expect(o.x * PANEL_WIDTH - o.size / 2, `${seed}/${i} ${o.emoji}`).toBeGreaterThanOrEqual(1.99);
+          expect(o.x * PANEL_WIDTH + o.size / 2).toBeLessThanOrEqual(PANEL_WIDTH - 1.99);
+          expect(o.y * PANEL_HEIGHT - o.size / 2).toBeGreaterThanOrEqual(1.99);
+          expect(o.y * PANEL_HEIGHT + o.size / 2).toBeLessThanOrEqual(PANEL_HEIGHT - 1.99);
+        }
+        // a move is never cut short by the border
+        const before = new Map(p.sceneA.map((o) => [o.id, o]));
+        for (const d of p.diffs.filter((x) => x.type === "MOVE")) {
+          const a = before.get(d.id)!;
+          expect(Math.abs(d.pos[0] - a.x)).toBeGreaterThanOrEqual(0.04 - 1e-12);
+          expect(Math.abs(d.pos[1] - a.y)).toBeGreaterThanOrEqual(0.06 - 1e-12);
         }
         // Objects sit in distinct slots in both scenes.
         const slots = p.sceneB.map((o) => `${Math.floor(o.x * 5)},${Math.floor(o.y * 4)}`);
@@ -293,7 +306,7 @@ describe("document", () => {
     }
   });
 
-  it("a missing picture leaves its objects out of both panels, the differences unchanged", async () => {
+  it("a missing picture leaves its objects out of both panels", async () => {
     const p = params({ seed: 5, difficulty: "medium", count: 1 });
     const model = makeSpotDiffPage(p, 0);
     const missing = model.sceneA.map((o) => o.emoji).find((k) => flashcardImageUrl(k) !== undefined)!;
@@ -306,7 +319,120 @@ describe("document", () => {
     expect(placed.some((x) => keyOfWidth.get(x.tag) === missing)).toBe(false);
     expectPanel(placed.filter(inPanel(UPPER_PANEL_BOTTOM)), model.sceneA, UPPER_PANEL_BOTTOM, shown);
     expectPanel(placed.filter(inPanel(LOWER_PANEL_BOTTOM)), model.sceneB, LOWER_PANEL_BOTTOM, shown);
-    expect(page!.runs.filter((r) => /^[①-⑫]$/.test(r.str) && Math.abs(r.y - 164.5) < 0.5)).toHaveLength(model.diffs.length);
+    const findable = findableDifferences(model, shown);
+    expect(page!.runs.filter((r) => /^[①-⑫]$/.test(r.str) && Math.abs(r.y - 164.5) < 0.5)).toHaveLength(findable.length);
+  });
+
+  /** Red ring segments drawn while the callback runs. */
+  async function ringSegments<T>(run: () => Promise<T>): Promise<{ result: T; segments: { start: { x: number; y: number }; end: { x: number; y: number } }[] }> {
+    const segments: { start: { x: number; y: number }; end: { x: number; y: number } }[] = [];
+    const orig = PDFPage.prototype.drawLine;
+    const spy = vi.spyOn(PDFPage.prototype, "drawLine").mockImplementation(function (this: PDFPage, o) {
+      const c = o.color as { red?: number } | undefined;
+      if (c?.red === 0.86 && o.thickness === 1.5) segments.push({ start: o.start, end: o.end });
+      return orig.call(this, o);
+    });
+    try {
+      return { result: await run(), segments };
+    } finally {
+      spy.mockRestore();
+    }
+  }
+
+  it("a difference whose picture is not drawn is neither counted nor ringed; the others are renumbered", async () => {
+    // a page where one removed object's picture is used by no other object of either scene
+    let found: { p: SpotDiffParams; model: SpotDiffPage; key: string; at: number } | undefined;
+    for (let seed = 1; seed < 200 && !found; seed++) {
+      const p = params({ seed, difficulty: "medium", count: 1 });
+      const model = makeSpotDiffPage(p, 0);
+      const all = [...model.sceneA, ...model.sceneB];
+      const at = model.diffs.findIndex((d) => {
+        if (d.type !== "REMOVE") return false;
+        const key = model.sceneA.find((o) => o.id === d.id)!.emoji;
+        return all.filter((o) => o.emoji === key).length === 1 && flashcardImageUrl(key) !== undefined;
+      });
+      if (at > 0 && at < model.diffs.length - 1) {
+        found = { p, model, key: model.sceneA.find((o) => o.id === model.diffs[at]!.id)!.emoji, at };
+      }
+    }
+    if (!found) throw new Error("no page with a lone removed picture");
+    const { p, model, key, at } = found;
+    const total = model.diffs.length;
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+
+    // with every picture drawn: all differences counted and ringed
+    const whole = await ringSegments(async () => readPdf(await spotDiffGenerator.generatePdf({ ...p, withAnswer: true })));
+    expect(whole.segments).toHaveLength(12 * total);
+    const [plainWhole] = await readPdf(await spotDiffGenerator.generatePdf(p));
+    expect(squash(plainWhole!.text)).toContain(`找出 ${total} 处不同`);
+
+    // the same page with that one picture missing
+    imageCache.clear();
+    failing = new Set([key]);
+    const [plain] = await readPdf(await spotDiffGenerator.generatePdf(p));
+    expect(squash(plain!.text)).toContain(`找出 ${total - 1} 处不同`);
+    const tally = plain!.runs.filter((r) => /^[①-⑫]$/.test(r.str) && Math.abs(r.y - 164.5) < 0.5);
+    expect(tally.map((r) => r.str)).toEqual(Array.from({ length: total - 1 }, (_, k) => circledNumber(k + 1)));
+
+    const { result: answer, segments } = await ringSegments(async () => readPdf(await spotDiffGenerator.generatePdf({ ...p, withAnswer: true })));
+    expect(segments).toHaveLength(12 * (total - 1));
+    const ringAt = (pos: readonly [number, number]) => {
+      const [X, Y] = ringCentre(LOWER_PANEL_BOTTOM, pos);
+      return segments.some((sg) => Math.abs(sg.start.x - (X + RING_RADIUS)) < 1e-6 && Math.abs(sg.start.y - Y) < 1e-6);
+    };
+    expect(ringAt(model.diffs[at]!.pos)).toBe(false);
+    model.diffs.forEach((d, k) => k !== at && expect(ringAt(d.pos), `difference ${k + 1}`).toBe(true));
+    const numbers = answer[0]!.runs.filter((r) => /^[①-⑫]$/.test(r.str)).map((r) => r.str);
+    expect(numbers).toEqual(Array.from({ length: total - 1 }, (_, k) => circledNumber(k + 1)));
+  });
+
+  it("findable differences: each kind needs its object drawn where it differs", () => {
+    const o = (id: number, emoji: string): SceneObject => ({ id, emoji, x: 0.5, y: 0.5, size: 40 });
+    const page = {
+      sceneA: [o(0, "a"), o(1, "b"), o(2, "c"), o(3, "d")],
+      sceneB: [o(1, "b2"), { ...o(2, "c"), size: 60 }, o(3, "d"), o(9, "e")],
+      diffs: [
+        { type: "REMOVE", pos: [0.5, 0.5], index: 1, id: 0 },
+        { type: "CHANGE", pos: [0.5, 0.5], index: 2, id: 1 },
+        { type: "SIZE", pos: [0.5, 0.5], index: 3, id: 2 },
+        { type: "ADD", pos: [0.5, 0.5], index: 4, id: 9 },
+      ],
+    } as unknown as SpotDiffPage;
+    const kinds = (drawn: string[]) => findableDifferences(page, (k) => drawn.includes(k)).map((d) => `${d.index}${d.type}`);
+    expect(kinds(["a", "b", "b2", "c", "d", "e"])).toEqual(["1REMOVE", "2CHANGE", "3SIZE", "4ADD"]);
+    expect(kinds(["b", "c", "d", "e"])).toEqual(["1CHANGE", "2SIZE", "3ADD"]);
+    // a change still shows when only one of its two pictures is drawn, not when neither is
+    expect(kinds(["a", "b2", "c", "e"])).toEqual(["1REMOVE", "2CHANGE", "3SIZE", "4ADD"]);
+    expect(kinds(["a", "c"])).toEqual(["1REMOVE", "2SIZE"]);
+    expect(kinds([])).toEqual([]);
+  });
+
+  it("rings and their numbers stay inside the lower panel on every page", async () => {
+    for (const [difficulty, seed] of [["expert", 1], ["hard", 7], ["medium", 19], ["expert", 23]] as const) {
+      const p = params({ difficulty, seed, count: 3, withAnswer: true });
+      const { result: pages, segments } = await ringSegments(async () => readPdf(await spotDiffGenerator.generatePdf(p)));
+      for (const sg of segments) {
+        for (const pt of [sg.start, sg.end]) {
+          expect(pt.x).toBeGreaterThan(PANEL_X);
+          expect(pt.x).toBeLessThan(PANEL_X + PANEL_WIDTH);
+          expect(pt.y).toBeGreaterThan(LOWER_PANEL_BOTTOM);
+          expect(pt.y).toBeLessThan(LOWER_PANEL_BOTTOM + PANEL_HEIGHT);
+        }
+      }
+      for (const page of pages) {
+        for (const r of page.runs.filter((x) => /^[①-⑫]$/.test(x.str))) {
+          expect(r.x).toBeGreaterThan(PANEL_X);
+          expect(r.x + r.width).toBeLessThan(PANEL_X + PANEL_WIDTH);
+          expect(r.y).toBeGreaterThan(LOWER_PANEL_BOTTOM);
+          expect(r.y + 13).toBeLessThan(LOWER_PANEL_BOTTOM + PANEL_HEIGHT);
+        }
+      }
+    }
+    // a difference in a corner: the ring is pulled in just enough
+    const [X, Y] = ringCentre(LOWER_PANEL_BOTTOM, [0.01, 0.99]);
+    expect(X - RING_RADIUS).toBeGreaterThan(PANEL_X);
+    expect(Y + RING_RADIUS).toBeLessThan(LOWER_PANEL_BOTTOM + PANEL_HEIGHT);
+    expect(ringCentre(LOWER_PANEL_BOTTOM, [0.5, 0.5])).toEqual(panelPoint(LOWER_PANEL_BOTTOM, 0.5, 0.5));
   });
 
   it("English fallback without the CJK font: English texts, no panel labels or tally, plain ring numbers", async () => {

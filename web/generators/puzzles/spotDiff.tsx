@@ -104,6 +104,8 @@ export interface Difference {
   type: DiffKind;
   pos: [number, number];
   index: number;
+  /** The object it is made on: the removed one of scene A, else the one of scene B. */
+  id: number;
 }
 
 export interface SpotDiffPage {
@@ -116,7 +118,23 @@ export interface SpotDiffPage {
 
 const COLUMNS = 5;
 const ROWS = 4;
+/** Space kept between a picture and its panel's border, in pt. */
+const PANEL_MARGIN = 2;
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
+
+/** The centre range (fractions) that keeps a picture of this size inside its panel. */
+function fitRange(size: number): { x: [number, number]; y: [number, number] } {
+  const mx = (size / 2 + PANEL_MARGIN) / PANEL_WIDTH;
+  const my = (size / 2 + PANEL_MARGIN) / PANEL_HEIGHT;
+  return { x: [mx, 1 - mx], y: [my, 1 - my] };
+}
+
+/** Moves an object's centre just far enough that its whole picture lies inside the panel. */
+export function fitInPanel(o: SceneObject): void {
+  const r = fitRange(o.size);
+  o.x = clamp(o.x, r.x[0], r.x[1]);
+  o.y = clamp(o.y, r.y[0], r.y[1]);
+}
 
 export function jitterSlot(c: number, r: number, rng: Rng): [number, number] {
   const x = (c + 0.5) / COLUMNS + (rng() - 0.5) * (1 / COLUMNS) * 0.3;
@@ -137,6 +155,7 @@ export function buildScene(objects: number, pool: readonly string[], rng: Rng): 
   const order = shuffle(slots, rng);
   const used = Math.min(objects, order.length);
   const scene = order.slice(0, used).map((slot, k) => placeObject(k, slot, pool, rng));
+  scene.forEach(fitInPanel);
   return { scene, free: order.slice(used) };
 }
 
@@ -184,7 +203,7 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
   );
   const sceneB = sceneA.map((o) => ({ ...o }));
   const diffs: Difference[] = [];
-  const record = (type: DiffKind, x: number, y: number) => diffs.push({ type, pos: [x, y], index: diffs.length + 1 });
+  const record = (type: DiffKind, o: SceneObject) => diffs.push({ type, pos: [o.x, o.y], index: diffs.length + 1, id: o.id });
   let nextId = level.objects;
   let nextFree = 0;
   let nextVictim = 0;
@@ -196,8 +215,9 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
       if (slot) {
         nextFree++;
         const added = placeObject(nextId++, slot, theme.pool, rng);
+        fitInPanel(added);
         sceneB.push(added);
-        record("ADD", added.x, added.y);
+        record("ADD", added);
         continue;
       }
       kind = "CHANGE";
@@ -210,12 +230,13 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
     switch (kind) {
       case "REMOVE":
         sceneB.splice(at, 1);
-        record("REMOVE", obj.x, obj.y);
+        record("REMOVE", obj);
         break;
       case "SIZE": {
         const factor = rng() < 0.5 ? 0.6 : 1.55;
         obj.size = clamp(obj.size * factor, 26, 66);
-        record("SIZE", obj.x, obj.y);
+        fitInPanel(obj);
+        record("SIZE", obj);
         break;
       }
       case "MOVE": {
@@ -223,20 +244,50 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
         const sy = rng() < 0.5 ? -1 : 1;
         const dx = sx * (0.04 + rng() * 0.04);
         const dy = sy * (0.06 + rng() * 0.05);
-        obj.x = clamp(obj.x + dx, 0.06, 0.94);
-        obj.y = clamp(obj.y + dy, 0.08, 0.92);
-        record("MOVE", obj.x, obj.y);
+        // a move that the panel's border would cut short goes the other way, so it always shows
+        const r = fitRange(obj.size);
+        const along = (v: number, d: number, [lo, hi]: [number, number]) => (v + d < lo || v + d > hi ? clamp(v - d, lo, hi) : v + d);
+        obj.x = along(obj.x, dx, r.x);
+        obj.y = along(obj.y, dy, r.y);
+        record("MOVE", obj);
         break;
       }
       case "CHANGE": {
         const candidates = changeCandidates(theme, obj.emoji);
         obj.emoji = candidates[Math.floor(rng() * candidates.length)]!;
-        record("CHANGE", obj.x, obj.y);
+        record("CHANGE", obj);
         break;
       }
     }
   }
   return { sceneA, sceneB, diffs, theme, difficulty: params.difficulty };
+}
+
+/**
+ * The differences a child can find once the pictures are drawn, numbered 1..n: a removal shows
+ * only when scene A draws the object, an addition when scene B draws it, a resize or move when
+ * both do, a change when either does. `drawn(key)` tells whether the sheet drew that picture.
+ */
+export function findableDifferences(page: SpotDiffPage, drawn: (key: string) => boolean): Difference[] {
+  const before = new Map(page.sceneA.map((o) => [o.id, o]));
+  const after = new Map(page.sceneB.map((o) => [o.id, o]));
+  const out: Difference[] = [];
+  for (const d of page.diffs) {
+    const a = before.get(d.id);
+    const b = after.get(d.id);
+    const seenA = a !== undefined && drawn(a.emoji);
+    const seenB = b !== undefined && drawn(b.emoji);
+    const findable = d.type === "REMOVE" ? seenA : d.type === "ADD" ? seenB : d.type === "CHANGE" ? seenA || seenB : seenA && seenB;
+    if (findable) out.push({ ...d, index: out.length + 1 });
+  }
+  return out;
+}
+
+/** Where a ring is drawn: on its difference, pulled in so that the whole ring stays in the panel. */
+export function ringCentre(bottom: number, pos: readonly [number, number]): [number, number] {
+  const [X, Y] = panelPoint(bottom, pos[0], pos[1]);
+  const inset = RING_RADIUS + RING_WIDTH / 2 + 1;
+  return [clamp(X, PANEL_X + inset, PANEL_X + PANEL_WIDTH - inset), clamp(Y, bottom + inset, bottom + PANEL_HEIGHT - inset)];
 }
 
 /** "①".."⑫" for 1..12, plain digits above. */
@@ -272,6 +323,7 @@ const panelBorder: RgbFraction = [0.65, 0.65, 0.7];
 const PANEL_LABEL_SIZE = 12;
 const PANEL_LABEL_RISE = 4;
 export const RING_RADIUS = 22;
+const RING_WIDTH = 1.5;
 const RING_ARCS = 24;
 const RING_LABEL_DX = 18;
 const RING_LABEL_DY = 14;
@@ -309,11 +361,20 @@ function drawDashedRing(page: PDFPage, cx: number, cy: number, r: number): void 
     page.drawLine({
       start: { x: cx + r * Math.cos(a0), y: cy + r * Math.sin(a0) },
       end: { x: cx + r * Math.cos(a1), y: cy + r * Math.sin(a1) },
-      thickness: 1.5,
+      thickness: RING_WIDTH,
       color: color(answerRed),
       lineCap: LineCapStyle.Round,
     });
   }
+}
+
+/** The number beside a ring: upper right, or mirrored where that would leave the panel. */
+export function ringLabelAt(X: number, Y: number, width: number): [number, number] {
+  const top = LOWER_PANEL_BOTTOM + PANEL_HEIGHT;
+  const right = PANEL_X + PANEL_WIDTH;
+  const x = X + RING_LABEL_DX + width > right - 1 ? X - RING_LABEL_DX - width : X + RING_LABEL_DX;
+  const y = Y + RING_LABEL_DY + RING_LABEL_SIZE > top - 1 ? Y - RING_LABEL_DY - RING_LABEL_SIZE : Y + RING_LABEL_DY;
+  return [x, y];
 }
 
 function drawTally(sheet: SheetDocument, page: PDFPage, n: number): void {
@@ -345,7 +406,12 @@ export async function generateSpotDiffPdf(raw: SpotDiffParams, options: Generate
   for (let i = 0; i < pages; i++) {
     const model = makeSpotDiffPage(params, i);
     const { theme } = model;
-    const n = model.diffs.length;
+    // count and ring only what the panels show
+    const keys = [...new Set([...model.sceneA, ...model.sceneB].map((o) => o.emoji))];
+    const pictures = await Promise.all(keys.map((k) => sheet.image(k)));
+    const drawnKeys = new Set(keys.filter((_, k) => pictures[k] !== null));
+    const diffs = findableDifferences(model, (k) => drawnKeys.has(k));
+    const n = diffs.length;
     const level = spotDiffLevels[model.difficulty];
     const page = addSheetPage(sheet);
     if (params.decorate) await drawPageFrame(sheet, page, theme);
@@ -370,12 +436,14 @@ export async function generateSpotDiffPdf(raw: SpotDiffParams, options: Generate
       drawCentredText(page, "找 不 同", LOWER_PANEL_BOTTOM + PANEL_HEIGHT + PANEL_LABEL_RISE, style);
     }
     if (params.withAnswer) {
-      for (const d of model.diffs) {
-        const [X, Y] = panelPoint(LOWER_PANEL_BOTTOM, d.pos[0], d.pos[1]);
+      for (const d of diffs) {
+        const [X, Y] = ringCentre(LOWER_PANEL_BOTTOM, d.pos);
         drawDashedRing(page, X, Y, RING_RADIUS);
         // Helvetica has no circled digits; the fallback ring carries the plain number.
         const label = cjk ? circledNumber(d.index) : String(d.index);
-        drawText(page, label, X + RING_LABEL_DX, Y + RING_LABEL_DY, { font: cjk ?? helvetica, size: RING_LABEL_SIZE, color: answerRed });
+        const font = cjk ?? helvetica;
+        const [lx, ly] = ringLabelAt(X, Y, textWidth(font, label, RING_LABEL_SIZE));
+        drawText(page, label, lx, ly, { font, size: RING_LABEL_SIZE, color: answerRed });
       }
     } else if (cjk) {
       drawTally(sheet, page, n);
