@@ -52,7 +52,8 @@ test('coverage script: per-folder counts of the tables and of the built files ag
   const n = rows.filter((r) => r.picture).length;
   assert.match(fromTables.stdout, new RegExp(`\\n  birds +${n}/${rows.length} *\\n`));
   const missing = rows.filter((r) => !r.picture).map((r) => r.key).join(', ');
-  assert.ok(fromTables.stdout.includes(`    birds: ${missing}\n`));
+  if (missing) assert.ok(fromTables.stdout.includes(`    birds: ${missing}\n`));
+  else assert.doesNotMatch(fromTables.stdout, /\n {4}birds: /);
   for (const t of ['flashcard', 'outline', 'coloring', 'poems']) assert.match(fromTables.stdout, new RegExp(`== ${t} .*: \\d+/\\d+ = [\\d.]+%`));
 });
 

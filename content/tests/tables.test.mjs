@@ -72,7 +72,9 @@ test('the choices that are easy to get wrong stay right', () => {
     ['keycap-asterisk', '002A-FE0F-20E3'], // shares a slug with "keycap: #"
     ['keycap-hashtag', '0023-FE0F-20E3'],
     ['a-is-for-apple', '1F34E'],
-    ['blue-jay', ''], // no fitting picture rather than a wrong one
+    ['blue-jay', 'draw:blue-jay'], // our own drawing: OpenMoji has no jay
+    ['rubber-eraser', 'icon:eraser'], // the Iconify set's eraser, not a pencil
+    ['cabbage', 'draw:cabbage'], // no longer the leafy-green picture of its neighbours
   ];
   for (const [key, want] of cases) assert.equal(pick(key), want, key);
   for (const r of tables.flashcard) if (r.picture) assert.doesNotMatch(r.picture, /^F8FF/, `${r.key} uses a brand logo`);
