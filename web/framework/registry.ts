@@ -4,6 +4,7 @@ import { verticalCalcGenerator } from "../generators/math/verticalCalc";
 import { wordSumDiffGenerator } from "../generators/math/wordSumDiff";
 import { gradeOralGenerator } from "../generators/math/gradeOral";
 import { numberBondsGenerator } from "../generators/math/numberBonds";
+import { gradeWorksheetGenerator } from "../generators/math/gradeWorksheet";
 import { schulteGenerator } from "../generators/puzzles/schulte";
 import { sudokuGenerator } from "../generators/puzzles/sudoku";
 import { stroopGenerator } from "../generators/puzzles/stroop";
@@ -70,7 +71,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));
