@@ -128,10 +128,17 @@ describe("circle-target content", () => {
     for (const k of d.slice(0, 5)) expect(pool("vegetables")).toContain(k);
   });
 
-  it("names: 119 entries, a key without one names itself; is pure, seed 0 ≡ seed 1", () => {
+  it("every picture a list can name has a Chinese name, never an English key", () => {
+    for (const key of new Set(countTopicRows.flatMap((t) => t.pool))) expect(circleTargetName(key), key).not.toMatch(/[a-z]/);
+  });
+
+  it("names: 119 entries, other keys named by the picture dictionaries; is pure, seed 0 ≡ seed 1", () => {
     expect(Object.keys(circleTargetNames)).toHaveLength(119);
     expect(circleTargetName("lion")).toBe("狮子");
-    expect(circleTargetName("butterfly")).toBe("butterfly");
+    // Keys without a sheet name take the picture dictionaries' name, never the key.
+    expect(circleTargetName("butterfly")).toBe("蝴蝶");
+    expect(circleTargetName("hulusi")).toBe("葫芦丝");
+    expect(circleTargetName("sport-utility-vehicle")).toBe("越野车");
     expect(buildCircleTargetPage(params({ seed: 0 }), 1)).toEqual(buildCircleTargetPage(params({ seed: 1 }), 1));
     expect(buildCircleTargetPage(params({ seed: 2 }), 1)).not.toEqual(buildCircleTargetPage(params({ seed: 3 }), 1));
   });

@@ -22,6 +22,7 @@ import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls"
 import { PdfPreview } from "../../framework/PdfPreview";
 import { clampChoice, clampCount, clampSeed, clampTopic, DecorateToggle, PageCountSlider, pageSeed, seedOr1, smallestPoolSize, storedCountCap } from "./pictureRowSkeleton";
 import { circleTargetNames } from "./circleTargetData";
+import { hasChineseName, slugToChinese } from "../../framework/pictureNames";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -54,8 +55,14 @@ export const circleTargetGroupSpecs: Readonly<Record<number, { targets: number; 
 
 export { circleTargetNames };
 
+// The one catalogue picture that neither dictionary names; the list never prints a key.
+const unnamedPictures: Readonly<Record<string, string>> = { "sport-utility-vehicle": "越野车" };
+
+/** The name the list line prints: the sheet's own name, else the picture dictionaries'. */
 export function circleTargetName(key: string): string {
-  return circleTargetNames[key] ?? key;
+  if (Object.prototype.hasOwnProperty.call(circleTargetNames, key)) return circleTargetNames[key]!;
+  if (hasChineseName(key)) return slugToChinese(key);
+  return unnamedPictures[key] ?? key;
 }
 
 export function circleTargetLimit(topic: string, groupsPerPage: number): number {
