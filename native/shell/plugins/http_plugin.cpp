@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -159,8 +162,9 @@ struct HttpPlugin::Request {
     if (r->cancelled) return 0;
     std::lock_guard lock(r->m);
     if (line.rfind("HTTP/", 0) == 0) {
-      // A new response (after a 1xx or a redirect): start its head afresh.
+      // A new response (after a 1xx): start its head afresh.
       r->response_headers = Json::array();
+      r->redirecting = false;
       auto sp = line.find(' ');
       r->status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
       auto sp2 = sp == std::string::npos ? std::string::npos : line.find(' ', sp + 1);
@@ -175,6 +179,7 @@ struct HttpPlugin::Request {
       bool final_head = r->status >= 200 && !(is_redirect(r->status) && has_location);
       if (r->status == 101) final_head = true;
       if (final_head) r->publish_head(r->curl);
+      else if (r->status >= 200) r->redirecting = true;  // followed by run(), once its target is checked
       return size * n;
     }
     auto colon = t.find(':');
@@ -191,6 +196,7 @@ struct HttpPlugin::Request {
     auto* r = static_cast<Request*>(self);
     std::unique_lock lock(r->m);
     if (r->cancelled) return 0;
+    if (r->redirecting) return size * n;  // a redirect's own body is not the answer
     r->publish_head(r->curl);
     r->cv.wait(lock, [r] { return r->cancelled || r->queued < kMaxQueued; });
     if (r->cancelled) return 0;
@@ -219,6 +225,22 @@ struct HttpPlugin::Request {
   }
 
   CURL* curl = nullptr;
+  bool redirecting = false;  // the current response is a redirect that run() follows
+
+  // The method and body of the next hop, as browsers do: 303 turns into GET (HEAD stays),
+  // and so do 301 and 302 after a POST; 307 and 308 keep both.
+  static void redirected(long status, std::string& method, const Bytes*& data) {
+    bool to_get = (status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST");
+    if (to_get) {
+      method = "GET";
+      data = nullptr;
+    }
+  }
+
+  static bool same_origin(const std::string& a, const std::string& b) {
+    auto x = parse_url(a), y = parse_url(b);
+    return x && y && x->scheme == y->scheme && x->host == y->host && x->port == y->port;
+  }
 
   void run() {
     static CurlGlobal global;
@@ -226,14 +248,18 @@ struct HttpPlugin::Request {
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> list(nullptr, curl_slist_free_all);
     char errbuf[CURL_ERROR_SIZE] = {0};
     CURLcode rc = CURLE_FAILED_INIT;
-    if (handle) {
+    std::string hop_url = url, hop_method = method;
+    const Bytes* hop_body = body ? &*body : nullptr;
+    bool send_authorization = true;
+    for (long hop = 0; handle; ++hop) {
       curl = handle.get();
       CURL* h = curl;
-      curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+      curl_easy_reset(h);
+      errbuf[0] = 0;
+      curl_easy_setopt(h, CURLOPT_URL, hop_url.c_str());
       curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-      curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-      curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+      // Redirects are followed below, so that each target is checked before it is connected to.
+      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
       curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
       curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
       curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
@@ -247,28 +273,63 @@ struct HttpPlugin::Request {
       curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
       curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Request::on_prereq);
       curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
+      list.reset();
       for (const auto& [name, value] : headers) {
+        // Credentials do not follow a redirect to another origin.
+        if (!send_authorization && (strcasecmp(name.c_str(), "authorization") == 0 ||
+                                    strcasecmp(name.c_str(), "cookie") == 0))
+          continue;
         std::string line = name + (value.empty() ? ";" : ": " + value);
         list.reset(curl_slist_append(list.release(), line.c_str()));
       }
       // curl would otherwise add "Expect: 100-continue" to larger bodies.
       list.reset(curl_slist_append(list.release(), "Expect:"));
       curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
-      if (method == "HEAD") {
+      if (hop_method == "HEAD") {
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-      } else if (method == "POST" && body) {
-        // Plain POST: curl turns it into GET on a 301, 302 or 303 as browsers do.
-      } else if (method != "GET" || body) {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+      } else if (hop_method == "POST" && hop_body) {
+        // Plain POST.
+      } else if (hop_method != "GET" || hop_body) {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, hop_method.c_str());
       }
-      if (body) {
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
-      } else if (method == "POST") {
+      if (hop_body) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop_body->size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, hop_body->data());
+      } else if (hop_method == "POST") {
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
       }
       rc = curl_easy_perform(h);
+      long status = 0;
+      char* next = nullptr;
+      bool follow;
+      {
+        std::lock_guard lock(m);
+        follow = rc == CURLE_OK && redirecting && !cancelled;
+        status = this->status;
+      }
+      if (!follow || curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) {
+        if (follow) {  // a redirect without a usable target is the answer itself
+          std::lock_guard lock(m);
+          redirecting = false;
+          publish_head(curl);
+        }
+        break;
+      }
+      std::string target = next;
+      if (hop >= kMaxRedirects) {
+        std::snprintf(errbuf, sizeof errbuf, "Maximum (%ld) redirects followed", kMaxRedirects);
+        rc = CURLE_TOO_MANY_REDIRECTS;
+        break;
+      }
+      if (!scope->allows(target)) {
+        std::lock_guard lock(m);
+        blocked_url = target;
+        break;
+      }
+      if (!same_origin(hop_url, target)) send_authorization = false;
+      redirected(status, hop_method, hop_body);
+      hop_url = target;
     }
     std::lock_guard lock(m);
     if (!cancelled) {
@@ -299,7 +360,8 @@ struct HttpPlugin::Request {
   }
 };
 
-HttpPlugin::HttpPlugin(UrlScope scope) : CommandPlugin("http"), scope_(std::move(scope)) {
+HttpPlugin::HttpPlugin(UrlScope scope, std::size_t workers) : CommandPlugin("http"), scope_(std::move(scope)) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(workers, 1); ++i) workers_.emplace_back([this] { work(); });
   on("fetch", [this](Invocation& call) { fetch(call); });
   on("fetch_send", [this](Invocation& call) {
     std::string error;
@@ -354,15 +416,35 @@ HttpPlugin::HttpPlugin(UrlScope scope) : CommandPlugin("http"), scope_(std::move
 }
 
 HttpPlugin::~HttpPlugin() {
-  std::map<long long, Worker> workers;
+  std::vector<std::shared_ptr<Request>> all;
   {
     std::lock_guard lock(mu_);
-    workers.swap(workers_);
+    stop_ = true;
+    for (auto& [rid, r] : requests_) all.push_back(r);
+    for (auto& r : running_) all.push_back(r);
     requests_.clear();
+    queue_.clear();
   }
-  for (auto& [rid, w] : workers) {
-    w.request->cancel();
-    if (w.thread.joinable()) w.thread.join();
+  for (auto& r : all) r->cancel();
+  cv_.notify_all();
+  for (auto& t : workers_) t.join();
+}
+
+void HttpPlugin::work() {
+  for (;;) {
+    std::shared_ptr<Request> r;
+    {
+      std::unique_lock lock(mu_);
+      cv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      r = std::move(queue_.front());
+      queue_.pop_front();
+      if (r->cancelled) continue;
+      running_.push_back(r);
+    }
+    r->run();
+    std::lock_guard lock(mu_);
+    running_.erase(std::find(running_.begin(), running_.end(), r));
   }
 }
 
@@ -386,29 +468,15 @@ void HttpPlugin::forget(long long rid) {
   requests_.erase(rid);
 }
 
+// Requests whose worker is done and whose page has had the whole answer are of no further use.
 void HttpPlugin::reap_finished() {
-  std::vector<std::thread> done;
-  {
-    std::lock_guard lock(mu_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      bool finished, over;
-      {
-        auto& r = *it->second.request;
-        std::lock_guard rl(r.m);
-        finished = r.finished;
-        over = r.end_delivered;
-      }
-      if (finished && over) requests_.erase(it->first);
-      if (finished) {
-        done.push_back(std::move(it->second.thread));
-        it = workers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+  std::lock_guard lock(mu_);
+  for (auto it = requests_.begin(); it != requests_.end();) {
+    auto& r = *it->second;
+    std::lock_guard rl(r.m);
+    if (r.finished && r.end_delivered) it = requests_.erase(it);
+    else ++it;
   }
-  for (auto& t : done)
-    if (t.joinable()) t.join();
 }
 
 void HttpPlugin::fetch(Invocation& call) {
@@ -487,8 +555,9 @@ void HttpPlugin::fetch(Invocation& call) {
     rid = next_rid_++;
     request->rid = rid;
     requests_[rid] = request;
-    workers_[rid] = Worker{request, std::thread([request] { request->run(); })};
+    queue_.push_back(request);
   }
+  cv_.notify_one();
   call.reply->resolve(rid);
 }
 

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -39,6 +45,44 @@ class TestServer {
   std::thread thread_;
 };
 
+// A port that listens but never accepts nor answers; connections that reach it wait in its
+// backlog, where they can be counted.
+class SilentPort {
+ public:
+  SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 512);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~SilentPort() {
+    for (int c : accepted_) ::close(c);
+    ::close(fd_);
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  // Connections made to it so far.
+  int connections() {
+    for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0;) accepted_.push_back(c);
+    return static_cast<int>(accepted_.size());
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::vector<int> accepted_;
+};
+
+int thread_count() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory() ? 1 : 0;
+  return n;
+}
+
 class HttpPluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,9 +108,27 @@ class HttpPluginTest : public ::testing::Test {
     server.s().Get("/redirect-out", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect(other.url("/hello"));
     });
-    other.s().Get("/hello", [this](const httplib::Request&, httplib::Response& res) {
+    other.s().Get("/hello", [this](const httplib::Request& req, httplib::Response& res) {
       other_hits++;
-      res.set_content("should not be reached", "text/plain");
+      res.set_content("other:" + req.get_header_value("Authorization"), "text/plain");
+    });
+    server.s().Get("/auth", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("auth:" + req.get_header_value("Authorization"), "text/plain");
+    });
+    server.s().Get("/redirect-auth", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(server.url("/auth"));
+    });
+    server.s().Post("/temporary", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(server.url("/echo"), 307);
+    });
+    server.s().Post("/found", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(server.url("/hello?n=found"), 302);
+    });
+    server.s().Get("/redirect-silent", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(silent.url("/x"));
+    });
+    server.s().Get("/loop", [this](const httplib::Request& req, httplib::Response& res) {
+      res.set_redirect(server.url("/loop?n=" + std::to_string(std::stoi("0" + req.get_param_value("n")) + 1)));
     });
     plugin = std::make_unique<HttpPlugin>(UrlScope({server.url("/*")}));
   }
@@ -111,6 +173,7 @@ class HttpPluginTest : public ::testing::Test {
 
   TestServer server;
   TestServer other;
+  SilentPort silent;
   std::atomic<int> other_hits{0};
   std::unique_ptr<HttpPlugin> plugin;
 };
@@ -265,6 +328,63 @@ TEST_F(HttpPluginTest, CancellingAPendingReadAnswersIt) {
   ASSERT_TRUE(pending->wait());
   EXPECT_EQ(pending->error, "request cancelled");
   release.set_value();
+}
+
+TEST_F(HttpPluginTest, ARedirectOutsideTheScopeIsRefusedBeforeConnecting) {
+  for (const std::string& path : {"/redirect-silent", "/redirect-out"}) {
+    long long rid = start(server.url(path));
+    auto r = wait(call(*plugin, "plugin:http|fetch_send", {{"rid", rid}}));
+    ASSERT_TRUE(r->error) << path;
+    EXPECT_EQ(r->error->rfind("url not allowed on the configured scope: http://127.0.0.1:", 0), 0u) << *r->error;
+  }
+  EXPECT_EQ(silent.connections(), 0) << "no connection may be made to a host or port outside the scope";
+  EXPECT_EQ(other_hits, 0);
+  // Too many hops inside the scope end the request too.
+  long long rid = start(server.url("/loop"));
+  auto r = wait(call(*plugin, "plugin:http|fetch_send", {{"rid", rid}}));
+  ASSERT_TRUE(r->error);
+  EXPECT_EQ(*r->error, "Maximum (10) redirects followed");
+}
+
+TEST_F(HttpPluginTest, RedirectsKeepOrChangeTheMethodAsBrowsersDo) {
+  long long rid = start(server.url("/temporary"), "POST", Json::array({'k', 'e', 'p', 't'}));
+  Json head = send(rid);
+  EXPECT_EQ(head["status"], 201);
+  EXPECT_EQ(head["url"], server.url("/echo"));
+  EXPECT_EQ(body(rid), "POST:kept");
+  rid = start(server.url("/found"), "POST", Json::array({'x'}));
+  EXPECT_EQ(send(rid)["status"], 200);
+  EXPECT_EQ(body(rid), "hello found");
+  // Credentials follow a redirect within the origin, not to another one.
+  Json auth = Json::array({Json::array({"Authorization", "Bearer secret"})});
+  rid = start(server.url("/redirect-auth"), "GET", nullptr, auth);
+  send(rid);
+  EXPECT_EQ(body(rid), "auth:Bearer secret");
+  plugin = std::make_unique<HttpPlugin>(UrlScope({server.url("/*"), other.url("/*")}));
+  rid = start(server.url("/redirect-out"), "GET", nullptr, auth);
+  EXPECT_EQ(send(rid)["status"], 200);
+  EXPECT_EQ(body(rid), "other:");
+}
+
+TEST_F(HttpPluginTest, FetchesShareABoundedSetOfThreads) {
+  plugin = std::make_unique<HttpPlugin>(UrlScope({server.url("/*"), silent.url("/*")}), 4);
+  int before = thread_count();
+  std::vector<long long> hanging;
+  for (int i = 0; i < 100; ++i) hanging.push_back(start(silent.url("/never")));
+  // Wait (bounded) until the four workers have connected.
+  for (int i = 0; i < 200 && silent.connections() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(silent.connections(), 4);
+  EXPECT_LE(thread_count() - before, 4) << "100 fetches to a server that never answers";
+  // A further fetch waits its turn; once the hanging ones are cancelled it is answered.
+  long long rid = start(server.url("/hello?n=later"));
+  auto pending = call(*plugin, "plugin:http|fetch_send", {{"rid", rid}});
+  EXPECT_FALSE(pending->wait(std::chrono::milliseconds(300)));
+  for (long long h : hanging) EXPECT_FALSE(call(*plugin, "plugin:http|fetch_cancel", {{"rid", h}})->error);
+  ASSERT_TRUE(pending->wait(std::chrono::seconds(10)));
+  ASSERT_TRUE(pending->json) << pending->error.value_or("");
+  EXPECT_EQ((*pending->json)["status"], 200);
+  EXPECT_EQ(body(rid), "hello later");
+  EXPECT_LE(silent.connections(), 8) << "cancelled fetches that had not started never connect";
 }
 
 }  // namespace
