@@ -1,5 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
+import { PDFDocument } from "pdf-lib";
 import { cjkFontBytesForTests, readPdf, type ReadPage } from "../../framework/nodeSupport";
 import { countTopicRows } from "../../framework/countTopics";
 import { poolWindow } from "../../framework/random";
@@ -110,7 +111,9 @@ describe("number-bonds params", () => {
     expect(numberBondsLimit("random", 4)).toBe(4);
     expect(numberBondsLimit("random", 6)).toBe(3);
     expect(numberBondsGenerator.getPageCount(params())).toBe(4);
-    expect(numberBondsGenerator.getPageCount(params({ count: 30 }))).toBe(30);
+    // A stored count past the slider stays in the params; the document makes what the slider shows.
+    expect(numberBondsGenerator.getPageCount(params({ count: 30 }))).toBe(4);
+    expect(normalizeNumberBondsParams(params({ count: 30 })).count).toBe(30);
     expect(numberBondsGenerator.getPageCount(params({ count: -1 }))).toBe(1);
   });
 
@@ -236,5 +239,32 @@ describe("number-bonds sheet", () => {
     // The diagram keeps its place: its numbers still read where the picture layout puts them.
     const [top, left, right] = readBonds(page!, p, true)[0]!;
     expect(left! + right!).toBe(top);
+  });
+});
+
+describe("number-bonds pages and subtitle", () => {
+  it("the PDF has as many pages as getPageCount, the slider's value, for every count and bonds per page", async () => {
+    for (const topic of ["random", "fruits"]) {
+      for (const itemsPerPage of [4, 6]) {
+        const limit = numberBondsLimit(topic, itemsPerPage);
+        for (const count of [1, 3, 4, 5, 9, 30]) {
+          const p = params({ topic, itemsPerPage, count, mode: "numeric" });
+          const pages = numberBondsGenerator.getPageCount(p);
+          expect(pages, `${topic} ${itemsPerPage}/page count ${count}`).toBe(Math.max(1, Math.min(count, limit)));
+          const doc = await PDFDocument.load(await numberBondsGenerator.generatePdf(p));
+          expect(doc.getPageCount(), `${topic} ${itemsPerPage}/page count ${count}`).toBe(pages);
+        }
+      }
+    }
+    // The case a parent met: random topic, 6 bonds a page, the default 4 pages asked.
+    expect(numberBondsGenerator.getPageCount(params({ itemsPerPage: 6 }))).toBe(3);
+  });
+
+  it("pictorial bonds stored with range 20 say what they draw: within 10", async () => {
+    const p = params({ mode: "pictorial", range: 20, count: 1 });
+    const [page] = await readPdf(await numberBondsGenerator.generatePdf(p));
+    expect(page!.text).toContain("10 以内 · 看图把数字填进框里");
+    expect(page!.text).not.toContain("11–20");
+    for (const b of planBondsPage(p, 0).items) expect(b.total).toBeLessThanOrEqual(10);
   });
 });

@@ -85,8 +85,18 @@ export function normalizeNumberBondsParams(raw: Partial<NumberBondsParams> | nul
   };
 }
 
+/**
+ * The pages the panel shows: a stored count above the slider's limit stays in the params,
+ * but the document makes as many pages as the slider and its caption say.
+ */
 export function numberBondsPageCount(raw: NumberBondsParams): number {
-  return Math.max(1, normalizeNumberBondsParams(raw).count);
+  const p = normalizeNumberBondsParams(raw);
+  return Math.max(1, Math.min(p.count, numberBondsLimit(p.topic, p.itemsPerPage)));
+}
+
+/** What the bonds of a page hold: pictorial bonds stay within 10 whatever the stored range. */
+export function bondRangeLabel(p: Pick<NumberBondsParams, "mode" | "range">): string {
+  return p.mode === "numeric" && p.range === 20 ? "11–20" : "10 以内";
 }
 
 // ---------------------------------------------------------------------------
@@ -276,7 +286,7 @@ export async function generateNumberBondsPdf(raw: NumberBondsParams, options: Ge
   const sheet = await setupSkeletonDocument("number-bonds", raw, options);
   const pages = numberBondsPageCount(params);
   const cells = bondCells(params.itemsPerPage);
-  const rangeLabel = params.range === 10 ? "10 以内" : "11–20";
+  const rangeLabel = bondRangeLabel(params);
   for (let i = 0; i < pages; i++) {
     const plan = planBondsPage(params, i);
     const theme = plan.theme;

@@ -3,7 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { countTopicKeys, countTopicLabels } from "../../framework/countTopics";
-import { numberBondsDefaults, NumberBondsParamsPanel, type NumberBondsParams } from "./numberBonds";
+import { numberBondsDefaults, numberBondsGenerator, NumberBondsParamsPanel, type NumberBondsParams } from "./numberBonds";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -79,5 +79,19 @@ describe("number-bonds panel", () => {
       range.dispatchEvent(new Event("input", { bubbles: true }));
     });
     expect(fromPictures.mock.calls[3]![0]).toEqual({ ...numberBondsDefaults, seed: 8, count: 2 });
+  });
+
+  it("shows the pages the document makes, for every count and bonds per page", () => {
+    for (const topic of ["random", "fruits"]) {
+      for (const itemsPerPage of [4, 6]) {
+        for (const count of [1, 3, 4, 9, 30]) {
+          const p = { ...numberBondsDefaults, topic, itemsPerPage, count };
+          show(p);
+          const pages = numberBondsGenerator.getPageCount(p);
+          expect(host.textContent, `${topic} ${itemsPerPage} ${count}`).toContain(`${pages} 页 / 最多`);
+          expect(host.textContent).toContain(`共 ${pages} 页 × ${itemsPerPage} 题 / 页`);
+        }
+      }
+    }
   });
 });
