@@ -207,7 +207,7 @@ describe("CategoryPage", () => {
         list: [
           template("maze", { status: 2, sort_order: 1 }),
           template("arithmetic", { status: 0, sort_order: 2 }),
-          template("tracing", { status: 1, sort_order: 0 }),
+          template("no-such-sheet", { status: 1, sort_order: 0 }),
         ],
       },
     });
@@ -215,7 +215,7 @@ describe("CategoryPage", () => {
     expect(svc.listTemplates).toHaveBeenCalledWith({ category: "learn" });
     expect(text()).toContain("学习练习");
     const tiles = [...host.querySelectorAll<HTMLElement>("[data-testid=category-tile]")];
-    expect(tiles.map((t) => t.querySelector(".font-semibold")?.textContent)).toEqual(["T-tracing", "T-maze", "T-arithmetic"]);
+    expect(tiles.map((t) => t.querySelector(".font-semibold")?.textContent)).toEqual(["T-no-such-sheet", "T-maze", "T-arithmetic"]);
     expect(tiles[0].textContent).toContain("开发中"); // not registered
     expect([...tiles[2].querySelectorAll(".rounded.bg-line2")].map((c) => c.textContent)).toEqual(["a", "b", "c"]);
     await click(tiles[1]);
