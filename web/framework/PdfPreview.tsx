@@ -1,5 +1,15 @@
-import { useEffect, useRef, useState } from "react";
-import type { GenerateOptions } from "./contract";
+import { createContext, useContext, useEffect, useRef, useState } from "react";
+import type { GenerateOptions, MissingPicture } from "./contract";
+import { generateSheet } from "./document";
+
+/** Lets the holder of a preview (the drawer) hear what it could not draw and ask for a fresh build. */
+export interface PreviewPictures {
+  /** A new value rebuilds the preview, asking again for pictures that failed. */
+  retry: number;
+  onMissing: (missing: MissingPicture[]) => void;
+}
+
+export const PreviewPicturesContext = createContext<PreviewPictures | null>(null);
 
 export interface PdfPreviewProps<P> {
   generatePdf: (params: P, options?: GenerateOptions) => Promise<Uint8Array>;
@@ -19,6 +29,10 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
   paramsRef.current = params;
   const builderRef = useRef(generatePdf);
   builderRef.current = generatePdf;
+  const pictures = useContext(PreviewPicturesContext);
+  const picturesRef = useRef(pictures);
+  picturesRef.current = pictures;
+  const retry = pictures?.retry ?? 0;
 
   useEffect(() => {
     let stale = false;
@@ -26,8 +40,9 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
       setError(null);
       setLoading(true);
       try {
-        const bytes = await builderRef.current(paramsRef.current, {});
+        const { bytes, missingPictures } = await generateSheet(builderRef.current, paramsRef.current, {});
         if (stale) return;
+        picturesRef.current?.onMissing(missingPictures);
         const { pdfjs } = await import("./pdfjs");
         if (stale) return;
         const doc = await pdfjs.getDocument({ data: bytes.slice() }).promise;
@@ -63,7 +78,7 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
       stale = true;
       clearTimeout(timer);
     };
-  }, [key, page, debounceMs]);
+  }, [key, page, debounceMs, retry]);
 
   return (
     <div className="relative mx-auto w-full max-w-[240px]" style={{ aspectRatio: ratio }} data-testid="pdf-preview">

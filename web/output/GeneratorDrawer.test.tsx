@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act } from "react";
+import { act, useContext, useEffect } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ParamsPanelProps, PreviewProps } from "../framework/contract";
@@ -8,7 +8,10 @@ type P = { seed: number; pages: number; withAnswer?: boolean } & Record<string, 
 
 const gen = vi.hoisted(() => {
   const generatePdf = vi.fn(async (_p: unknown, _o?: unknown) => new Uint8Array([37, 80, 68, 70]));
-  return { generatePdf, answerKey: "withAnswer" as string | undefined, defaults: { seed: 1, pages: 3, withAnswer: false } as Record<string, unknown> };
+  // The holes each later whole-document build reports, one list per build; none once used up.
+  const holes: { key: string; reason: "failed" }[][] = [];
+  const previewHoles: { key: string; reason: "failed" }[][] = [];
+  return { generatePdf, holes, previewHoles, answerKey: "withAnswer" as string | undefined, defaults: { seed: 1, pages: 3, withAnswer: false } as Record<string, unknown> };
 });
 const svc = vi.hoisted(() => ({
   listFavorites: vi.fn(),
@@ -41,10 +44,20 @@ function Panel({ params, onChange }: ParamsPanelProps<P>) {
   );
 }
 function Preview({ params, page }: PreviewProps<P>) {
-  return <div data-testid="preview">{`seed=${params.seed} page=${page}`}</div>;
+  const pictures = useContext(PreviewPicturesContext);
+  const retry = pictures?.retry ?? 0;
+  useEffect(() => {
+    pictures?.onMissing(gen.previewHoles.shift() ?? []);
+  }, [retry]); // eslint-disable-line react-hooks/exhaustive-deps
+  return <div data-testid="preview" data-retry={retry}>{`seed=${params.seed} page=${page}`}</div>;
 }
 
-vi.mock("./framework", () => ({
+vi.mock("./framework", async () => ({
+  PreviewPicturesContext: (await import("react")).createContext(null),
+  generateSheet: async (build: (p: unknown, o?: unknown) => Promise<Uint8Array>, p: unknown, o?: unknown) => ({
+    bytes: await build(p, o),
+    missingPictures: gen.holes.shift() ?? [],
+  }),
   getGenerator: (code: string) =>
     code === "arithmetic" || code === "tracing"
       ? {
@@ -72,6 +85,7 @@ vi.mock("./print", () => ({ printPdf: out.printPdf }));
 vi.mock("./printers", async (orig) => ({ ...(await orig<typeof import("./printers")>()), listPrinters: out.listPrinters }));
 
 import { useChildStore } from "../service/children";
+import { PreviewPicturesContext } from "./framework";
 import { GeneratorDrawer, type GeneratorDrawerProps } from "./GeneratorDrawer";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -109,6 +123,7 @@ async function click(m: string | RegExp) {
   });
 }
 const preview = () => document.querySelector('[data-testid="preview"]')?.textContent ?? "";
+const previewRetries = () => Number(document.querySelector<HTMLElement>('[data-testid="preview"]')?.dataset.retry);
 const bodyText = () => document.body.textContent ?? "";
 const toasts = () => [...document.querySelectorAll("[data-drawer-toast]")].map((t) => [t.textContent, (t as HTMLElement).dataset.drawerToast]);
 const historyParams = () => svc.createHistory.mock.calls.map((c) => JSON.parse(c[0].params));
@@ -128,6 +143,8 @@ beforeEach(() => {
   out.saveImagesToFolder.mockResolvedValue("/out");
   out.pdfToImages.mockResolvedValue([new Uint8Array([1]), new Uint8Array([2]), new Uint8Array([3])]);
   useChildStore.setState({ current: null });
+  gen.holes.length = 0;
+  gen.previewHoles.length = 0;
   vi.spyOn(console, "info").mockImplementation(() => {});
   vi.spyOn(console, "warn").mockImplementation(() => {});
 });
@@ -448,5 +465,66 @@ describe("printer line", () => {
     await click("保存并使用");
     expect(answers).toEqual([undefined, null]);
     expect(toasts()).toEqual([["已发送到打印机", "info"]]);
+  });
+});
+
+describe("pictures that did not arrive", () => {
+  const lost = (n: number) => Array.from({ length: n }, (_, i) => ({ key: `pic-${i}`, reason: "failed" as const }));
+  const notice = () => document.querySelector('[role="status"]')?.textContent ?? "";
+
+  it("shows the count above the preview, and its retry builds the preview again", async () => {
+    gen.previewHoles.push(lost(3));
+    await render();
+    expect(notice()).toContain("3 张图片未能加载");
+    expect(previewRetries()).toBe(0);
+    await click(/重试/);
+    expect(previewRetries()).toBe(1);
+    expect(notice()).toBe(""); // the rebuilt preview is whole
+  });
+
+  it("shows nothing for a whole document and saves without asking", async () => {
+    await render();
+    expect(notice()).toBe("");
+    await click(" 导出 PDF");
+    expect(document.querySelector('[role="alertdialog"]')).toBeNull();
+    expect(out.downloadBlob).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    [" 导出 PDF", "仍然保存", () => out.downloadBlob],
+    [" 立即打印", "仍然打印", () => out.printPdf],
+  ])("asks before %s: cancel stops quietly, %s goes on with the holes", async (label, go, sink) => {
+    gen.holes.push(lost(2), lost(2));
+    await render();
+    await click(label);
+    const dialog = () => document.querySelector('[role="alertdialog"]');
+    expect(dialog()?.textContent).toContain("2 张图片未能加载");
+    expect(sink()).not.toHaveBeenCalled();
+    await click("取消");
+    expect(dialog()).toBeNull();
+    expect(sink()).not.toHaveBeenCalled();
+    expect(svc.createHistory).not.toHaveBeenCalled();
+    expect(toasts()).toEqual([]);
+    expect(button(label).disabled).toBe(false);
+
+    await click(label);
+    await click(go);
+    expect(sink()).toHaveBeenCalledTimes(1);
+    expect(svc.createHistory).toHaveBeenCalledTimes(1);
+  });
+
+  it("retries from the question: a whole second build is saved without asking again", async () => {
+    gen.holes.push(lost(4));
+    gen.previewHoles.push(lost(4));
+    await render();
+    await click(" 导出 PDF");
+    expect(gen.generatePdf).toHaveBeenCalledTimes(1);
+    await act(async () => {
+      (document.querySelector('[role="alertdialog"] button:last-child') as HTMLButtonElement).click();
+    });
+    expect(gen.generatePdf).toHaveBeenCalledTimes(2);
+    expect(document.querySelector('[role="alertdialog"]')).toBeNull();
+    expect(out.downloadBlob).toHaveBeenCalledTimes(1);
+    expect(previewRetries()).toBe(1); // the preview was asked again as well
   });
 });

@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronLeft, ChevronRight, Dices, FileText, Image as ImageIcon, KeyRound, Printer, Star, X } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { newSeed } from "../framework/random";
 import { useChildStore } from "../service/children";
 import { addFavorite, createHistory, listFavorites, removeFavorite } from "../service/endpoints";
@@ -8,7 +8,18 @@ import { Button, cn } from "../shell/ui";
 import { drawerToast } from "./drawerToast";
 import { hasSeed, localDateString, withAnswerKey, withNewSeed, type DrawerAction } from "./drawerHelpers";
 import { getExportFormat, setExportFormat, type ExportFormat } from "./exportFormat";
-import { getGenerator, pdfToImages, type GenerateOptions, type Generator, type GeneratorParams } from "./framework";
+import {
+  generateSheet,
+  getGenerator,
+  pdfToImages,
+  PreviewPicturesContext,
+  type GenerateOptions,
+  type Generator,
+  type GeneratorParams,
+  type MissingPicture,
+  type PreviewPictures,
+} from "./framework";
+import { HolesDialog, HolesNotice, type HolesChoice } from "./holes";
 import { imageBaseName, pdfFileName, printFileName } from "./names";
 import { pagerItems } from "./pager";
 import { printPdf } from "./print";
@@ -266,6 +277,11 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
   const [format, setFormat] = useState<ExportFormat>(() => getExportFormat());
   const [printerName, setPrinterName] = useState<string | null>(() => getPreferredPrinter());
   const [pick, setPick] = useState<PickRequest | null>(null);
+  const [previewHoles, setPreviewHoles] = useState(0);
+  const [retry, setRetry] = useState(0);
+  const [holesAsk, setHolesAsk] = useState<{ count: number; action: DrawerAction; resolve: (c: HolesChoice) => void } | null>(null);
+  const onMissing = useCallback((missing: MissingPicture[]) => setPreviewHoles(missing.length), []);
+  const previewPictures = useMemo<PreviewPictures>(() => ({ retry, onMissing }), [retry, onMissing]);
 
   // Another template in the same drawer: start over from its defaults.
   if (generator && state?.code !== generator.code) {
@@ -320,6 +336,20 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
   const openPicker = (reason: PrinterPickReason, hint?: string) =>
     new Promise<string | null | undefined>((resolve) => setPick({ reason, hint, resolve }));
 
+  // A document with holes goes out only when the user says so; "重试" builds it again.
+  const build = async (action: DrawerAction, p: Params, options: GenerateOptions): Promise<Uint8Array | null> => {
+    for (;;) {
+      const { bytes, missingPictures } = await generateSheet(gen.generatePdf, p, options);
+      if (missingPictures.length === 0) return bytes;
+      console.warn(`[drawer] pictures_missing code=${gen.code} count=${missingPictures.length}`, missingPictures.map((m) => m.key).join(","));
+      const choice = await new Promise<HolesChoice>((resolve) => setHolesAsk({ count: missingPictures.length, action, resolve }));
+      setHolesAsk(null);
+      if (choice === "go") return bytes;
+      if (choice === "cancel") return null;
+      setRetry((n) => n + 1);
+    }
+  };
+
   const run = async (action: DrawerAction, withAnswer: boolean) => {
     if (busyRef.current) return;
     busyRef.current = true;
@@ -340,7 +370,8 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
     try {
       if (action === "export") {
         console.info(`[drawer] export_pdf code=${c} answer=${withAnswer}`);
-        const bytes = await gen.generatePdf(p, options);
+        const bytes = await build(action, p, options);
+        if (!bytes) return;
         const name = pdfFileName(c, withAnswer, t);
         if (inShell) {
           if (!(await savePdfWithDialog(bytes, name))) return;
@@ -349,7 +380,8 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
         }
       } else if (action === "export-image") {
         console.info(`[drawer] export_images code=${c} answer=${withAnswer}`);
-        const bytes = await gen.generatePdf(p, options);
+        const bytes = await build(action, p, options);
+        if (!bytes) return;
         const images = await pdfToImages(bytes, { scale: 3 });
         const base = imageBaseName(c, withAnswer, t);
         if (inShell) {
@@ -360,7 +392,8 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
         }
       } else {
         console.info(`[drawer] print code=${c} answer=${withAnswer}`, "isShell=", inShell);
-        const bytes = await gen.generatePdf(p, options);
+        const bytes = await build(action, p, options);
+        if (!bytes) return;
         const ok = await printPdf(bytes, printFileName(c, withAnswer, t), { onNeedsPick: openPicker });
         if (!ok) {
           console.info(`[drawer] print_cancelled code=${c}`);
@@ -440,13 +473,16 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
       onClose={onClose}
       label={template.title}
       overlay={
-        <PrinterPicker
-          open={pick !== null}
-          reason={pick?.reason ?? "default"}
-          preferredHint={pick?.hint}
-          onPicked={picked}
-          onClose={closePicker}
-        />
+        <>
+          <PrinterPicker
+            open={pick !== null}
+            reason={pick?.reason ?? "default"}
+            preferredHint={pick?.hint}
+            onPicked={picked}
+            onClose={closePicker}
+          />
+          {holesAsk && <HolesDialog count={holesAsk.count} action={holesAsk.action} onChoice={holesAsk.resolve} />}
+        </>
       }
     >
       <DrawerHeader title={template.title} subtitle="参数化生成 · 无限题库" onClose={onClose} />
@@ -481,8 +517,11 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
               </span>
             </span>
           </div>
+          {previewHoles > 0 && <HolesNotice count={previewHoles} onRetry={() => setRetry((n) => n + 1)} />}
           <div className="rounded-lg bg-line2 p-4">
-            <Preview params={current} page={shownPage} />
+            <PreviewPicturesContext.Provider value={previewPictures}>
+              <Preview params={current} page={shownPage} />
+            </PreviewPicturesContext.Provider>
           </div>
           <Pager page={shownPage} pageCount={pageCount} onPage={setPage} />
         </section>
