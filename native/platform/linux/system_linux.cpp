@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/linux/linux.h"
 #include "platform/text.h"
 
@@ -18,11 +19,9 @@ std::optional<std::string> real_env(const std::string& name) {
 }
 
 Result<fs::path> XdgFolders::current_exe() {
-  std::string buffer(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n < 0) return make_error(os_error_text(errno));
-  buffer.resize(static_cast<std::size_t>(n));
-  return fs::path(buffer);
+  std::string exe = executable_path();
+  if (exe.empty()) return make_error(os_error_text(errno));
+  return fs::path(exe);
 }
 
 Result<fs::path> XdgFolders::app_config_dir(const std::string& identifier) {

@@ -1,98 +1,22 @@
 #include "shell/plugins/fs_plugin.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+
+#include "common/json_depth.h"
+#include "platform/files.h"
 
 namespace mirelo::shell::plugins {
 namespace {
 
-// Owns a file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int release() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
+namespace pf = mirelo::platform;
 
- private:
-  int fd_;
-};
-
-Status write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_error(os_error(errno));
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return ok_status();
-}
-
-Status copy_into(int from, int to) {
-  std::vector<std::uint8_t> buf(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(from, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_error(os_error(errno));
-    }
-    if (n == 0) return ok_status();
-    if (auto s = write_all(to, buf.data(), static_cast<std::size_t>(n)); !s) return s;
-  }
-}
-
-Result<Bytes> read_whole(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return make_error(os_error(errno));
-  Bytes out;
-  std::uint8_t buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_error(os_error(errno));
-    }
-    if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
-  }
-  return out;
-}
-
-Status remove_tree(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return make_error(os_error(errno));
-  if (S_ISDIR(st.st_mode)) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
-    if (!dir) return make_error(os_error(errno));
-    while (dirent* e = ::readdir(dir.get())) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      if (auto s = remove_tree(path + "/" + name); !s) return s;
-    }
-    if (::rmdir(path.c_str()) != 0) return make_error(os_error(errno));
-    return ok_status();
-  }
-  if (::unlink(path.c_str()) != 0) return make_error(os_error(errno));
-  return ok_status();
+std::string join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
 Json stat_json(const struct stat& st) {
@@ -119,12 +43,6 @@ Json stat_json(const struct stat& st) {
               {"blocks", static_cast<long long>(st.st_blocks)}};
 }
 
-int current_umask() {
-  mode_t m = ::umask(0);
-  ::umask(m);
-  return static_cast<int>(m);
-}
-
 // Raw-body calls carry their arguments in headers: `path` URI-encoded, `options` JSON text.
 struct RawTarget {
   std::string path;
@@ -139,6 +57,7 @@ Result<RawTarget> raw_target(const Invocation& call) {
   if (t.path.find('\0') != std::string::npos) return make_error("invalid `path` header");
   auto o = call.headers.find("options");
   if (o != call.headers.end() && !o->second.empty()) {
+    if (!json_depth_within(o->second)) return make_error("invalid `options` header: " + json_too_deep());
     t.options = Json::parse(o->second, nullptr, false);
     if (t.options.is_discarded()) return make_error("invalid `options` header: not JSON");
     if (t.options.is_null()) t.options = Json::object();
@@ -163,46 +82,66 @@ Result<Bytes> json_bytes(const Json& data) {
   return out;
 }
 
+// Reads a whole regular file from an open descriptor, at most kMaxReadBytes.
+Result<Bytes> read_regular(int fd, const std::string& given) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return make_error(os_error(errno));
+  if (!S_ISREG(st.st_mode)) return make_error(not_a_regular_file(given));
+  if (static_cast<unsigned long long>(st.st_size) > kMaxReadBytes)
+    return make_error(file_too_large(given, static_cast<unsigned long long>(st.st_size)));
+  // Opened without blocking so a pipe swapped in cannot stall; a regular file reads the same.
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  Bytes out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  std::uint8_t buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_error(os_error(errno));
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > kMaxReadBytes)
+      return make_error(file_too_large(given, out.size() + static_cast<std::size_t>(n)));
+    out.insert(out.end(), buf, buf + n);
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string not_a_regular_file(const std::string& path) { return "not a regular file: " + path; }
+
+std::string file_too_large(const std::string& path, unsigned long long size) {
+  return "file too large to read: " + path + " holds " + std::to_string(size) +
+         " bytes, more than the " + std::to_string(kMaxReadBytes) + " a read may load";
+}
 
 Status write_file_atomically(const std::string& path, const Bytes& bytes, bool append, bool create,
                              int mode) {
-  struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) return make_error(os_error(EISDIR));
-  if (!exists && !create) return make_error(os_error(ENOENT));
   auto slash = path.find_last_of('/');
-  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  std::string name = path.substr(slash + 1);
-  std::string tmpl = dir + "/." + name + ".XXXXXX";
-  Fd fd(::mkstemp(tmpl.data()));
-  if (fd.get() < 0) return make_error(os_error(errno));
-  struct Cleanup {
-    std::string path;
-    bool armed = true;
-    ~Cleanup() {
-      if (armed) ::unlink(path.c_str());
-    }
-  } cleanup{tmpl};
-
-  if (append && exists) {
-    Fd src(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (src.get() < 0) return make_error(os_error(errno));
-    if (auto s = copy_into(src.get(), fd.get()); !s) return s;
-  }
-  if (auto s = write_all(fd.get(), bytes.data(), bytes.size()); !s) return s;
-  // A replaced file keeps its permissions; a new one gets the usual 0666 less the umask.
-  mode_t perm = exists ? (old.st_mode & 07777)
-                       : static_cast<mode_t>((mode >= 0 ? mode : 0666) & ~current_umask());
-  if (::fchmod(fd.get(), perm) != 0) return make_error(os_error(errno));
-  if (::fsync(fd.get()) != 0) return make_error(os_error(errno));
-  if (::close(fd.release()) != 0) return make_error(os_error(errno));
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) return make_error(os_error(errno));
-  cleanup.armed = false;
+  if (slash == std::string::npos || slash + 1 == path.size()) return make_error(os_error(EINVAL));
+  auto dir = pf::open_folder(slash == 0 ? "/" : path.substr(0, slash));
+  if (!dir) return make_error(os_error(dir.error));
+  pf::ReplaceOptions o;
+  o.append = append;
+  o.create = create;
+  if (mode >= 0) o.mode = static_cast<unsigned>(mode);
+  int e = pf::replace_file(dir.fd.get(), path.substr(slash + 1), bytes.data(), bytes.size(), o);
+  if (e == pf::kNotRegularFile) return make_error(not_a_regular_file(path));
+  if (e) return make_error(os_error(e));
   return ok_status();
 }
 
 Result<std::string> FsPlugin::target(const std::string& path, const Json& base_dir) const {
+  auto t = open_target(path, base_dir, Access::Read);
+  if (!t) return make_error(t.error());
+  return t.value().where.full();
+}
+
+Result<FsPlugin::Target> FsPlugin::open_target(const std::string& path, const Json& base_dir, Access access,
+                                               bool make_folder) const {
   if (path.empty()) return make_error(forbidden_path(path));
   std::string full = path;
   if (base_dir.is_number_integer()) {
@@ -216,43 +155,95 @@ Result<std::string> FsPlugin::target(const std::string& path, const Json& base_d
     if (!local) return make_error(forbidden_path(path));
     full = local;
   }
-  auto real = scope_->check(full);
-  if (!real) return make_error(forbidden_path(path));
-  return real.value();
+  auto where = scope_->locate(full, access);
+  if (!where) return make_error(forbidden_path(path));
+  auto folder = pf::open_folder(where.value().folder);
+  if (!folder && folder.error == ENOENT && make_folder) {
+    // The scope's own folder (the cache folder on a first run): the host named it.
+    if (int e = pf::make_folders(where.value().folder)) return make_error(os_error(e));
+    folder = pf::open_folder(where.value().folder);
+  }
+  if (!folder) return make_error(os_error(folder.error));
+  return Target{path, std::move(where).value(), std::move(folder.fd)};
+}
+
+std::string FsPlugin::failure(const Target& t, int err) const {
+  if (err == EXDEV || err == ELOOP) return forbidden_path(t.given);
+  if (err == pf::kNotRegularFile) return not_a_regular_file(t.given);
+  return os_error(err);
+}
+
+Result<pf::Parent> FsPlugin::open_parent(const Target& t, const std::string& relative, Access access) const {
+  auto p = pf::open_parent_beneath(t.folder.get(), relative);
+  if (p.error) return make_error(failure(t, p.error));
+  if (access != Access::Read) {
+    // Where the folder really is now, whatever links led to it.
+    std::string real = pf::descriptor_path(p.fd.get());
+    if (real.empty() || real[0] != '/' || scope_->protected_for(join(real, p.name), access))
+      return make_error(forbidden_path(t.given));
+  }
+  return p;
+}
+
+Result<pf::UniqueFd> FsPlugin::open_file(const Target& t, int flags, Access access) const {
+  auto o = pf::open_beneath(t.folder.get(), t.where.relative, flags);
+  if (!o) return make_error(failure(t, o.error));
+  if (access != Access::Read) {
+    std::string real = pf::descriptor_path(o.fd.get());
+    if (real.empty() || real[0] != '/' || scope_->protected_for(real, access))
+      return make_error(forbidden_path(t.given));
+  }
+  return std::move(o.fd);
 }
 
 void FsPlugin::handle(Invocation call) {
-  if (!queue_) return CommandPlugin::handle(std::move(call));
-  queue_->post([this, call = std::move(call)]() mutable { CommandPlugin::handle(std::move(call)); });
+  if (!workers_) return CommandPlugin::handle(std::move(call));
+  auto shared = std::make_shared<Invocation>(std::move(call));
+  workers_->post([this, shared] { CommandPlugin::handle(std::move(*shared)); });
 }
 
 FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool background)
     : CommandPlugin("fs"),
       scope_(std::move(scope)),
       folders_(std::move(folders)),
-      queue_(background ? std::make_unique<WorkQueue>() : nullptr) {
+      workers_(background ? std::make_unique<FsWorkers>() : nullptr) {
   auto base_of = [](const Json& options, const char* key = "baseDir") -> Json {
     if (!options.is_object()) return nullptr;
     auto it = options.find(key);
     return it == options.end() ? Json(nullptr) : *it;
   };
   // Most commands take {path, options {baseDir, …}}.
-  auto path_target = [this, base_of](const Invocation& call) -> Result<std::string> {
+  auto path_target = [this, base_of](const Invocation& call, Access access,
+                                     bool make_folder = false) -> Result<Target> {
     const Json& args = args_of(call);
     auto p = string_arg(args, "path");
     if (!p) return make_error("missing `path`");
-    return target(*p, base_of(object_arg(args, "options")));
+    return open_target(*p, base_of(object_arg(args, "options")), access, make_folder);
   };
 
-  on_sync("mkdir", [path_target](const Invocation& call) -> Result<Json> {
-    auto t = path_target(call);
-    if (!t) return make_error(t.error());
+  on_sync("mkdir", [this, path_target](const Invocation& call) -> Result<Json> {
     const Json& options = object_arg(args_of(call), "options");
-    int mode = static_cast<int>(int_arg(options, "mode").value_or(0777));
-    if (bool_arg(options, "recursive")) {
-      if (g_mkdir_with_parents(t.value().c_str(), mode) != 0) return make_error(os_error(errno));
-    } else if (::mkdir(t.value().c_str(), static_cast<mode_t>(mode)) != 0) {
-      return make_error(os_error(errno));
+    const bool recursive = bool_arg(options, "recursive");
+    auto t = path_target(call, Access::Change, recursive);
+    if (!t) return make_error(t.error());
+    const auto mode = static_cast<unsigned>(int_arg(options, "mode").value_or(0777)) & 0777;
+    const std::string& rel = t.value().where.relative;
+    // Each missing folder on the way is made in turn, each below the one before it.
+    std::size_t from = recursive ? 0 : rel.size();
+    for (;;) {
+      std::size_t end = rel.find('/', from);
+      if (end == std::string::npos) end = rel.size();
+      auto parent = open_parent(t.value(), rel.substr(0, end), Access::Change);
+      if (!parent) return make_error(parent.error());
+      int e = pf::make_folder(parent.value().fd.get(), parent.value().name, mode);
+      if (e == EEXIST && recursive) {
+        // There already: fine when it is a folder, or a link to one that stays in the scope.
+        auto there = pf::open_beneath(t.value().folder.get(), rel.substr(0, end), O_PATH | O_DIRECTORY);
+        e = there ? 0 : there.error;
+      }
+      if (e) return make_error(failure(t.value(), e));
+      if (end == rel.size()) break;
+      from = end + 1;
     }
     return Json(nullptr);
   });
@@ -280,124 +271,149 @@ FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool ba
       json_data = std::move(bytes).value();
       data = &json_data;
     }
-    auto t = target(path, base_of(options));
+    auto t = open_target(path, base_of(options), Access::Change);
     if (!t) return make_error(t.error());
-    bool create = bool_arg(options, "create", true);
-    if (bool_arg(options, "createNew") && ::access(t.value().c_str(), F_OK) == 0)
-      return make_error(os_error(EEXIST));
-    int mode = static_cast<int>(int_arg(options, "mode").value_or(-1));
-    if (auto s = write_file_atomically(t.value(), *data, bool_arg(options, "append"), create, mode); !s)
-      return make_error(s.error());
+    auto parent = open_parent(t.value(), t.value().where.relative, Access::Change);
+    if (!parent) return make_error(parent.error());
+    pf::ReplaceOptions o;
+    o.append = bool_arg(options, "append");
+    o.create = bool_arg(options, "create", true);
+    o.create_new = bool_arg(options, "createNew");
+    // Only permission bits reach the file, and the umask still applies.
+    if (auto mode = int_arg(options, "mode")) o.mode = static_cast<unsigned>(*mode) & 0777;
+    int e = pf::replace_file(parent.value().fd.get(), parent.value().name, data->data(), data->size(), o);
+    if (e) return make_error(failure(t.value(), e));
     return Json(nullptr);
   };
   on_sync("write_file", write);
   on_sync("write_text_file", write);
 
-  auto read = [path_target](Invocation& call) {
-    auto t = path_target(call);
+  auto read = [this, path_target](Invocation& call) {
+    auto t = path_target(call, Access::Read);
     if (!t) return call.reply->reject(t.error());
-    auto bytes = read_whole(t.value());
+    auto fd = open_file(t.value(), O_RDONLY | O_NONBLOCK, Access::Read);
+    if (!fd) return call.reply->reject(fd.error());
+    auto bytes = read_regular(fd.value().get(), t.value().given);
     if (!bytes) return call.reply->reject(bytes.error());
     call.reply->resolve_bytes(std::move(bytes).value());
   };
   on("read_file", read);
   on("read_text_file", read);
 
-  on_sync("exists", [path_target](const Invocation& call) -> Result<Json> {
-    auto t = path_target(call);
+  on_sync("exists", [this, path_target](const Invocation& call) -> Result<Json> {
+    auto t = path_target(call, Access::Read);
     if (!t) return make_error(t.error());
+    auto parent = pf::open_parent_beneath(t.value().folder.get(), t.value().where.relative);
+    if (parent.error == ENOENT || parent.error == ENOTDIR) return Json(false);
+    if (parent.error) return make_error(failure(t.value(), parent.error));
     struct stat st {};
-    return Json(::lstat(t.value().c_str(), &st) == 0);
+    return Json(pf::stat_entry(parent.fd.get(), parent.name, st) == 0);
   });
 
-  on_sync("remove", [path_target](const Invocation& call) -> Result<Json> {
-    auto t = path_target(call);
+  on_sync("remove", [this, path_target](const Invocation& call) -> Result<Json> {
+    auto t = path_target(call, Access::Take);
     if (!t) return make_error(t.error());
-    const Json& options = object_arg(args_of(call), "options");
-    struct stat st {};
-    if (::lstat(t.value().c_str(), &st) != 0) return make_error(os_error(errno));
-    if (S_ISDIR(st.st_mode)) {
-      if (bool_arg(options, "recursive")) {
-        if (auto s = remove_tree(t.value()); !s) return make_error(s.error());
-      } else if (::rmdir(t.value().c_str()) != 0) {
-        return make_error(os_error(errno));
-      }
-    } else if (::unlink(t.value().c_str()) != 0) {
-      return make_error(os_error(errno));
-    }
+    auto parent = open_parent(t.value(), t.value().where.relative, Access::Take);
+    if (!parent) return make_error(parent.error());
+    const bool recursive = bool_arg(object_arg(args_of(call), "options"), "recursive");
+    if (int e = pf::remove_entry(parent.value().fd.get(), parent.value().name, recursive))
+      return make_error(failure(t.value(), e));
     return Json(nullptr);
   });
 
   auto two_paths = [this, base_of](const Invocation& call, const char* from_key, const char* to_key,
-                                   const char* from_base, const char* to_base)
-      -> Result<std::pair<std::string, std::string>> {
+                                   const char* from_base, const char* to_base, Access from_access)
+      -> Result<std::pair<Target, Target>> {
     const Json& args = args_of(call);
     const Json& options = object_arg(args, "options");
     auto from = string_arg(args, from_key);
     auto to = string_arg(args, to_key);
     if (!from || !to) return make_error(std::string("missing `") + (from ? to_key : from_key) + "`");
-    auto f = target(*from, base_of(options, from_base));
+    auto f = open_target(*from, base_of(options, from_base), from_access);
     if (!f) return make_error(f.error());
-    auto t = target(*to, base_of(options, to_base));
+    auto t = open_target(*to, base_of(options, to_base), Access::Take);
     if (!t) return make_error(t.error());
-    return std::make_pair(f.value(), t.value());
+    return std::make_pair(std::move(f).value(), std::move(t).value());
   };
-  on_sync("rename", [two_paths](const Invocation& call) -> Result<Json> {
-    auto p = two_paths(call, "oldPath", "newPath", "oldPathBaseDir", "newPathBaseDir");
+  on_sync("rename", [this, two_paths](const Invocation& call) -> Result<Json> {
+    auto p = two_paths(call, "oldPath", "newPath", "oldPathBaseDir", "newPathBaseDir", Access::Take);
     if (!p) return make_error(p.error());
-    if (::rename(p.value().first.c_str(), p.value().second.c_str()) != 0)
-      return make_error(os_error(errno));
+    auto& [from, to] = p.value();
+    auto fp = open_parent(from, from.where.relative, Access::Take);
+    if (!fp) return make_error(fp.error());
+    auto tp = open_parent(to, to.where.relative, Access::Take);
+    if (!tp) return make_error(tp.error());
+    if (int e = pf::rename_entry(fp.value().fd.get(), fp.value().name, tp.value().fd.get(), tp.value().name))
+      return make_error(os_error(e));
     return Json(nullptr);
   });
-  on_sync("copy_file", [two_paths](const Invocation& call) -> Result<Json> {
-    auto p = two_paths(call, "fromPath", "toPath", "fromPathBaseDir", "toPathBaseDir");
+  on_sync("copy_file", [this, two_paths](const Invocation& call) -> Result<Json> {
+    auto p = two_paths(call, "fromPath", "toPath", "fromPathBaseDir", "toPathBaseDir", Access::Read);
     if (!p) return make_error(p.error());
-    auto bytes = read_whole(p.value().first);
+    auto& [from, to] = p.value();
+    auto fd = open_file(from, O_RDONLY | O_NONBLOCK, Access::Read);
+    if (!fd) return make_error(fd.error());
+    auto bytes = read_regular(fd.value().get(), from.given);
     if (!bytes) return make_error(bytes.error());
-    if (auto s = write_file_atomically(p.value().second, bytes.value(), false, true, -1); !s)
-      return make_error(s.error());
+    auto tp = open_parent(to, to.where.relative, Access::Change);
+    if (!tp) return make_error(tp.error());
+    int e = pf::replace_file(tp.value().fd.get(), tp.value().name, bytes.value().data(), bytes.value().size(), {});
+    if (e) return make_error(failure(to, e));
     return Json(nullptr);
   });
 
-  auto stat_cmd = [path_target](bool follow) {
-    return [path_target, follow](const Invocation& call) -> Result<Json> {
-      auto t = path_target(call);
-      if (!t) return make_error(t.error());
-      struct stat st {};
-      int rc = follow ? ::stat(t.value().c_str(), &st) : ::lstat(t.value().c_str(), &st);
-      if (rc != 0) return make_error(os_error(errno));
-      return stat_json(st);
-    };
-  };
-  on_sync("stat", stat_cmd(true));
-  // The scope check has resolved links already, so both describe what the path leads to.
-  on_sync("lstat", stat_cmd(false));
-
-  on_sync("read_dir", [path_target](const Invocation& call) -> Result<Json> {
-    auto t = path_target(call);
+  on_sync("stat", [this, path_target](const Invocation& call) -> Result<Json> {
+    auto t = path_target(call, Access::Read);
     if (!t) return make_error(t.error());
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(t.value().c_str()), ::closedir);
-    if (!dir) return make_error(os_error(errno));
+    auto fd = open_file(t.value(), O_PATH, Access::Read);
+    if (!fd) return make_error(fd.error());
+    struct stat st {};
+    if (::fstat(fd.value().get(), &st) != 0) return make_error(os_error(errno));
+    return stat_json(st);
+  });
+  on_sync("lstat", [this, path_target](const Invocation& call) -> Result<Json> {
+    auto t = path_target(call, Access::Read);
+    if (!t) return make_error(t.error());
+    auto parent = open_parent(t.value(), t.value().where.relative, Access::Read);
+    if (!parent) return make_error(parent.error());
+    struct stat st {};
+    if (int e = pf::stat_entry(parent.value().fd.get(), parent.value().name, st)) return make_error(os_error(e));
+    return stat_json(st);
+  });
+
+  on_sync("read_dir", [this, path_target](const Invocation& call) -> Result<Json> {
+    auto t = path_target(call, Access::Read);
+    if (!t) return make_error(t.error());
+    auto fd = open_file(t.value(), O_RDONLY | O_DIRECTORY, Access::Read);
+    if (!fd) return make_error(fd.error());
+    std::vector<pf::Entry> list;
+    if (int e = pf::list_folder(fd.value().get(), list)) return make_error(os_error(e));
     Json entries = Json::array();
-    while (dirent* e = ::readdir(dir.get())) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      struct stat st {};
-      if (::lstat((t.value() + "/" + name).c_str(), &st) != 0) continue;
-      entries.push_back({{"name", name},
-                         {"isDirectory", S_ISDIR(st.st_mode)},
-                         {"isFile", S_ISREG(st.st_mode)},
-                         {"isSymlink", S_ISLNK(st.st_mode)}});
+    for (const auto& e : list) {
+      entries.push_back({{"name", e.name},
+                         {"isDirectory", S_ISDIR(e.st.st_mode)},
+                         {"isFile", S_ISREG(e.st.st_mode)},
+                         {"isSymlink", S_ISLNK(e.st.st_mode)}});
     }
     return entries;
   });
 
-  on_sync("truncate", [path_target](const Invocation& call) -> Result<Json> {
-    auto t = path_target(call);
+  on_sync("truncate", [this, path_target](const Invocation& call) -> Result<Json> {
+    auto t = path_target(call, Access::Change);
     if (!t) return make_error(t.error());
     long long len = int_arg(args_of(call), "len").value_or(0);
     if (len < 0) return make_error("invalid `len`");
-    if (::truncate(t.value().c_str(), static_cast<off_t>(len)) != 0) return make_error(os_error(errno));
+    // Looked at before it is opened for writing: a pipe opened so would wait or fail.
+    auto what = open_file(t.value(), O_PATH, Access::Change);
+    if (!what) return make_error(what.error());
+    struct stat st {};
+    if (::fstat(what.value().get(), &st) != 0) return make_error(os_error(errno));
+    if (!S_ISREG(st.st_mode)) return make_error(not_a_regular_file(t.value().given));
+    auto fd = open_file(t.value(), O_WRONLY | O_NONBLOCK, Access::Change);
+    if (!fd) return make_error(fd.error());
+    if (::fstat(fd.value().get(), &st) != 0) return make_error(os_error(errno));
+    if (!S_ISREG(st.st_mode)) return make_error(not_a_regular_file(t.value().given));
+    if (::ftruncate(fd.value().get(), static_cast<off_t>(len)) != 0) return make_error(os_error(errno));
     return Json(nullptr);
   });
 }

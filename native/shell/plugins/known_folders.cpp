@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/files.h"
+
 namespace mirelo::shell::plugins {
 namespace {
 
@@ -47,12 +49,8 @@ FolderSources system_folder_sources() {
     if (home && std::string(dir) == home) return std::nullopt;
     return std::string(dir);
   };
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    std::string exe(buf, static_cast<std::size_t>(n));
-    s.executable_dir = exe.substr(0, exe.find_last_of('/'));
-  }
+  std::string exe = platform::executable_path();
+  if (!exe.empty()) s.executable_dir = exe.substr(0, exe.find_last_of('/'));
   return s;
 }
 

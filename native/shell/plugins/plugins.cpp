@@ -10,8 +10,12 @@
 namespace mirelo::shell::plugins {
 
 std::shared_ptr<FsScope> make_fs_scope(const KnownFolders& folders) {
-  return std::make_shared<FsScope>(config::global_scopes().at("fs").allow,
-                                   [folders](const std::string& name) { return folders.variable(name); });
+  auto scope = std::make_shared<FsScope>(config::global_scopes().at("fs").allow,
+                                         [folders](const std::string& name) { return folders.variable(name); });
+  // Unpacked below a scoped folder (the downloads, the temp folder), the program itself must
+  // stay out of the page's reach.
+  if (auto install = folders.resolve(static_cast<int>(BaseDirectory::Executable))) scope->protect(*install);
+  return scope;
 }
 
 PluginSet make_plugins(const KnownFolders& folders) {

@@ -120,6 +120,8 @@ TEST_F(FsScopeTest, MatchesWhatTheOperationTouches) {
       {d / "cache/../pictures/a.png", false},     // traversal out
       {d / "cache/prints/../../pictures", false},
       {d / "cache/pics/a.png", false},            // a link out of the scope
+      {d / "cache/missing/../pics/a.png", false}, // the same link behind a missing folder
+      {d / "cache/missing/../prints/a.pdf", true},
       {d / "config/cache-link/x", true},          // a link into the scope is where it points
       {d / "cache-other/a", false},               // longer name, same prefix
       {d / "cachex", false},
@@ -147,6 +149,32 @@ TEST_F(FsScopeTest, PickedAndDroppedPathsJoinTheScope) {
   s.allow_directory(d / "pictures/holiday", true);
   EXPECT_TRUE(s.allows(d / "pictures/holiday/deep/c.png"));
   EXPECT_FALSE(s.allows(d / "pictures/holiday/../../escape"));
+}
+
+TEST_F(FsScopeTest, LocatesFromTheMatchingFolderAndKeepsProtectedFoldersUnchanged) {
+  auto s = scope();
+  auto w = s.locate(d / "cache/prints/../prints/a.pdf");
+  ASSERT_TRUE(w) << w.error();
+  EXPECT_EQ(w.value().folder, d / "cache");
+  EXPECT_EQ(w.value().relative, "prints/a.pdf");
+  auto self = s.locate(d / "cache");  // the folder itself is opened from its parent
+  ASSERT_TRUE(self);
+  EXPECT_EQ(self.value().folder, d.path());
+  EXPECT_EQ(self.value().relative, "cache");
+
+  s.protect(d / "cache/prints");
+  const std::tuple<std::string, Access, bool> cases[] = {
+      {d / "cache/prints/a.pdf", Access::Read, true},
+      {d / "cache/prints/a.pdf", Access::Change, false},
+      {d / "cache/prints", Access::Change, false},
+      {d / "cache/prints", Access::Take, false},
+      {d / "cache", Access::Take, false},           // a folder around it
+      {d / "cache", Access::Change, true},
+      {d / "cache/other.pdf", Access::Take, true},
+      {d / "config/cache-link/prints/a.pdf", Access::Change, false},  // through a link
+  };
+  for (const auto& [path, access, allowed] : cases)
+    EXPECT_EQ(s.allows(path, access), allowed) << path << " " << static_cast<int>(access);
 }
 
 TEST_F(FsScopeTest, UnknownVariablesAllowNothing) {
