@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { imageBaseName, imageFileNames, pdfFileName, printFileName } from "./names";
+import { imageBaseName, imageFileNames, pdfFileName, printFileName, safeFileName } from "./names";
 
 describe("output file names", () => {
   it.each([
@@ -28,5 +28,22 @@ describe("output file names", () => {
   it("pads the tenth of twelve but not of nine-digit counts", () => {
     expect(imageFileNames("b", 12)[9]).toBe("b-10.png");
     expect(imageFileNames("b", 100)[9]).toBe("b-010.png");
+  });
+});
+
+describe("safeFileName", () => {
+  it.each([
+    ["../x", ".._x"],
+    ["a/b", "a_b"],
+    ["C:\\x", "C__x"],
+    ["..\\..\\evil", ".._.._evil"],
+    ["..", "f"],
+    ["...", "f"],
+    ["  ", "f"],
+    ["", "f"],
+    ["tab\there", "tab_here"],
+    ["春天的花 · 第1周", "春天的花 · 第1周"],
+  ])("%j becomes %j", (name, safe) => {
+    expect(safeFileName(name, "f")).toBe(safe);
   });
 });

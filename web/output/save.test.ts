@@ -114,6 +114,40 @@ describe("saveImagesToFolder", () => {
   });
 });
 
+// Titles of topics and sheets come from the service; none may lead a write out of the folder.
+const hostileTitles = ["../x", "a/b", "C:\\x", "..", "x/../../y", "..\\..\\evil", "/etc/passwd", "  ", "a:b*c?"];
+
+describe("hostile titles", () => {
+  it.each([
+    ["/home/u/Pictures", "/"],
+    ["C:\\Users\\me\\Pictures", "\\"],
+  ])("images under any title stay directly inside %s", async (folder, sep) => {
+    for (const title of hostileTitles) {
+      shell.writeFile.mockClear();
+      shell.openDialog.mockResolvedValue(folder);
+      await expect(saveImagesToFolder([png(1), png(2)], title)).resolves.toBe(folder);
+      expect(shell.writeFile).toHaveBeenCalledTimes(2);
+      for (const [path] of shell.writeFile.mock.calls) {
+        expect(path.startsWith(folder + sep), `${title} -> ${path}`).toBe(true);
+        const name = path.slice(folder.length + 1);
+        expect(name, `${title} -> ${path}`).not.toMatch(/[\\/:]/);
+        expect(name.replace(/-\d+\.png$/, ""), `${title} -> ${path}`).not.toMatch(/^\.*$/);
+      }
+    }
+  });
+
+  it("offers a PDF under any title inside the download folder", async () => {
+    for (const title of hostileTitles) {
+      shell.saveDialog.mockResolvedValueOnce(null);
+      await savePdfWithDialog(pdf, `${title}.pdf`);
+      const offered = (shell.saveDialog.mock.calls.at(-1)![0] as { defaultPath: string }).defaultPath;
+      expect(offered.startsWith("/home/u/Downloads/"), `${title} -> ${offered}`).toBe(true);
+      expect(offered.slice("/home/u/Downloads/".length), `${title} -> ${offered}`).not.toMatch(/[\\/:]|^\.+$/);
+    }
+    expect(shell.writeFile).not.toHaveBeenCalled();
+  });
+});
+
 describe("browser downloads", () => {
   function watchDownloads() {
     const clicks: { name: string; href: string; at: number; inDom: boolean }[] = [];

@@ -21,7 +21,9 @@ async function downloadFolder(): Promise<string | null> {
 // True when written, false when the user cancelled the dialog; a failed write rejects.
 export async function savePdfWithDialog(bytes: Uint8Array, fileName: string): Promise<boolean> {
   const lastDir = readKey(lastSaveDirKey);
-  const defaultPath = defaultSavePath(lastDir, lastDir ? null : await downloadFolder(), fileName);
+  // The name may come from outside text (a topic's title): the offered path stays in the folder.
+  const name = safeFileName(fileName, "sheet.pdf");
+  const defaultPath = defaultSavePath(lastDir, lastDir ? null : await downloadFolder(), name);
   const chosen = await saveDialog({ defaultPath, filters: [{ name: "PDF 文档", extensions: ["pdf"] }] });
   if (!chosen) return false;
   await writeFile(chosen, bytes);
