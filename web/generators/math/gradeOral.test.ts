@@ -174,8 +174,10 @@ describe("layout", () => {
     fallback = { helvetica, bold, cjk: null };
   });
 
-  it("grid shapes: 4 columns of 5 rows by default, 3 columns for grades 5 and 6", () => {
+  it("grid shapes: 4 columns of 5 rows by default, 3 columns for grades 3, 5 and 6", () => {
     expect(oralGridShape(20, 1)).toMatchObject({ cols: 4, rows: 5 });
+    expect(oralGridShape(20, 3)).toMatchObject({ cols: 3, rows: 7 });
+    expect(oralGridShape(20, 4)).toMatchObject({ cols: 4, rows: 5 });
     expect(oralGridShape(20, 1).rowHeight).toBeCloseTo(104.8, 9);
     expect(oralGridShape(28, 5)).toMatchObject({ cols: 3, rows: 10 });
     expect(oralGridShape(28, 6).rowHeight).toBeCloseTo(52.4, 9);
@@ -194,6 +196,15 @@ describe("layout", () => {
       }
     }
     expect(shrunk).toBeGreaterThan(0);
+    // Nothing is printed below 14 pt, four-digit grade-3 sums included.
+    for (const [grade, level] of allCombos) {
+      for (const seed of [1, 2, 3]) {
+        const { colWidth } = oralGridShape(28, grade);
+        for (const it of buildOralPages(params({ grade, level, pages: 5, perPage: 28, seed })).flat()) {
+          for (const f of [fonts, fallback]) expect(oralItemSize(it, f, colWidth), `grade ${grade} ${JSON.stringify(it)}`).toBeGreaterThanOrEqual(14);
+        }
+      }
+    }
     const small = buildOralPages(params({ pages: 1 }))[0]!;
     expect(small.every((it) => oralItemSize(it, fonts, oralGridShape(20, 1).colWidth) === 15)).toBe(true);
   });
@@ -213,6 +224,11 @@ function cells(page: ReadPage, count: number, grade: Grade) {
 }
 
 describe("the sheet read back", () => {
+  let helveticaBold: Awaited<ReturnType<PDFDocument["embedFont"]>>;
+  beforeAll(async () => {
+    helveticaBold = await (await PDFDocument.create()).embedFont(StandardFonts.HelveticaBold);
+  });
+
   it("defaults: four pages of twenty items in a 4 × 5 grid with title and markers", async () => {
     const pages = await generate(params());
     expect(pages).toHaveLength(4);
@@ -232,6 +248,7 @@ describe("the sheet read back", () => {
   it.each([
     [1, "standard"],
     [2, "advanced"],
+    [3, "advanced"],
     [4, "advanced"],
     [5, "basic"],
     [6, "standard"],
@@ -246,6 +263,12 @@ describe("the sheet read back", () => {
         if (it.ans.t === "frac") {
           expect([c.above, c.below]).toEqual([String(it.ans.n), String(it.ans.d)]);
         } else expect(c.line).toBe(it.rem > 0 ? `${it.ans.v}…${it.rem}` : String(it.ans.v));
+        if (it.rem > 0) {
+          // One font for the whole remainder answer: its run is as wide as in Helvetica-Bold.
+          const run = page.runs.find((r) => r.str.replace(/\s+/g, "") === `${(it.ans as { v: number }).v}…${it.rem}` && Math.abs(r.y - c.m) < 0.5)!;
+          expect(run).toBeDefined();
+          expect(run.width).toBeCloseTo(helveticaBold.widthOfTextAtSize(run.str, 15), 0);
+        }
       });
     });
   });

@@ -487,8 +487,9 @@ export function drawOralValue(page: PDFPage, value: OralValue, x: number, y: num
   return W;
 }
 
+/** Grades with wide items (four-digit sums in grade 3, fractions from grade 5) get three columns. */
 export function oralGridShape(count: number, grade: Grade) {
-  const cols = grade >= 5 ? 3 : 4;
+  const cols = grade >= 5 || grade === 3 ? 3 : 4;
   const rows = Math.max(1, Math.ceil(count / cols));
   return { cols, rows, rowHeight: (GRID_TOP - GRID_BOTTOM) / rows, colWidth: (pageWidth - 80) / cols };
 }
@@ -502,8 +503,7 @@ function answerText(it: OralItem, cjk: boolean): string | null {
 export function oralItemWidth(it: OralItem, fonts: DocFonts, size: number): number {
   const { bold, helvetica } = fonts;
   const remText = answerText(it, fonts.cjk !== null);
-  const remFont = fonts.cjk ?? bold;
-  const answer = remText !== null ? textWidth(remFont, remText, size) : oralValueWidth(it.ans, bold, size);
+  const answer = remText !== null ? textWidth(bold, remText, size) : oralValueWidth(it.ans, bold, size);
   return (
     oralValueWidth(it.a, bold, size) + GAP +
     bold.widthOfTextAtSize(it.op, size) + GAP +
@@ -550,7 +550,8 @@ function drawOralItem(page: PDFPage, fonts: DocFonts, it: OralItem, j: number, x
     return;
   }
   const remText = answerText(it, fonts.cjk !== null);
-  if (remText !== null) drawText(page, remText, tx, m, { font: fonts.cjk ?? bold, size, color: answerRed });
+  // Helvetica-Bold has the ellipsis: quotient, ellipsis and remainder in the answers' one font.
+  if (remText !== null) drawText(page, remText, tx, m, { font: bold, size, color: answerRed });
   else drawOralValue(page, it.ans, tx, m, size, answerRed, bold);
 }
 
