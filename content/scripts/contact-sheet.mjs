@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Renders one folder of a table from the built pack into a single PNG, each picture with its key
 // underneath (keys without a picture are shown as an empty box with the key in red).
-// Usage: node content/scripts/contact-sheet.mjs <flashcard|outline|coloring|poems> <folder[,folder…]|*> [--pack DIR] [--out FILE] [--cols N]
+// Keys whose picture is one of our own or another named picture (not an OpenMoji hexcode) are labelled in blue.
+// Usage: node content/scripts/contact-sheet.mjs <flashcard|outline|coloring|poems> <folder[,folder…]|*> [--pack DIR] [--out FILE] [--cols N] [--size PX]
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
@@ -29,9 +30,9 @@ const pack = path.resolve(opt('--pack', path.join(contentDir, '..', 'build', 'co
 const out = path.resolve(opt('--out', path.join(pack, '..', 'contact-sheets', `${table}-${folder === '*' ? 'all' : folder.replace(/,/g, '+')}.png`)));
 const big = table === 'coloring' || table === 'poems';
 const cols = Number(opt('--cols', big ? 5 : 10));
-const pic = big ? 240 : 112;
+const pic = Number(opt('--size', big ? 240 : 112));
 const picH = table === 'poems' ? Math.round(pic * 1364 / 1030) : pic;
-const cellW = pic + 28;
+const cellW = Math.max(pic + 28, 84);
 const cellH = picH + 40;
 const W = cols * cellW;
 const H = Math.ceil(rows.length / cols) * cellH + 40;
@@ -40,7 +41,7 @@ let body = `<rect width="${W}" height="${H}" fill="#F4F1EA"/>`;
 body += `<text x="10" y="26" font-family="sans-serif" font-size="18" fill="#333">${escapeXml(`${table} / ${folder} (${rows.length})`)}</text>`;
 let shown = 0;
 rows.forEach((r, i) => {
-  const x = (i % cols) * cellW + 14;
+  const x = (i % cols) * cellW + (cellW - pic) / 2;
   const y = Math.floor(i / cols) * cellH + 40;
   const file = path.join(pack, r.path);
   body += `<rect x="${x - 4}" y="${y - 4}" width="${pic + 8}" height="${picH + 8}" fill="#FFFFFF" stroke="#DDD"/>`;
@@ -50,8 +51,10 @@ rows.forEach((r, i) => {
     body += `<image x="${x}" y="${y}" width="${pic}" height="${picH}" href="data:${mime};base64,${data}"/>`;
     shown += 1;
   }
-  const label = wanted.size > 1 || folder === '*' ? `${r.group.slice(0, 6)}/${r.key}`.slice(0, 24) : r.key.length > 22 ? `${r.key.slice(0, 21)}…` : r.key;
-  const colour = fs.existsSync(file) ? '#222' : '#C62828';
+  const max = Math.max(10, Math.floor(cellW / 6.5));
+  const label = wanted.size > 1 || folder === '*' ? `${r.group.slice(0, 6)}/${r.key}`.slice(0, 24) : r.key.length > max ? `${r.key.slice(0, max - 1)}…` : r.key;
+  const named = /(^|\+)(draw|icon|clip):/.test(r.picture || '');
+  const colour = !fs.existsSync(file) ? '#C62828' : named ? '#1E50A0' : '#222';
   body += `<text x="${x + pic / 2}" y="${y + picH + 22}" font-family="sans-serif" font-size="11" text-anchor="middle" fill="${colour}">${escapeXml(label)}</text>`;
 });
 fs.mkdirSync(path.dirname(out), { recursive: true });

@@ -80,6 +80,15 @@ test('the choices that are easy to get wrong stay right', () => {
   for (const r of tables.flashcard) if (r.picture) assert.doesNotMatch(r.picture, /^F8FF/, `${r.key} uses a brand logo`);
 });
 
+test('no empty box: every key of the colour and outline tables has a picture', () => {
+  for (const name of ['flashcard', 'outline']) {
+    assert.deepEqual(tables[name].filter((r) => !r.picture).map((r) => `${r.folder}/${r.key}`), [], name);
+  }
+  const res = spawnSync(process.execPath, [path.join(contentDir, 'scripts', 'coverage.mjs')], { encoding: 'utf8' });
+  assert.match(res.stdout, /== flashcard \(colour pictures\): 2033\/2033 = 100\.0%/);
+  assert.match(res.stdout, /== outline \(outline drawings\): 1652\/1652 = 100\.0%/);
+});
+
 test('picture expressions: parse, reject and compose', () => {
   assert.equal(parsePicture(''), null);
   assert.deepEqual(parsePicture('1F9D1-200D-1F373+1F956'), { base: '1F9D1-200D-1F373', badge: '1F956', label: null });
