@@ -3,6 +3,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { getPreferredPrinter, type PrinterPickReason } from "../../output/printers";
 import { PrinterPicker } from "../../output/PrinterPicker";
+import { HolesDialog, type HolesChoice } from "../../output/holes";
 import { getExportFormat, isShell, setExportFormat, type ExportFormat } from "../../output/save";
 import { useChildStore } from "../../service/children";
 import { getTopic } from "../../service/endpoints";
@@ -41,6 +42,7 @@ export function TopicPage() {
   const runningRef = useRef(false);
   const [printer, setPrinter] = useState<string | null>(() => getPreferredPrinter());
   const [pick, setPick] = useState<PickRequest | null>(null);
+  const [holesAsk, setHolesAsk] = useState<{ count: number; kind: OutputKind; resolve: (c: HolesChoice) => void } | null>(null);
   const [format, setFormat] = useState<ExportFormat>(() => getExportFormat());
   const [menuOpen, setMenuOpen] = useState(false);
   const menuRef = useRef<HTMLDivElement>(null);
@@ -90,8 +92,20 @@ export function TopicPage() {
   const onNeedsPick = (reason: PrinterPickReason, hint?: string) =>
     new Promise<string | null | undefined>((resolve) => setPick({ reason, hint, resolve }));
 
+  const askHoles = (count: number, kind: OutputKind) =>
+    new Promise<HolesChoice>((resolve) =>
+      setHolesAsk({
+        count,
+        kind,
+        resolve: (choice) => {
+          setHolesAsk(null);
+          resolve(choice);
+        },
+      }),
+    );
+
   const context = (): OutputContext | null =>
-    topic ? { topic, child, format, printOptions: { onNeedsPick } } : null;
+    topic ? { topic, child, format, printOptions: { onNeedsPick }, askHoles } : null;
 
   const bulk = async (kind: OutputKind) => {
     const ctx = context();
@@ -290,6 +304,14 @@ export function TopicPage() {
             );
           })}
         </div>
+      )}
+
+      {holesAsk && (
+        <HolesDialog
+          count={holesAsk.count}
+          action={holesAsk.kind === "print" ? "print" : "export"}
+          onChoice={holesAsk.resolve}
+        />
       )}
 
       {pick && (

@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Topic, TopicItem } from "../../service/records";
 
 const fakes = vi.hoisted(() => {
+  const holes: { key: string; reason: string }[][] = [];
   const gen = (code: string, pages: number, make: (p: Record<string, unknown>, o?: unknown) => Promise<Uint8Array>) => ({
     code,
     title: code,
@@ -18,9 +19,16 @@ const fakes = vi.hoisted(() => {
       throw new Error("boom");
     }),
     third: gen("third", 2, async (p) => new Uint8Array([3, Number(p.pages)])),
+    // Reports the holes queued for it, one list per build, through the optional result.
+    holey: gen("holey", 1, async (_p, o) => {
+      const report = (o as { report?: { missingPictures: unknown[] } } | undefined)?.report;
+      if (report) report.missingPictures = holes.shift() ?? [];
+      return new Uint8Array([5]);
+    }),
   };
   return {
     generators,
+    holes,
     out: {
       mergePdfs: vi.fn(async (docs: Uint8Array[]) => new Uint8Array(docs.flatMap((d) => [...d]))),
       stampTopicFooter: vi.fn(async (b: Uint8Array) => new Uint8Array([...b, 99])),
@@ -114,7 +122,7 @@ describe("bulk output", () => {
     expect(fakes.out.showToast).toHaveBeenCalledWith("已导出，1 项失败已跳过", "warn");
     expect(console.warn).toHaveBeenCalledWith("[topic] bulk_item_failed", "会失败", expect.any(Error));
     // topic output never carries answers
-    expect(fakes.generators.first.generatePdf).toHaveBeenLastCalledWith({ seed: 5, pages: 1 }, { withAnswer: false });
+    expect(fakes.generators.first.generatePdf).toHaveBeenLastCalledWith({ seed: 5, pages: 1 }, { withAnswer: false, report: expect.any(Object) });
   });
 
   it("prints under the topic's name and stamps the child's name and date", async () => {
@@ -164,5 +172,51 @@ describe("single output", () => {
   it("an unregistered code fails with its message", async () => {
     await runSingle("print", items[1], ctx());
     expect(fakes.out.showToast).toHaveBeenCalledWith("打印失败：generator 未注册: missing", "error");
+  });
+});
+
+describe("pictures that did not arrive", () => {
+  const holey = (id: number): TopicItem => ({ id, template_code: "holey", caption: `缺图${id}`, recommended_params: "" });
+  const lost = (n: number) => Array.from({ length: n }, (_, i) => ({ key: `k${i}`, reason: "failed" }));
+  beforeEach(() => {
+    fakes.holes.length = 0;
+    fakes.generators.holey.generatePdf.mockClear();
+  });
+
+  it("asks once for the whole batch with the total count; cancel makes nothing", async () => {
+    fakes.holes.push(lost(2), lost(3));
+    const askHoles = vi.fn(async () => "cancel" as const);
+    await runBulk("print", [holey(1), holey(2), items[0]], ctx({ askHoles }));
+    expect(askHoles).toHaveBeenCalledTimes(1);
+    expect(askHoles).toHaveBeenCalledWith(5, "print");
+    expect(fakes.out.mergePdfs).not.toHaveBeenCalled();
+    expect(fakes.out.printBulk).not.toHaveBeenCalled();
+    expect(fakes.out.showToast).not.toHaveBeenCalled();
+  });
+
+  it("retry builds only the items with holes again; a whole batch then goes out without asking", async () => {
+    fakes.holes.push(lost(1));
+    const askHoles = vi.fn(async () => "retry" as const);
+    await runBulk("export", [holey(1), items[0]], ctx({ askHoles }));
+    expect(askHoles).toHaveBeenCalledTimes(1);
+    expect(fakes.generators.holey.generatePdf).toHaveBeenCalledTimes(2);
+    expect(fakes.out.savePdf).toHaveBeenCalledTimes(1);
+  });
+
+  it("goes on with the holes when told to, and a single item asks the same way", async () => {
+    fakes.holes.push(lost(4), lost(1));
+    const askHoles = vi.fn(async () => "go" as const);
+    await runBulk("export", [holey(1)], ctx({ askHoles }));
+    expect(fakes.out.savePdf).toHaveBeenCalledTimes(1);
+    await runSingle("print", holey(1), ctx({ askHoles }));
+    expect(askHoles).toHaveBeenLastCalledWith(1, "print");
+    expect(fakes.out.printBulk).toHaveBeenCalledTimes(1);
+  });
+
+  it("does not ask when nothing is missing", async () => {
+    const askHoles = vi.fn(async () => "cancel" as const);
+    await runBulk("export", [holey(1), items[0]], ctx({ askHoles }));
+    expect(askHoles).not.toHaveBeenCalled();
+    expect(fakes.out.savePdf).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,12 +1,15 @@
 // Bulk and single-item output of a topic: generate, merge, stamp the footer, then print or save.
+import type { GenerateOptions } from "../../framework/contract";
+import type { SheetResult } from "../../framework/document";
 import { pdfToImages } from "../../framework/pdfToImages";
+import type { HolesChoice } from "../../output/holes";
 import { mergePdfs, printBulk, stampTopicFooter } from "../../output/pdfBulkTools";
 import type { PrintOptions } from "../../output/print";
 import { saveImages, savePdf, type ExportFormat } from "../../output/save";
 import type { ChildProfile, Topic, TopicItem } from "../../service/records";
 import { showToast } from "../ui";
 import { errorMessage } from "../update/policy";
-import { generateItem, generateOptions, itemName, topicBaseName, topicFooter } from "./topicPlan";
+import { generateItemSheet, generateOptions, itemName, topicBaseName, topicFooter } from "./topicPlan";
 
 export type OutputKind = "export" | "print";
 
@@ -15,6 +18,30 @@ export interface OutputContext {
   child: ChildProfile | null;
   format: ExportFormat;
   printOptions: PrintOptions;
+  /** Asked once per output when pictures did not arrive; without it the output goes on as it is. */
+  askHoles?: (count: number, kind: OutputKind) => Promise<HolesChoice>;
+}
+
+// Builds the items, and while some have holes asks once for the whole batch; "retry" builds only
+// the items with holes again. Null when the user cancelled.
+async function buildAll(
+  kind: OutputKind,
+  items: readonly TopicItem[],
+  options: GenerateOptions,
+  ctx: OutputContext,
+): Promise<PromiseSettledResult<SheetResult>[] | null> {
+  const results = await Promise.allSettled(items.map((item) => generateItemSheet(item, options)));
+  for (;;) {
+    const holed = results.flatMap((r, i) => (r.status === "fulfilled" && r.value.missingPictures.length > 0 ? [i] : []));
+    if (holed.length === 0 || !ctx.askHoles) return results;
+    const count = holed.reduce((n, i) => n + (results[i] as PromiseFulfilledResult<SheetResult>).value.missingPictures.length, 0);
+    console.warn(`[topic] pictures_missing slug=${ctx.topic.slug} count=${count}`);
+    const choice = await ctx.askHoles(count, kind);
+    if (choice === "cancel") return null;
+    if (choice === "go") return results;
+    const again = await Promise.allSettled(holed.map((i) => generateItemSheet(items[i]!, options)));
+    holed.forEach((i, k) => (results[i] = again[k]!));
+  }
 }
 
 const verb = (kind: OutputKind) => (kind === "export" ? "导出" : "打印");
@@ -31,11 +58,12 @@ export async function runBulk(kind: OutputKind, items: readonly TopicItem[], ctx
   console.info(`[topic] bulk_${kind} slug=${topic.slug} count=${items.length}`);
   try {
     const options = generateOptions(ctx.child);
-    const results = await Promise.allSettled(items.map((item) => generateItem(item, options)));
+    const results = await buildAll(kind, items, options, ctx);
+    if (!results) return;
     const docs: Uint8Array[] = [];
     const failed: string[] = [];
     results.forEach((r, i) => {
-      if (r.status === "fulfilled") docs.push(r.value);
+      if (r.status === "fulfilled") docs.push(r.value.bytes);
       else {
         console.warn("[topic] bulk_item_failed", items[i].caption, r.reason);
         failed.push(itemName(items[i]));
@@ -58,7 +86,11 @@ export async function runSingle(kind: OutputKind, item: TopicItem, ctx: OutputCo
   const { topic } = ctx;
   console.info(`[topic] single_${kind} slug=${topic.slug} code=${item.template_code}`);
   try {
-    const bytes = await generateItem(item, generateOptions(ctx.child));
+    const built = await buildAll(kind, [item], generateOptions(ctx.child), ctx);
+    if (!built) return;
+    const only = built[0]!;
+    if (only.status === "rejected") throw only.reason;
+    const bytes = only.value.bytes;
     const stamped = await stampTopicFooter(bytes, topicFooter(topic));
     await deliver(kind, stamped, `${topicBaseName(topic)}_${itemName(item)}`, ctx);
   } catch (err) {

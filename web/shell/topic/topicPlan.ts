@@ -1,5 +1,6 @@
 // What the topic page makes of each item: its generator, its parameters and its page count.
 import type { GenerateOptions, Generator } from "../../framework/contract";
+import { generateSheet, type SheetResult } from "../../framework/document";
 import { localDateString } from "../../output/drawerHelpers";
 import type { TopicFooter } from "../../output/pdfBulkTools";
 import { parseRecommendedParams } from "../../service/endpoints";
@@ -91,7 +92,12 @@ export function generateOptions(child: ChildProfile | null, now: Date = new Date
 
 /** Generates one item without answers; an unregistered code fails. */
 export async function generateItem(item: TopicItem, options: GenerateOptions): Promise<Uint8Array> {
+  return (await generateItemSheet(item, options)).bytes;
+}
+
+/** The item's whole document, every picture it draws fetched, with what it could not draw. */
+export async function generateItemSheet(item: TopicItem, options: GenerateOptions): Promise<SheetResult> {
   const { generator, params } = planItem(item);
   if (!generator) throw new Error(`generator 未注册: ${item.template_code}`);
-  return generator.generatePdf(params as never, options);
+  return generateSheet(generator.generatePdf, params as never, options);
 }
