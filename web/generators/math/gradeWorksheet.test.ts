@@ -4,7 +4,7 @@ import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
 import { imageCache, setImageFetch } from "../../framework/pictures";
 import { mulberry32, shuffle } from "../../framework/random";
 import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
-import { textWidth } from "../../framework/text";
+import { drawableText, textWidth } from "../../framework/text";
 import { wrapByChars } from "../../framework/wrapText";
 import { bankFor, type BankSection, type Semester } from "./gradeBanks";
 import {
@@ -172,6 +172,10 @@ describe("drawing the blocks", () => {
               if (m.kind === "text") expect(m.size!).toBeGreaterThanOrEqual(9);
             }
             if (block.type === "calcRow") {
+              for (const it of block.items) {
+                expect(drawableText(ctx.boldText, it.prompt)).toBe(it.prompt);
+                expect(drawableText(ctx.fonts.bold, it.answer)).toBe(it.answer);
+              }
               // The left question ends before the right one's badge.
               const left = marks.filter((m) => m.x1 < CONTENT_LEFT + CONTENT_WIDTH / 2 - 1);
               for (const m of left) expect(m.x2, m.text ?? m.kind).toBeLessThanOrEqual(CONTENT_LEFT + CONTENT_WIDTH / 2);
@@ -179,6 +183,9 @@ describe("drawing the blocks", () => {
             }
             if (block.type === "item") {
               items++;
+              // The font draws every character of the question and its answer: nothing is dropped.
+              expect(drawableText(ctx.text, block.item.prompt)).toBe(block.item.prompt);
+              expect(drawableText(ctx.boldText, block.item.answer)).toBe(block.item.answer);
               const rules = marks.filter((m) => m.kind === "line" && m.dashed);
               const prompt = marks.filter((m) => m.kind === "text" && m.size === 11.5);
               expect(prompt.map((m) => m.text).join("")).toBe(wrapByChars(block.item.prompt, ctx.text, 11.5, CONTENT_WIDTH - 25).slice(0, 3).join(""));
