@@ -100,15 +100,22 @@ describe("circle-target content", () => {
     expect(six[0]!.y - (six[2]!.y + six[2]!.h)).toBeCloseTo(12, 9);
   });
 
-  it("a crowded box falls back to unchecked points once the whole budget is spent, and says so", () => {
+  it("a crowded box whose budget runs out says so once and lays its pictures on a grid, apart and inside", () => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
     const box = { x: 0, y: 0, w: 100, h: 100 };
     const items = Array.from({ length: 12 }, (_, k) => ({ slug: `k${k}`, isTarget: k < 3 }));
     const placed = scatterItems(items, mulberry32(5), box, 96);
-    expect(placed).toHaveLength(12);
+    expect(placed.map((p) => p.slug).sort()).toEqual(items.map((i) => i.slug).sort());
     const lines = log.mock.calls.map((c) => String(c[0])).filter((l) => l.startsWith("[circle-target] scatter fallback"));
-    expect(lines.length).toBeGreaterThan(0);
-    expect(lines[lines.length - 1]).toMatch(/^\[circle-target\] scatter fallback slug=k11 tries=7200$/);
+    expect(lines).toHaveLength(1);
+    expect(lines[0]).toMatch(/^\[circle-target\] scatter fallback slug=k\d+ tries=7200$/);
+    for (const [i, a] of placed.entries()) {
+      expect(a.cx - a.r).toBeGreaterThanOrEqual(8);
+      expect(a.cx + a.r).toBeLessThanOrEqual(92);
+      expect(a.cy - a.r).toBeGreaterThanOrEqual(8);
+      expect(a.cy + a.r).toBeLessThanOrEqual(96);
+      for (const b of placed.slice(i + 1)) expect(Math.max(Math.abs(a.cx - b.cx), Math.abs(a.cy - b.cy))).toBeGreaterThanOrEqual(2 * a.r);
+    }
     log.mockRestore();
   });
 
@@ -193,7 +200,7 @@ describe("circle-target sheet", () => {
     expect(drawnEllipses(plain[0]!, red)).toHaveLength(0);
   });
 
-  it("logs the preload; the English fallback lists image keys and builds", async () => {
+  it("logs the preload; the English fallback lists image keys as words and builds", async () => {
     const log = vi.spyOn(console, "log");
     provideCjkFontBytes(null);
     const p = params({ count: 1 });
@@ -201,7 +208,8 @@ describe("circle-target sheet", () => {
     expect(log.mock.calls.some((c) => /^\[circle-target\] preload_slugs count=\d+$/.test(String(c[0])))).toBe(true);
     log.mockRestore();
     for (const t of ["Circle Target", "4 groups per page", "Page 1 / 1", "Circle each item on the list above.", "Mirelo · Notes for childhood"]) expect(page!.text).toContain(t);
-    for (const g of buildCircleTargetPage(p, 0)) expect(page!.text).toContain(`Circle: ${g.targetSlugs.join(", ")}`);
+    const squeezed = page!.text.replace(/\s+/g, "");
+    for (const g of buildCircleTargetPage(p, 0)) expect(squeezed).toContain(`Circle:${g.targetSlugs.join(",")}`.replace(/-/g, ""));
     expect(page!.text).not.toMatch(/[\u4e00-\u9fff、]/);
   });
 });

@@ -23,6 +23,7 @@ import { PdfPreview } from "../../framework/PdfPreview";
 import { clampChoice, clampCount, clampSeed, clampTopic, DecorateToggle, PageCountSlider, pageSeed, seedOr1, smallestPoolSize, storedCountCap } from "./pictureRowSkeleton";
 import { circleTargetNames } from "./circleTargetData";
 import { hasChineseName, slugToChinese } from "../../framework/pictureNames";
+import { drawingOf, drawingsOf } from "./pictureDrawings";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -178,12 +179,48 @@ export function scatterItems(items: readonly { slug: string; isTarget: boolean }
       }
     }
     if (!spot) {
-      spot = { x: x0 + rng() * (x1 - x0), y: y0 + rng() * (y1 - y0) };
+      // A picture dropped without the distance test could hide a target; the group is
+      // laid out again on a jittered grid, where no two pictures can touch.
       console.log(`[circle-target] scatter fallback slug=${item.slug} tries=${tries}`);
+      return gridItems(items, rng, box, topLimit, r);
     }
     placed.push({ slug: item.slug, isTarget: item.isTarget, cx: spot.x, cy: spot.y, r });
   }
   return placed;
+}
+
+/**
+ * The items on the cells of a grid over the free part of the box, in shuffled cells, each
+ * jittered inside its cell: centres of neighbouring cells stay 2.05 r apart on both axes.
+ * The radius shrinks only when even the best grid cannot hold it.
+ */
+export function gridItems(items: readonly { slug: string; isTarget: boolean }[], rng: Rng, box: Box, topLimit: number, radius: number): CircleTargetItem[] {
+  const n = items.length;
+  const W = box.w - 16;
+  const H = topLimit - (box.y + 8);
+  let cols = 1;
+  let best = 0;
+  for (let c = 1; c <= n; c++) {
+    const side = Math.min(W / c, H / Math.ceil(n / c));
+    if (side > best) {
+      best = side;
+      cols = c;
+    }
+  }
+  const rows = Math.ceil(n / cols);
+  const cw = W / cols;
+  const ch = H / rows;
+  const r = Math.min(radius, Math.floor(Math.min(cw, ch) / 2.05));
+  const cells = shuffle(
+    Array.from({ length: cols * rows }, (_, i) => i),
+    rng,
+  ).slice(0, n);
+  return items.map((item, i) => {
+    const cell = cells[i]!;
+    const cx = box.x + 8 + (cell % cols) * cw + cw / 2 + (rng() - 0.5) * Math.max(0, cw - 2.05 * r);
+    const cy = box.y + 8 + Math.floor(cell / cols) * ch + ch / 2 + (rng() - 0.5) * Math.max(0, ch - 2.05 * r);
+    return { slug: item.slug, isTarget: item.isTarget, cx, cy, r };
+  });
 }
 
 export function buildCircleTargetPage(raw: CircleTargetParams, page: number): CircleTargetGroup[] {
@@ -198,9 +235,10 @@ export function buildCircleTargetPage(raw: CircleTargetParams, page: number): Ci
     const topicKey = groupTopicKey(p, h);
     const theme = topicRow(topicKey);
     const targets = poolWindow(theme.pool, spec.targets, seedOr1(p.seed) * 7919, page * p.groupsPerPage + o);
-    const taken = new Set(targets);
+    // A distractor drawn like a target would be a second, unnamed right answer.
+    const taken = drawingsOf(targets);
     const distractors = shuffle(
-      distractorPool(topicKey).filter((k) => !taken.has(k)),
+      distractorPool(topicKey).filter((k) => !taken.has(drawingOf(k))),
       u,
     ).slice(0, spec.distract);
     const items = shuffle(
@@ -230,10 +268,57 @@ const SUBTITLE_BASELINE = pageHeight - 108;
 const SUBTITLE_SIZE = 10.5;
 const FOOTER_BASELINE = 70;
 const LIST_SIZE: Readonly<Record<number, number>> = { 2: 14, 4: 12, 6: 10 };
+// 8 pt each side, and some room for the viewer's own measure of the text.
+const LIST_MARGIN = 24;
 
 export function listLine(targets: readonly string[], cjk: boolean): string {
-  // The fallback font has no Chinese names or 、; the image keys stand in.
-  return cjk ? `圈出：${targets.map(circleTargetName).join("、")}` : `Circle: ${targets.join(", ")}`;
+  return listParts(targets, cjk).join("");
+}
+
+/** The list line in pieces that may be broken between: the first carries the lead-in. */
+export function listParts(targets: readonly string[], cjk: boolean): string[] {
+  // The fallback font has no Chinese names or 、; the image keys, spelt as words, stand in.
+  const names = cjk ? targets.map(circleTargetName) : targets.map((k) => k.replace(/-/g, " "));
+  const lead = cjk ? "圈出：" : "Circle: ";
+  const sep = cjk ? "、" : ", ";
+  return names.map((name, i) => (i === 0 ? lead : "") + name + (i < names.length - 1 ? sep : ""));
+}
+
+export interface ListLayout {
+  lines: string[];
+  size: number;
+  /** Baselines, top line first. */
+  baselines: number[];
+}
+
+const ONE_LINE_MIN = 9;
+const TWO_LINE_MIN = 6;
+
+/**
+ * The list in the header band: one line at the sheet's size, lowered while too wide; a list
+ * that would need a size under 9 pt is broken into two balanced lines that fit the band.
+ */
+export function layoutList(parts: readonly string[], width: (text: string, size: number) => number, maxWidth: number, startSize: number, bandBottom: number, band: number): ListLayout {
+  const whole = parts.join("");
+  let size = startSize;
+  while (size > 7 && width(whole, size) > maxWidth) size -= 0.5;
+  if (width(whole, size) <= maxWidth && (size >= ONE_LINE_MIN || parts.length < 2)) {
+    return { lines: [whole], size, baselines: [bandBottom + (band - size) / 2 + 1] };
+  }
+  let cut = 1;
+  let worst = Infinity;
+  for (let k = 1; k < parts.length; k++) {
+    const w = Math.max(width(parts.slice(0, k).join(""), 10), width(parts.slice(k).join(""), 10));
+    if (w < worst) {
+      worst = w;
+      cut = k;
+    }
+  }
+  const lines = [parts.slice(0, cut).join(""), parts.slice(cut).join("")];
+  size = Math.min(startSize, Math.floor(((band - 4) / 2.2) * 2) / 2);
+  while (size > TWO_LINE_MIN && lines.some((l) => width(l, size) > maxWidth)) size -= 0.5;
+  const lower = bandBottom + (band - 2.15 * size) / 2 + 0.2 * size;
+  return { lines, size, baselines: [lower + 1.15 * size, lower] };
 }
 
 export async function generateCircleTargetPdf(raw: CircleTargetParams, options: GenerateOptions = {}): Promise<Uint8Array> {
@@ -271,10 +356,10 @@ export async function generateCircleTargetPdf(raw: CircleTargetParams, options: 
       const tint = themeInk(g.theme, 0.18).map((v) => Math.min(1, v + 0.55)) as [number, number, number];
       page.drawRectangle({ x: box.x, y: top - band, width: box.w, height: band, color: color(tint) });
       page.drawLine({ start: { x: box.x, y: top - band }, end: { x: box.x + box.w, y: top - band }, thickness: 0.8, color: color(themeInk(g.theme, 0.22)), lineCap: LineCapStyle.Round });
-      const text = listLine(g.targetSlugs, cjk);
-      let size = LIST_SIZE[params.groupsPerPage]!;
-      while (size > 7 && textWidth(font, text, size) > box.w - 16) size -= 0.5;
-      drawCentredText(page, text, top - band + (band - size) / 2 + 1, { font, size, color: themeInk(g.theme, 0.42) }, box.x + box.w / 2);
+      const list = layoutList(listParts(g.targetSlugs, cjk), (t, size) => textWidth(font, t, size), box.w - LIST_MARGIN, LIST_SIZE[params.groupsPerPage]!, top - band, band);
+      list.lines.forEach((line, k) =>
+        drawCentredText(page, line, list.baselines[k]!, { font, size: list.size, color: themeInk(g.theme, 0.42) }, box.x + box.w / 2),
+      );
       for (const it of g.items) {
         const pic = await sheet.image(it.slug);
         if (pic) page.drawImage(pic, { x: it.cx - it.r, y: it.cy - it.r, width: 2 * it.r, height: 2 * it.r });

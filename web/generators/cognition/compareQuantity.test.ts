@@ -93,8 +93,11 @@ describe("compare-quantity params", () => {
     expect([4, 5, 6].map((r) => compareQuantityLimit("random", r))).toEqual([2, 2, 2]);
     const fruits = countTopicRows.find((t) => t.key === "fruits")!.pool.length;
     expect(compareQuantityLimit("fruits", 4)).toBe(Math.ceil(fruits / 8));
-    expect(compareQuantityGenerator.getPageCount(params())).toBe(4);
-    expect(compareQuantityGenerator.getPageCount(params({ count: 9 }))).toBe(9);
+    // The document makes the pages the slider offers: min(count, limit).
+    expect(compareQuantityGenerator.getPageCount(params())).toBe(2);
+    expect(compareQuantityGenerator.getPageCount(params({ count: 9 }))).toBe(2);
+    expect(compareQuantityGenerator.getPageCount(params({ topic: "fruits", rows: 4, count: 4 }))).toBe(4);
+    expect(compareQuantityGenerator.getPageCount(params({ topic: "fruits", rows: 4, count: 9 }))).toBe(Math.ceil(fruits / 8));
     expect(compareQuantityGenerator.getPageCount(params({ count: 0 }))).toBe(1);
   });
 
@@ -115,8 +118,9 @@ const boxImages = (ops: string, x0: number, y: number, h: number) =>
   );
 
 describe("compare-quantity sheet", () => {
-  it("defaults: four pages, texts, and each box holds its count of pictures", async () => {
-    const bytes = await compareQuantityGenerator.generatePdf(params());
+  it("four pages of fruits, texts, and each box holds its count of pictures", async () => {
+    const p = params({ topic: "fruits" });
+    const bytes = await compareQuantityGenerator.generatePdf(p);
     const pages = await readPdf(bytes);
     const ops = await pageOperators(bytes);
     expect(pages).toHaveLength(4);
@@ -128,7 +132,7 @@ describe("compare-quantity sheet", () => {
         expect(text).toContain(s);
       }
       expect(pages[i]!.runs.find((r) => r.str === "比较多少")!.y).toBeCloseTo(730, 0);
-      const c = buildCompareQuantityPage(params(), i);
+      const c = buildCompareQuantityPage(p, i);
       boxes.forEach((b, r) => {
         const left = boxImages(ops[i]!, COMPARE_LEFT_X, b.y, b.height);
         const right = boxImages(ops[i]!, COMPARE_RIGHT_X, b.y, b.height);

@@ -58,7 +58,7 @@ export const compareRowChoices = [4, 5, 6] as const;
 export const compareMaxChoices = [5, 7, 9] as const;
 
 export function compareQuantityLimit(topic: string, rows: number): number {
-  return Math.ceil(topicPoolSize(topic, smallestPoolSize) / (rows * 2));
+  return Math.max(1, Math.ceil(topicPoolSize(topic, smallestPoolSize) / (rows * 2)));
 }
 
 export function normalizeCompareQuantityParams(raw: Partial<CompareQuantityParams> | null | undefined): CompareQuantityParams {
@@ -71,16 +71,17 @@ export function normalizeCompareQuantityParams(raw: Partial<CompareQuantityParam
     mode: p.mode === "less" ? "less" : "more",
     rows,
     maxCount: clampChoice(p.maxCount, compareMaxChoices, compareQuantityDefaults.maxCount),
-    // The sheet makes as many pages as stored, even past the slider's limit.
-    count: clampCount(p.count, compareQuantityDefaults.count, Math.max(storedCountCap, compareQuantityLimit(topic, rows))),
+    count: clampCount(p.count, compareQuantityDefaults.count, storedCountCap),
     withAnswer: p.withAnswer === true,
     decorate: p.decorate !== false,
     seed: clampSeed(p.seed),
   };
 }
 
+/** The pages the slider offers, so that panel, caption and document agree. */
 export function compareQuantityPageCount(raw: CompareQuantityParams): number {
-  return Math.max(1, normalizeCompareQuantityParams(raw).count);
+  const p = normalizeCompareQuantityParams(raw);
+  return Math.max(1, Math.min(p.count, compareQuantityLimit(p.topic, p.rows)));
 }
 
 // ---------------------------------------------------------------------------

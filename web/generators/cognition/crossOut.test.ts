@@ -3,6 +3,7 @@ import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
 import { pickCountTopic } from "../../framework/countTopics";
 import { mulberry32, poolWindow, shuffle } from "../../framework/random";
+import { allDrawnApart, distinctPoolWindow } from "./pictureDrawings";
 import {
   buildCrossOutPage,
   cellCentre,
@@ -58,7 +59,9 @@ describe("cross-out content", () => {
       expect(cells.filter((k) => k < targetKinds)).toHaveLength(targets);
       for (let t = 0; t < targetKinds; t++) expect(cells.filter((k) => k === t)).toHaveLength(Math.ceil((targets - t) / targetKinds));
       const theme = frameTheme(4, page, "random");
-      expect(c.slugs).toEqual(poolWindow(theme.pool, kinds, 4 * 7919, page));
+      const plain = poolWindow(theme.pool, kinds, 4 * 7919, page);
+      expect(c.slugs).toEqual(distinctPoolWindow(theme.pool, kinds, 4 * 7919, page));
+      if (allDrawnApart(plain)) expect(c.slugs).toEqual(plain);
       // the grid is the list shuffled once by the page stream
       const list = [...Array(targets).keys()].map((j) => j % targetKinds);
       for (let j = 0; j < cols * rows - targets; j++) list.push(targetKinds + (j % (kinds - targetKinds)));

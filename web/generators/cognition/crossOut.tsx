@@ -14,7 +14,8 @@ import {
   type SheetDocument,
 } from "../../framework/document";
 import { drawAnswerSlash, pickCountTopic } from "../../framework/countTopics";
-import { mulberry32, poolWindow, shuffle } from "../../framework/random";
+import { mulberry32, shuffle } from "../../framework/random";
+import { distinctPoolWindow } from "./pictureDrawings";
 import { textWidth } from "../../framework/text";
 import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
@@ -118,7 +119,8 @@ export function buildCrossOutPage(raw: CrossOutParams, page: number): CrossOutPa
   const p = normalizeCrossOutParams(raw);
   const g = mulberry32(pageSeed(p.seed, page));
   const topic = frameTheme(p.seed, page, p.topic);
-  const slugs = poolWindow(topic.pool, p.kinds, seedOr1(p.seed) * 7919, page);
+  // A target kind drawn like another kind would leave crossed-out and kept cells looking alike.
+  const slugs = distinctPoolWindow(topic.pool, p.kinds, seedOr1(p.seed) * 7919, page);
   const { cols, rows } = crossOutGridSize[p.grid]!;
   const cells = cols * rows;
   const targets = crossOutTargetCount(cells, p.targetKinds);

@@ -114,14 +114,13 @@ describe("match-by-quantity content", () => {
     }
   });
 
-  it("6 rows up to 5: exactly one empty pair, joined to each other", () => {
-    for (let seed = 1; seed < 20; seed++) {
-      const c = buildMatchByQuantityPage(params({ rows: 6, maxCount: 5, seed }), 0);
-      const emptyLeft = c.left.map((l, j) => (l.count === 0 ? j : -1)).filter((j) => j >= 0);
-      const emptyRight = c.right.map((r, b) => (r.count === 0 ? b : -1)).filter((b) => b >= 0);
-      expect(emptyLeft).toEqual([5]);
-      expect(emptyRight).toHaveLength(1);
-      expect(c.match[5]).toBe(emptyRight[0]);
+  it("6 rows up to 5: one row per count, so no box is empty and no answer joins two empty boxes", () => {
+    for (let seed = 1; seed < 200; seed++) {
+      const c = buildMatchByQuantityPage(params({ rows: 6, maxCount: 5, seed }), seed % 3);
+      expect(c.left).toHaveLength(5);
+      expect(c.right).toHaveLength(5);
+      expect(c.left.map((l) => l.count).sort()).toEqual([1, 2, 3, 4, 5]);
+      c.match.forEach((b, j) => expect(c.right[b]!.count).toBe(c.left[j]!.count));
     }
   });
 
@@ -140,7 +139,10 @@ describe("match-by-quantity params", () => {
     expect(smallestPoolSize).toBe(13);
     expect([4, 5, 6].map((r) => matchByQuantityLimit("random", r))).toEqual([2, 2, 2]);
     expect(matchByQuantityLimit("fruits", 5)).toBe(5);
-    expect(matchByQuantityGenerator.getPageCount(params())).toBe(4);
+    // The document makes the pages the slider offers.
+    expect(matchByQuantityGenerator.getPageCount(params())).toBe(2);
+    expect(matchByQuantityGenerator.getPageCount(params({ topic: "fruits", count: 4 }))).toBe(4);
+    expect(matchByQuantityGenerator.getPageCount(params({ topic: "fruits", count: 9 }))).toBe(5);
     expect(matchByQuantityGenerator.getPageCount(params({ count: 0 }))).toBe(1);
   });
 
@@ -166,16 +168,16 @@ const rowImages = (ops: string, x0: number, x1: number) =>
   drawnImages(ops).filter((im) => im.x >= x0 && im.x + im.width <= x1 + 1e-6 && im.y > 110 && im.y < 674);
 
 describe("match-by-quantity sheet", () => {
-  it("defaults: four pages, texts, pictures per box as the content says", async () => {
+  it("defaults: the slider's two pages, texts, pictures per box as the content says", async () => {
     const bytes = await matchByQuantityGenerator.generatePdf(params());
     const pages = await readPdf(bytes);
     const ops = await pageOperators(bytes);
-    expect(pages).toHaveLength(4);
-    for (let i = 0; i < 4; i++) {
+    expect(pages).toHaveLength(2);
+    for (let i = 0; i < 2; i++) {
       const text = pages[i]!.text;
       expect(text).toContain("量与量的对应");
       expect(text).toContain("把数量一样多的两组连在一起");
-      expect(text).toContain(`第 ${i + 1} / 4 页`);
+      expect(text).toContain(`第 ${i + 1} / 2 页`);
       expect(text).toContain("看一看，把数量一样多的两组连起来吧！");
       expect(text).toContain("纸 短，童 年 长");
       const title = pages[i]!.runs.find((r) => r.str === "量与量的对应")!;
@@ -194,7 +196,7 @@ describe("match-by-quantity sheet", () => {
   });
 
   it("answer version: one grey line from each left dot to the right dot of the equal box", async () => {
-    const p = params({ withAnswer: true, rows: 6, maxCount: 5, topic: "food", count: 2, seed: 8 });
+    const p = params({ withAnswer: true, rows: 6, maxCount: 7, topic: "food", count: 2, seed: 8 });
     const bytes = await matchByQuantityGenerator.generatePdf(p);
     const ops = await pageOperators(bytes);
     const pages = await readPdf(bytes);

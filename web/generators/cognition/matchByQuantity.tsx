@@ -57,7 +57,15 @@ export const rowChoices = [4, 5, 6] as const;
 export const maxCountChoices = [5, 7, 9] as const;
 
 export function matchByQuantityLimit(topic: string, rows: number): number {
-  return Math.ceil(topicPoolSize(topic, smallestPoolSize) / (rows * 2));
+  return Math.max(1, Math.ceil(topicPoolSize(topic, smallestPoolSize) / (rows * 2)));
+}
+
+/**
+ * Rows a page shows: with more rows than counts (6 rows up to 5) the last pair of boxes would
+ * both be empty and the answer would join two empty boxes, so the page shows one row per count.
+ */
+export function matchByQuantityRows(p: Pick<MatchByQuantityParams, "rows" | "maxCount">): number {
+  return Math.min(p.rows, p.maxCount);
 }
 
 export function normalizeMatchByQuantityParams(raw: Partial<MatchByQuantityParams> | null | undefined): MatchByQuantityParams {
@@ -69,8 +77,7 @@ export function normalizeMatchByQuantityParams(raw: Partial<MatchByQuantityParam
     topic,
     rows,
     maxCount: clampChoice(p.maxCount, maxCountChoices, matchByQuantityDefaults.maxCount),
-    // The sheet makes as many pages as stored, even past the slider's limit.
-    count: clampCount(p.count, matchByQuantityDefaults.count, Math.max(storedCountCap, matchByQuantityLimit(topic, rows))),
+    count: clampCount(p.count, matchByQuantityDefaults.count, storedCountCap),
     withAnswer: p.withAnswer === true,
     decorate: p.decorate !== false,
     seed: clampSeed(p.seed),
@@ -89,7 +96,8 @@ export interface MatchByQuantityPage {
 
 export function buildMatchByQuantityPage(raw: MatchByQuantityParams, page: number): MatchByQuantityPage {
   const params = normalizeMatchByQuantityParams(raw);
-  const { rows, maxCount } = params;
+  const { maxCount } = params;
+  const rows = matchByQuantityRows(params);
   const seed = pageSeed(params.seed, page);
   const g = mulberry32(seed);
   const topic = frameTheme(params.seed, page, params.topic);
@@ -98,8 +106,7 @@ export function buildMatchByQuantityPage(raw: MatchByQuantityParams, page: numbe
     g,
   ).slice(0, rows);
   const keys = poolWindow(topic.pool, rows * 2, seed, page);
-  // With more rows than counts the last row and its partner stay empty.
-  const countOf = (j: number) => counts[j] ?? 0;
+  const countOf = (j: number) => counts[j]!;
   const left = Array.from({ length: rows }, (_, j) => ({ slug: keys[j]!, count: countOf(j) }));
   const a = nonIdentityPermutation(rows, g);
   const right: CountPick[] = [];
@@ -124,8 +131,10 @@ const BOX_WIDTH = 175;
 const LEFT_DOT_X = 245;
 const RIGHT_DOT_X = 350;
 
+/** The pages the slider offers, so that panel, caption and document agree. */
 export function matchByQuantityPageCount(raw: MatchByQuantityParams): number {
-  return Math.max(1, normalizeMatchByQuantityParams(raw).count);
+  const p = normalizeMatchByQuantityParams(raw);
+  return Math.max(1, Math.min(p.count, matchByQuantityLimit(p.topic, matchByQuantityRows(p))));
 }
 
 export async function generateMatchByQuantityPdf(raw: MatchByQuantityParams, options: GenerateOptions = {}): Promise<Uint8Array> {
@@ -149,14 +158,15 @@ export async function generateMatchByQuantityPdf(raw: MatchByQuantityParams, opt
       decorate: params.decorate,
     };
     const page = await startSkeletonPage(sheet, theme, layout);
-    const boxes = rowBoxes(params.rows, ROW_GAP);
+    const rows = matchByQuantityRows(params);
+    const boxes = rowBoxes(rows, ROW_GAP);
     const style = { ink: themeInk(theme, 0.22), heightShare: 0.78, maxSize: 34 };
-    for (let r = 0; r < params.rows; r++) {
+    for (let r = 0; r < rows; r++) {
       const { y, height, middle } = boxes[r]!;
       const l = content.left[r]!;
       const rt = content.right[r]!;
-      drawPictureBox(page, LEFT_X, y, BOX_WIDTH, height, l.count, l.count > 0 ? await sheet.image(l.slug) : null, style);
-      drawPictureBox(page, RIGHT_X, y, BOX_WIDTH, height, rt.count, rt.count > 0 ? await sheet.image(rt.slug) : null, style);
+      drawPictureBox(page, LEFT_X, y, BOX_WIDTH, height, l.count, await sheet.image(l.slug), style);
+      drawPictureBox(page, RIGHT_X, y, BOX_WIDTH, height, rt.count, await sheet.image(rt.slug), style);
       drawConnectionDot(page, LEFT_DOT_X, middle, theme);
       drawConnectionDot(page, RIGHT_DOT_X, middle, theme);
     }
@@ -180,8 +190,8 @@ export function MatchByQuantityParamsPanel({ params, onChange }: ParamsPanelProp
       <NumberChips label="数量上限" value={params.maxCount} values={maxCountChoices} text={(n) => `1~${n}`} onSelect={(maxCount) => set({ maxCount })} />
       <PageCountSlider
         count={params.count}
-        limit={matchByQuantityLimit(params.topic, params.rows)}
-        perPage={params.rows}
+        limit={matchByQuantityLimit(params.topic, matchByQuantityRows(params))}
+        perPage={matchByQuantityRows(params)}
         unit="行"
         onChange={(count) => set({ count })}
       />

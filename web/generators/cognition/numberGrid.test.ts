@@ -15,6 +15,7 @@ import {
   type NumberGridParams,
 } from "./numberGrid";
 import { frameTheme } from "./pictureRowSkeleton";
+import { allDrawnApart, distinctPoolWindow } from "./pictureDrawings";
 import { drawnImages, injectPictures, overlaps, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
@@ -45,8 +46,10 @@ describe("number-grid content", () => {
         const hidden = c.cells.filter((x) => x.slug !== null);
         expect(hidden).toHaveLength(iconCount);
         expect(c.indexItems).toEqual(hidden.map((x) => ({ slug: x.slug, number: x.number })));
-        const keys = poolWindow(frameTheme(13, page, topic).pool, iconCount, 13 * 7919 + page * 131, page);
+        const plain = poolWindow(frameTheme(13, page, topic).pool, iconCount, 13 * 7919 + page * 131, page);
+        const keys = distinctPoolWindow(frameTheme(13, page, topic).pool, iconCount, 13 * 7919 + page * 131, page);
         expect(new Set(c.indexItems.map((x) => x.slug))).toEqual(new Set(keys));
+        if (allDrawnApart(plain)) expect(keys).toEqual(plain);
       }
     }
   });

@@ -2,7 +2,8 @@ import type { PDFPage } from "pdf-lib";
 import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps } from "../../framework/contract";
 import { color, drawRule, drawText, finishSheetDocument, pageWidth, themeInk, titleInk, type DocFonts } from "../../framework/document";
 import { answerRed } from "../../framework/countTopics";
-import { mulberry32, poolWindow, shuffle } from "../../framework/random";
+import { mulberry32, shuffle } from "../../framework/random";
+import { distinctPoolWindow } from "./pictureDrawings";
 import { textWidth } from "../../framework/text";
 import { PanelStack } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
@@ -99,13 +100,14 @@ export function buildNumberGridPage(raw: NumberGridParams, page: number): Number
   const seed = pageSeed(params.seed, page);
   const g = mulberry32(seed);
   const topic = frameTheme(params.seed, page, params.topic);
-  const keys = poolWindow(topic.pool, params.iconCount, seed, page);
+  // Two hidden cells drawing the same picture would have two right numbers.
+  const keys = distinctPoolWindow(topic.pool, params.iconCount, seed, page);
   const hidden = shuffle(
     Array.from({ length: 25 }, (_, c) => c),
     g,
   ).slice(0, params.iconCount);
   const cells: NumberGridCell[] = Array.from({ length: 25 }, (_, c) => ({ number: params.numberStart + c, slug: null }));
-  // Every pool holds more keys than the most icons a page asks for.
+  // Every pool draws more different pictures than the most icons a page asks for.
   hidden.forEach((c, w) => {
     cells[c]!.slug = keys[w]!;
   });

@@ -12,8 +12,10 @@ import {
   oddOneOutGenerator,
   oddOneOutLimit,
   oddOneOutTopicLabel,
+  topicFamily,
   type OddOneOutParams,
 } from "./oddOneOut";
+import { drawingOf } from "./pictureDrawings";
 import { rowBoxes } from "./pictureRowSkeleton";
 import { drawnEllipses, drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
 
@@ -44,11 +46,11 @@ describe("odd-one-out content", () => {
       expect(got).toHaveLength(rows);
       for (const row of got) {
         const main = countTopicKeys[Math.floor(g() * 29)]!;
-        const others = countTopicKeys.filter((k) => k !== main);
-        const odd = others[Math.floor(g() * 28)]!;
+        const { others, drawings } = topicFamily(main);
+        const odd = others[Math.floor(g() * others.length)]!;
         expect(odd).not.toBe(main);
         const mainKeys = shuffle(pool(main), g).slice(0, groupSize - 1);
-        const oddKey = shuffle(pool(odd), g)[0]!;
+        const oddKey = shuffle(pool(odd), g).find((k) => !drawings.has(drawingOf(k)))!;
         expect(row.slugs).toEqual(shuffle([...mainKeys, oddKey], g));
         expect(row.slugs[row.oddIndex]).toBe(oddKey);
         expect(pool(odd)).toContain(row.slugs[row.oddIndex]);
@@ -62,9 +64,9 @@ describe("odd-one-out content", () => {
     const g = mulberry32(8 * 7919 + 131);
     const window = poolWindow(pool("vehicles"), 16, 8 * 7919, 1);
     buildOddOneOutPage(p, 1).forEach((row, l) => {
-      const others = countTopicKeys.filter((k) => k !== "vehicles");
-      const odd = others[Math.floor(g() * 28)]!;
-      const oddKey = shuffle(pool(odd), g)[0]!;
+      const { others, drawings } = topicFamily("vehicles");
+      const odd = others[Math.floor(g() * others.length)]!;
+      const oddKey = shuffle(pool(odd), g).find((k) => !drawings.has(drawingOf(k)))!;
       const mainKeys = window.slice(l * 4, l * 4 + 4);
       expect(row.slugs).toEqual(shuffle([...mainKeys, oddKey], g));
       expect(row.slugs[row.oddIndex]).toBe(oddKey);

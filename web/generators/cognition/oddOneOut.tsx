@@ -5,6 +5,7 @@ import { countTopicKeys, countTopicRows, drawAnswerEllipse } from "../../framewo
 import { mulberry32, poolWindow, shuffle } from "../../framework/random";
 import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
+import { drawingOf, drawingsOf } from "./pictureDrawings";
 import {
   clampChoice,
   clampCount,
@@ -89,6 +90,35 @@ function poolOf(key: string): readonly string[] {
   return countTopicRows.find((t) => t.key === key)!.pool;
 }
 
+export interface TopicFamily {
+  /** Topics sharing no picture with the family, in table order: where the odd picture comes from. */
+  others: string[];
+  /** Every drawing of the family's pools. */
+  drawings: Set<string>;
+}
+
+const families = new Map<string, TopicFamily>();
+
+/**
+ * A topic's family: the topics whose pools share a picture with its pool (wild animals
+ * hold farm animals and dog breeds, the farm holds a tractor). An odd picture from the
+ * family would not be odd, so it comes from a topic outside it and draws no family picture.
+ */
+export function topicFamily(topic: string): TopicFamily {
+  let f = families.get(topic);
+  if (!f) {
+    const own = drawingsOf(poolOf(topic));
+    const members = countTopicRows.filter((t) => t.pool.some((k) => own.has(drawingOf(k))));
+    const inFamily = new Set(members.map((t) => t.key));
+    f = {
+      others: countTopicKeys.filter((k) => !inFamily.has(k)),
+      drawings: drawingsOf(members.flatMap((t) => t.pool)),
+    };
+    families.set(topic, f);
+  }
+  return f;
+}
+
 export function buildOddOneOutPage(raw: OddOneOutParams, page: number): OddOneOutRow[] {
   const p = normalizeOddOneOutParams(raw);
   const g = mulberry32(pageSeed(p.seed, page));
@@ -99,10 +129,11 @@ export function buildOddOneOutPage(raw: OddOneOutParams, page: number): OddOneOu
   const rows: OddOneOutRow[] = [];
   for (let l = 0; l < p.rows; l++) {
     const main = random ? countTopicKeys[Math.floor(g() * countTopicKeys.length)]! : p.topic;
-    const others = countTopicKeys.filter((k) => k !== main);
+    const { others, drawings } = topicFamily(main);
     const odd = others[Math.floor(g() * others.length)]!;
     const mainKeys = random ? shuffle(poolOf(main), g).slice(0, per) : window.slice(l * per, (l + 1) * per);
-    const oddKey = shuffle(poolOf(odd), g)[0]!;
+    const oddPool = shuffle(poolOf(odd), g);
+    const oddKey = oddPool.find((k) => !drawings.has(drawingOf(k))) ?? oddPool[0]!;
     const all = [...mainKeys, oddKey];
     // Shuffle positions: the odd key may also stand among the main keys.
     const order = shuffle(

@@ -22,6 +22,7 @@ import { mulberry32, pageSeed, shuffle, themeHash } from "../../framework/random
 import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
 import { BRAND_ENGLISH, clampSeed, clampTopic, DecorateToggle, setupSkeletonDocument } from "./pictureRowSkeleton";
+import { takeDistinct } from "./pictureDrawings";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -107,8 +108,10 @@ export function buildPictureMemoryPage(
   distractors: number,
 ): PictureMemoryPage {
   const r = mulberry32(seed);
-  const S = shuffle(pool, r);
-  const m = Math.min(memorizeCount, pool.length);
+  // Alike pictures are passed over: a distractor drawn like a memorised picture would be
+  // both seen and not seen.
+  const S = takeDistinct(shuffle(pool, r), pool.length);
+  const m = Math.min(memorizeCount, S.length);
   const memory = S.slice(0, m);
   if (mode === "missing") {
     const j = Math.floor(r() * m);
@@ -118,7 +121,7 @@ export function buildPictureMemoryPage(
     );
     return { memory, answerZone, seenFlags: [], missingSlug: memory[j] ?? null };
   }
-  const d = Math.max(0, Math.min(distractors, pool.length - m));
+  const d = Math.max(0, Math.min(distractors, S.length - m));
   const answerZone = shuffle(memory.concat(S.slice(m, m + d)), r);
   const seen = new Set(memory);
   return { memory, answerZone, seenFlags: answerZone.map((k) => seen.has(k)), missingSlug: null };

@@ -79,9 +79,9 @@ export function nonIdentityPermutation(n: number, rng: Rng): number[] {
 // ---------------------------------------------------------------------------
 // Stored params
 
+/** A stored topic that is no longer offered (or never was) falls back to "random". */
 export function clampTopic(value: unknown): string {
-  // An unknown key is not a topic; the pick reports it when the sheet is made.
-  return typeof value === "string" ? value : "random";
+  return typeof value === "string" && (value === "random" || countTopicKeys.includes(value)) ? value : "random";
 }
 
 /** A value of the offered set, else the nearest one, else the fallback. */

@@ -15,6 +15,7 @@ import {
   spotExtraLimit,
   type SpotExtraParams,
 } from "./spotExtra";
+import { allDrawnApart, poolWalk, takeDistinct } from "./pictureDrawings";
 import { rowBoxes } from "./pictureRowSkeleton";
 import { drawnEllipses, drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
 
@@ -45,11 +46,15 @@ describe("spot-extra content", () => {
       const p = params({ setSize, rows, topic: known, seed: 7 });
       const item = pickCountTopic(7 * 7919 * 37 + page * 101, known);
       const keys = poolWindow(item.pool, rows * (setSize + 1), 7 * 7919, page);
+      const walk = poolWalk(item.pool, rows * (setSize + 1), 7 * 7919, page);
       const g = mulberry32(7 * 7919 + page * 131);
       const got = buildSpotExtraPage(p, page);
       expect(got.length).toBe(Math.min(rows, Math.floor(keys.length / (setSize + 1))));
       got.forEach((row, b) => {
-        const share = keys.slice(b * (setSize + 1), (b + 1) * (setSize + 1));
+        const plain = keys.slice(b * (setSize + 1), (b + 1) * (setSize + 1));
+        // Alike pictures are passed over; a row without them is the window's share itself.
+        const share = takeDistinct(walk.slice(b * (setSize + 1)), setSize + 1);
+        if (allDrawnApart(plain)) expect(share).toEqual(plain);
         expect(row.left).toEqual(share.slice(0, setSize));
         expect(row.right).toEqual(shuffle(share, g));
         expect(row.right[row.extraIndex]).toBe(share[setSize]);
@@ -80,8 +85,11 @@ describe("spot-extra params", () => {
     expect(spotExtraLimit(1, "random", 4, 5)).toBe(Math.ceil(P / 24));
     const fruits = countTopicRows.find((t) => t.key === "fruits");
     if (fruits) expect(spotExtraLimit(1, "fruits", 3, 4)).toBe(Math.ceil(fruits.pool.length / 15));
-    expect(spotExtraGenerator.getPageCount(params())).toBe(4);
-    expect(spotExtraGenerator.getPageCount(params({ count: 9 }))).toBe(9);
+    // The document makes the pages the slider offers: min(count, limit).
+    const L = spotExtraLimit(1, "random", 4, 5);
+    expect(spotExtraGenerator.getPageCount(params())).toBe(Math.min(4, L));
+    expect(spotExtraGenerator.getPageCount(params({ count: 9 }))).toBe(Math.min(9, L));
+    expect(spotExtraGenerator.getPageCount(params({ count: 9, topic: "household", rows: 3, setSize: 4 }))).toBe(Math.min(9, spotExtraLimit(1, "household", 3, 4)));
   });
 
   it.each([
@@ -97,7 +105,7 @@ describe("spot-extra params", () => {
 
 describe("spot-extra sheet", () => {
   it("each row: set on the left, set plus one on the right, the extra circled in the answer version", async () => {
-    const p = params({ setSize: 6, rows: 4, count: 2, withAnswer: true, seed: 5, topic: "random" });
+    const p = params({ setSize: 6, rows: 4, count: 2, withAnswer: true, seed: 5, topic: "household" });
     const bytes = await spotExtraGenerator.generatePdf(p);
     const pages = await readPdf(bytes);
     const ops = await pageOperators(bytes);

@@ -2,7 +2,8 @@ import type { PDFImage, PDFPage } from "pdf-lib";
 import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps } from "../../framework/contract";
 import { color, finishSheetDocument, themeInk } from "../../framework/document";
 import { drawAnswerEllipse, pickCountTopic } from "../../framework/countTopics";
-import { mulberry32, poolWindow, shuffle } from "../../framework/random";
+import { mulberry32, shuffle } from "../../framework/random";
+import { poolWalk, takeDistinct } from "./pictureDrawings";
 import { PanelStack } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
 import {
@@ -59,7 +60,7 @@ export function spotExtraItemTopic(seed: unknown, page: number, topic: string) {
 
 export function spotExtraLimit(seed: unknown, topic: string, rows: number, setSize: number): number {
   const P = spotExtraItemTopic(seed, 0, topic).pool.length;
-  return Math.ceil(P / (rows * (setSize + 1)));
+  return Math.max(1, Math.ceil(P / (rows * (setSize + 1))));
 }
 
 export function normalizeSpotExtraParams(raw: Partial<SpotExtraParams> | null | undefined): SpotExtraParams {
@@ -76,8 +77,10 @@ export function normalizeSpotExtraParams(raw: Partial<SpotExtraParams> | null | 
   };
 }
 
+/** The pages the slider offers, so that panel, caption and document agree. */
 export function spotExtraPageCount(raw: SpotExtraParams): number {
-  return Math.max(1, normalizeSpotExtraParams(raw).count);
+  const p = normalizeSpotExtraParams(raw);
+  return Math.max(1, Math.min(p.count, spotExtraLimit(p.seed, p.topic, p.rows, p.setSize)));
 }
 
 // ---------------------------------------------------------------------------
@@ -97,17 +100,18 @@ export function buildSpotExtraPage(raw: SpotExtraParams, page: number): SpotExtr
   const p = normalizeSpotExtraParams(raw);
   const topic = spotExtraItemTopic(p.seed, page, p.topic);
   const per = p.setSize + 1;
-  const keys = poolWindow(topic.pool, p.rows * per, seedOr1(p.seed) * 7919, page);
+  const walk = poolWalk(topic.pool, p.rows * per, seedOr1(p.seed) * 7919, page);
   const g = mulberry32(pageSeed(p.seed, page));
   const rows: SpotExtraRow[] = [];
   for (let b = 0; b < p.rows; b++) {
-    const share = keys.slice(b * per, (b + 1) * per);
+    // The row's share of the window; a key drawn like one already in the row is passed
+    // over, so the extra is never a second copy of a left picture.
+    const share = takeDistinct(walk.slice(b * per), per);
     if (share.length < per) break;
     const order = shuffle(
       share.map((_, i) => i),
       g,
     );
-    // Shuffle positions, not keys: a window across a block boundary may repeat a key.
     const right = order.map((i) => share[i]!);
     rows.push({ left: share.slice(0, p.setSize), right, extraIndex: order.indexOf(p.setSize) });
   }

@@ -95,12 +95,13 @@ describe("visual-tracing geometry", () => {
         expect(l.starts[0]!.size).toBe(48);
         c.match.forEach((I, Z) => {
           const [a, b] = l.curves[Z]!;
-          expect(a[0]).toEqual({ x: 56 + Z * p + p / 2, y: 642 - 24 - 6 });
+          // Under the badge (centre 642 − 24 − 12, radius 10), 4 pt clear of it.
+          expect(a[0]).toEqual({ x: 56 + Z * p + p / 2, y: 642 - 24 - 12 - 10 - 4 });
           expect(b[3]).toEqual({ x: 56 + I * p + p / 2, y: 175 + 24 + 6 });
           expect(a[3]).toEqual(b[0]);
           expect(l.middles[Z]!.x).toBeGreaterThanOrEqual(56 + 0.3 * p - 1e-9);
           expect(l.middles[Z]!.x).toBeLessThanOrEqual(539 - 0.3 * p + 1e-9);
-          expect(l.middles[Z]!.y).toBeCloseTo((612 + 205) / 2, 9);
+          expect(l.middles[Z]!.y).toBeCloseTo((592 + 205) / 2, 9);
         });
       }
     }
@@ -118,8 +119,13 @@ describe("visual-tracing geometry", () => {
       expect(Math.hypot(l.starts[2]!.label.x - 297.5, l.starts[2]!.label.y - 398.5)).toBeCloseTo(212, 9);
       c.match.forEach((a, o) => {
         const [first, second] = l.curves[o]!;
-        expect(first[0]).toEqual(l.starts[o]!.at);
-        expect(second[3]).toEqual(l.ends[a]!.at);
+        // From the inner edge of the start picture to the inner edge of the end picture.
+        const onRay = (q: { x: number; y: number }, st: { x: number; y: number }) => {
+          expect(Math.hypot(q.x - 297.5, q.y - 398.5)).toBeCloseTo(175 - 19 - 4, 9);
+          expect(angle(q)).toBeCloseTo(angle(st), 9);
+        };
+        onRay(first[0], l.starts[o]!.at);
+        onRay(second[3], l.ends[a]!.at);
         expect(Math.hypot(l.middles[o]!.x - 297.5, l.middles[o]!.y - 398.5)).toBeLessThanOrEqual(0.85 * CIRCLE_RADIUS + 1e-9);
       });
     }
@@ -148,9 +154,10 @@ describe("visual-tracing sheet", () => {
       expect(lines).toHaveLength(5 * 72);
       c.match.forEach((a, o) => {
         const chunk = lines.slice(o * 72, o * 72 + 72);
-        expect(chunk[0]!.x1).toBeCloseTo(l.starts[o]!.at.x, 1);
+        expect(chunk[0]!.x1).toBeCloseTo(l.curves[o]![0][0].x, 1);
         expect(chunk[0]!.y1).toBeCloseTo(l.curves[o]![0][0].y, 1);
-        expect(chunk[71]!.x2).toBeCloseTo(l.ends[a]!.at.x, 1);
+        expect(chunk[71]!.x2).toBeCloseTo(l.curves[o]![1][3].x, 1);
+        expect(Math.hypot(chunk[71]!.x2 - l.ends[a]!.at.x, chunk[71]!.y2 - l.ends[a]!.at.y)).toBeLessThan(l.ends[a]!.size / 2 + 8);
         expect(chunk[71]!.y2).toBeCloseTo(l.curves[o]![1][3].y, 1);
         for (let k = 1; k < 72; k++) {
           expect(chunk[k]!.x1).toBeCloseTo(chunk[k - 1]!.x2, 6);

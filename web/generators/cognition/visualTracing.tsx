@@ -140,6 +140,16 @@ export interface TracingLayout {
 
 const lerp = (a: Point, b: Point, t: number): Point => ({ x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t });
 
+export const BADGE_RADIUS = 10;
+/** Gap between a curve's end and the badge or picture it leaves from. */
+const CURVE_CLEARANCE = 4;
+/** Curves keep this far inside the page frame (inset 26). */
+export const CURVE_LEFT = 26 + 10;
+export const CURVE_RIGHT = pageWidth - 26 - 10;
+// A cubic curve stays inside the hull of its control points, so keeping them between the
+// frame's sides keeps the whole curve there.
+const inFrame = (x: number) => Math.min(CURVE_RIGHT, Math.max(CURVE_LEFT, x));
+
 export function linearLayout(content: VisualTracingPage): TracingLayout {
   const n = content.topSlugs.length;
   const p = (pageWidth - 2 * MARGIN) / n;
@@ -152,7 +162,8 @@ export function linearLayout(content: VisualTracingPage): TracingLayout {
     size: s,
     label: { x: x(z), y: LINEAR_BOTTOM_Y - s / 2 - 12 - boxHeight / 2 },
   }));
-  const y0 = LINEAR_TOP_Y - s / 2 - 6;
+  // A curve starts under its number badge (not through the digit) and ends over its picture.
+  const y0 = LINEAR_TOP_Y - s / 2 - 12 - BADGE_RADIUS - CURVE_CLEARANCE;
   const y1 = LINEAR_BOTTOM_Y + s / 2 + 6;
   const G = y1 - y0;
   const middles: Point[] = [];
@@ -165,8 +176,8 @@ export function linearLayout(content: VisualTracingPage): TracingLayout {
     const M = { x: mx, y: mid };
     middles.push(M);
     return [
-      [{ x: x(Z), y: y0 }, { x: x(Z) + 0.7 * d * f + 0.3 * p * s0, y: y0 + 0.22 * G }, { x: mx + 0.5 * d * p, y: mid - 0.1 * G }, M],
-      [M, { x: mx - 0.5 * d * p, y: mid + 0.1 * G }, { x: x(I) - 0.7 * d * f + 0.3 * p * s2, y: y0 + 0.78 * G }, { x: x(I), y: y1 }],
+      [{ x: x(Z), y: y0 }, { x: inFrame(x(Z) + 0.7 * d * f + 0.3 * p * s0), y: y0 + 0.22 * G }, { x: inFrame(mx + 0.5 * d * p), y: mid - 0.1 * G }, M],
+      [M, { x: inFrame(mx - 0.5 * d * p), y: mid + 0.1 * G }, { x: inFrame(x(I) - 0.7 * d * f + 0.3 * p * s2), y: y0 + 0.78 * G }, { x: x(I), y: y1 }],
     ];
   });
   return { starts, ends, boxWidth: 28, boxHeight, curves, middles };
@@ -185,8 +196,10 @@ export function circularLayout(content: VisualTracingPage): TracingLayout {
   const middles: Point[] = [];
   const curves = content.match.map((a, o): [Bezier, Bezier] => {
     const [s0, s1, s2] = content.curveSeeds[o]!;
-    const V = starts[o]!.at;
-    const W = ends[a]!.at;
+    // Curves leave from the inner edge of each picture, not from its middle.
+    const inner = R - CIRCLE_PICTURE / 2 - CURVE_CLEARANCE;
+    const V = ray(2 * o, inner);
+    const W = ray(2 * a + 1, inner);
     const ux = W.x - V.x;
     const uy = W.y - V.y;
     const len = Math.hypot(ux, uy) || 1;
@@ -238,7 +251,6 @@ export function drawBezierPolyline(page: PDFPage, p0: Point, p1: Point, p2: Poin
 const TITLE_BASELINE = 730;
 const TITLE_PICTURE = 36;
 const NUMBER_SIZE = 12;
-const BADGE_RADIUS = 10;
 
 function drawNumber(page: PDFPage, font: PDFFont, n: number, at: Point, ink: RgbFraction): void {
   const text = String(n);

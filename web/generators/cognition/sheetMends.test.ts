@@ -1,0 +1,283 @@
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { provideCjkFontBytes } from "../../framework/fonts";
+import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { countTopicKeys, countTopicRows } from "../../framework/countTopics";
+import { getGenerator } from "../../framework/registry";
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { drawingOf, readDrawings } from "./pictureDrawings";
+import { buildNumberGridPage, numberGridDefaults } from "./numberGrid";
+import { buildCrossOutPage, crossOutDefaults } from "./crossOut";
+import { buildPictureMemoryPage, pictureMemoryTopic } from "./pictureMemory";
+import { buildSpotExtraPage, spotExtraDefaults } from "./spotExtra";
+import { buildOddOneOutPage, oddOneOutDefaults } from "./oddOneOut";
+import { buildCircleTargetPage, circleTargetBoxes, circleTargetDefaults, headerBand } from "./circleTarget";
+import { bezierPoint, buildVisualTracingPage, circularLayout, linearLayout, visualTracingDefaults } from "./visualTracing";
+import { buildMatchByQuantityPage, matchByQuantityDefaults } from "./matchByQuantity";
+import { compareQuantityDefaults } from "./compareQuantity";
+import { injectPictures, resetPictures, type PictureRequests } from "./sheetReadBack";
+
+// Faults a parent saw on the printed sheets, each checked over many seeds.
+
+vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
+
+let pictures: PictureRequests;
+beforeAll(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  pictures = injectPictures();
+});
+afterEach(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  resetPictures(pictures);
+});
+
+const seeds = Array.from({ length: 500 }, (_, i) => i + 1);
+const drawn = (keys: readonly string[]) => keys.map(drawingOf);
+const repeats = (keys: readonly string[]) => new Set(drawn(keys)).size !== keys.length;
+const quiet = () => vi.spyOn(console, "log").mockImplementation(() => {});
+
+describe("look-alike pictures are told apart by what is drawn", () => {
+  it("reads which keys share a drawing from the pack's picture table", () => {
+    const table = ["# comment", "folder\tkey\tpicture\tname", "a\tman\t1F468\tman", "b\tfather\t1F468\tman", "a\tapple\t1F34E\tred apple", "b\tlychee\t\t", ""].join("\n");
+    const d = readDrawings(table);
+    expect([...d.keys()]).toEqual(["man", "father", "apple"]);
+    expect(d.get("man")).toBe(d.get("father"));
+    const onDisk = readFileSync(fileURLToPath(new URL("../../../content/tables/flashcard.tsv", import.meta.url)), "utf8");
+    for (const [key, picture] of readDrawings(onDisk)) expect(drawingOf(key)).toBe(picture);
+    // A key without a picture is a drawing of its own.
+    expect(drawingOf("no-such-key")).not.toBe(drawingOf("another-missing-key"));
+  });
+
+  it("number-grid never hides two cells that look alike", () => {
+    for (const seed of seeds) {
+      for (let page = 0; page < 4; page++) {
+        const c = buildNumberGridPage({ ...numberGridDefaults, seed }, page);
+        const hidden = c.cells.filter((x) => x.slug !== null).map((x) => x.slug!);
+        expect(hidden).toHaveLength(numberGridDefaults.iconCount);
+        expect(repeats(hidden), `seed ${seed} page ${page}: ${hidden}`).toBe(false);
+      }
+    }
+  });
+
+  it("cross-out: no kept cell shows a target's picture", () => {
+    for (const seed of seeds) {
+      for (let page = 0; page < 4; page++) {
+        const c = buildCrossOutPage({ ...crossOutDefaults, seed }, page);
+        const targets = new Set(drawn(c.slugs.slice(0, crossOutDefaults.targetKinds)));
+        const kept = c.grid.flat().filter((k) => k >= crossOutDefaults.targetKinds).map((k) => drawingOf(c.slugs[k]!));
+        expect(kept.some((d) => targets.has(d)), `seed ${seed} page ${page}`).toBe(false);
+        expect(c.slugs).toHaveLength(crossOutDefaults.kinds);
+      }
+    }
+  });
+
+  it("picture-memory: no distractor looks like a memorised picture, no two memorised ones alike", () => {
+    for (const seed of seeds) {
+      for (let page = 0; page < 4; page++) {
+        const T = pictureMemoryTopic(seed, page, "random");
+        const c = buildPictureMemoryPage(seed * 7919 + page * 131, T.pool, "recall", 5, 4);
+        const memory = new Set(drawn(c.memory));
+        expect(memory.size).toBe(c.memory.length);
+        c.answerZone.forEach((k, i) => expect(memory.has(drawingOf(k)), `seed ${seed} ${k}`).toBe(c.seenFlags[i]));
+      }
+    }
+  });
+
+  it("spot-extra: the extra never looks like a picture of the left set", () => {
+    for (const seed of seeds) {
+      for (let page = 0; page < 2; page++) {
+        for (const row of buildSpotExtraPage({ ...spotExtraDefaults, seed }, page)) {
+          const left = new Set(drawn(row.left));
+          expect(left.has(drawingOf(row.right[row.extraIndex]!)), `seed ${seed}`).toBe(false);
+        }
+      }
+    }
+  });
+
+  it("circle-target: no distractor looks like a named target", () => {
+    const log = quiet();
+    for (const seed of seeds.slice(0, 200)) {
+      for (const g of buildCircleTargetPage({ ...circleTargetDefaults, seed }, 0)) {
+        const targets = new Set(drawn(g.targetSlugs));
+        for (const it of g.items) if (!it.isTarget) expect(targets.has(drawingOf(it.slug)), `seed ${seed} ${it.slug}`).toBe(false);
+      }
+    }
+    log.mockRestore();
+  });
+});
+
+describe("odd-one-out: the odd picture is of another family", () => {
+  // A topic's family: every pool sharing a picture with its pool.
+  const familyDrawings = (topic: string) => {
+    const own = new Set(drawn(countTopicRows.find((t) => t.key === topic)!.pool));
+    const members = countTopicRows.filter((t) => t.pool.some((k) => own.has(drawingOf(k))));
+    return new Set(drawn(members.flatMap((t) => t.pool)));
+  };
+
+  it.each(countTopicKeys)("%s rows never take their odd picture from their own family", (topic) => {
+    const family = familyDrawings(topic);
+    for (const seed of seeds.slice(0, 40)) {
+      for (const row of buildOddOneOutPage({ ...oddOneOutDefaults, topic, seed }, 0)) {
+        const odd = row.slugs[row.oddIndex]!;
+        expect(family.has(drawingOf(odd)), `${topic} seed ${seed}: ${odd}`).toBe(false);
+      }
+    }
+  });
+
+  it("a wild-animals row never gets a farm animal or a dog; a farm row never a tractor", () => {
+    for (const seed of seeds.slice(0, 100)) {
+      for (const row of buildOddOneOutPage({ ...oddOneOutDefaults, topic: "wild-animals", seed }, 0)) {
+        expect(["pig", "cow", "dog", "corgi", "husky", "horse"]).not.toContain(row.slugs[row.oddIndex]);
+      }
+      for (const row of buildOddOneOutPage({ ...oddOneOutDefaults, topic: "farm-animals", seed }, 0)) {
+        expect(row.slugs[row.oddIndex]).not.toBe("tractor");
+      }
+    }
+  });
+});
+
+describe("circle-target: pictures apart, list inside its band", () => {
+  it.each([2, 4, 6])("%i groups: no two pictures overlap, each inside its box under the band", (groupsPerPage) => {
+    const log = quiet();
+    const band = headerBand(groupsPerPage);
+    for (const seed of seeds) {
+      for (const g of buildCircleTargetPage({ ...circleTargetDefaults, groupsPerPage, seed }, 0)) {
+        const { box } = g;
+        for (const [i, a] of g.items.entries()) {
+          expect(a.cx - a.r).toBeGreaterThanOrEqual(box.x);
+          expect(a.cx + a.r).toBeLessThanOrEqual(box.x + box.w);
+          expect(a.cy - a.r).toBeGreaterThanOrEqual(box.y);
+          expect(a.cy + a.r).toBeLessThanOrEqual(box.y + box.h - band);
+          for (const b of g.items.slice(i + 1)) {
+            expect(Math.hypot(a.cx - b.cx, a.cy - b.cy), `seed ${seed}: ${a.slug} / ${b.slug}`).toBeGreaterThanOrEqual(2 * a.r);
+          }
+        }
+      }
+    }
+    log.mockRestore();
+  });
+
+  it.each([
+    ["emotions", 4, true],
+    ["emotions", 6, true],
+    ["hand-gestures", 4, true],
+    ["random", 4, true],
+    ["emotions", 4, false],
+    ["emotions", 6, false],
+    ["random", 2, false],
+  ] as const)("%s, %i groups, CJK font %s: every list line stands inside its band", async (topic, groupsPerPage, cjk) => {
+    const log = quiet();
+    if (!cjk) provideCjkFontBytes(null);
+    const band = headerBand(groupsPerPage);
+    const boxes = circleTargetBoxes(groupsPerPage);
+    for (const seed of [1, 2, 3, 4, 5, 6]) {
+      const pages = await readPdf(await getGenerator("circle-target")!.generatePdf({ ...circleTargetDefaults, topic, groupsPerPage, seed, count: 2 }));
+      for (const page of pages) {
+        for (const box of boxes) {
+          const top = box.y + box.h;
+          const inBand = page.runs.filter((r) => r.str.trim() !== "" && r.y > top - band && r.y < top && r.x >= box.x - 1 && r.x < box.x + box.w);
+          expect(inBand.map((r) => r.str).join("")).toMatch(cjk ? /^圈出：/ : /^Circle: /);
+          for (const r of inBand) {
+            expect(r.x, `${r.str}`).toBeGreaterThanOrEqual(box.x + 8 - 0.5);
+            expect(r.x + r.width, `${r.str}`).toBeLessThanOrEqual(box.x + box.w - 8 + 0.5);
+          }
+        }
+      }
+    }
+    log.mockRestore();
+  });
+});
+
+describe("visual-tracing curves", () => {
+  const sample = (c: ReturnType<typeof linearLayout>["curves"][number]) =>
+    c.flatMap((half) => Array.from({ length: 37 }, (_, k) => bezierPoint(half, k / 36)));
+
+  it.each([4, 5, 6])("linear, %i pairs: each curve starts below its badge and stays inside the frame", (itemCount) => {
+    for (const seed of seeds) {
+      const c = buildVisualTracingPage({ ...visualTracingDefaults, itemCount, seed }, seed % 4);
+      const l = linearLayout(c);
+      l.curves.forEach((curve, z) => {
+        const badge = l.starts[z]!.label;
+        const start = curve[0][0];
+        expect(badge.y - start.y, `seed ${seed}`).toBeGreaterThan(10);
+        for (const q of sample(curve)) {
+          expect(q.x, `seed ${seed}`).toBeGreaterThanOrEqual(26);
+          expect(q.x, `seed ${seed}`).toBeLessThanOrEqual(595 - 26);
+          // Below the start's badge and above the end boxes.
+          expect(q.y).toBeLessThan(badge.y - 10);
+        }
+      });
+    }
+  });
+
+  it("circular: each curve leaves its picture's edge, never from under the picture's middle or the badge", () => {
+    for (const seed of seeds.slice(0, 200)) {
+      const c = buildVisualTracingPage({ ...visualTracingDefaults, layout: "circular", itemCount: 6, seed }, 0);
+      const l = circularLayout(c);
+      c.match.forEach((a, o) => {
+        const [first, second] = l.curves[o]!;
+        const st = l.starts[o]!;
+        const en = l.ends[a]!;
+        expect(Math.hypot(first[0].x - st.at.x, first[0].y - st.at.y)).toBeGreaterThanOrEqual(st.size / 2);
+        expect(Math.hypot(second[3].x - en.at.x, second[3].y - en.at.y)).toBeGreaterThanOrEqual(en.size / 2);
+        for (const q of sample(l.curves[o]!)) {
+          expect(Math.hypot(q.x - st.label.x, q.y - st.label.y)).toBeGreaterThan(10);
+          expect(q.x).toBeGreaterThanOrEqual(26);
+          expect(q.x).toBeLessThanOrEqual(569);
+        }
+      });
+    }
+  });
+});
+
+describe("match-by-quantity never joins two empty boxes", () => {
+  it("6 rows with counts up to 5: every box holds pictures", () => {
+    for (const seed of seeds.slice(0, 100)) {
+      const c = buildMatchByQuantityPage({ ...matchByQuantityDefaults, rows: 6, maxCount: 5, seed }, 0);
+      for (const b of [...c.left, ...c.right]) expect(b.count).toBeGreaterThan(0);
+    }
+  });
+});
+
+describe("panel, caption and document agree on the page count", () => {
+  it.each([
+    ["compare-quantity", compareQuantityDefaults],
+    ["match-by-quantity", matchByQuantityDefaults],
+    ["spot-extra", spotExtraDefaults],
+  ] as const)("%s defaults: the document has the slider's pages and its label counts them", async (code, defaults) => {
+    const g = getGenerator(code)!;
+    // The panels show min(count, limit); with a random topic the limit is 2 here.
+    const n = g.getPageCount(defaults);
+    expect(n).toBeLessThanOrEqual(2);
+    const pages = await readPdf(await g.generatePdf(defaults));
+    expect(pages).toHaveLength(n);
+    pages.forEach((p, i) => expect(p.text).toContain(`第 ${i + 1} / ${n} 页`));
+  });
+});
+
+describe("a stored topic that is not offered falls back to the default", () => {
+  it.each([
+    "compare-quantity",
+    "match-by-quantity",
+    "eye-count",
+    "dot-quantity-match",
+    "number-grid",
+    "spot-extra",
+    "odd-one-out",
+    "cross-out",
+    "circle-target",
+    "grid-merge",
+    "visual-tracing",
+    "picture-memory",
+    "number-bonds",
+  ])("%s", async (code) => {
+    const log = quiet();
+    const g = getGenerator(code)!;
+    const stored = { ...g.defaultParams, topic: "no-such-topic", seed: 3 };
+    const fallback = { ...g.defaultParams, topic: "random", seed: 3 };
+    expect(g.getPageCount(stored)).toBe(g.getPageCount(fallback));
+    const [a, b] = await Promise.all([readPdf(await g.generatePdf(stored)), readPdf(await g.generatePdf(fallback))]);
+    expect(a.map((p) => p.text)).toEqual(b.map((p) => p.text));
+    log.mockRestore();
+  });
+});
