@@ -339,6 +339,8 @@ TEST_F(UpdaterPluginTest, DownloadsVerifiesInstallsAndRelaunches) {
   EXPECT_EQ(read_text(install + "/SumatraPDF"), "viewer");
   EXPECT_NE(read_text(install + "/mirelo").find("# new program"), std::string::npos);
   EXPECT_EQ(relaunched, std::vector<std::string>{install + "/mirelo --flag"});
+  // The page hears the answer just before the host is told to exit.
+  for (int i = 0; i < 200 && host.exit_code == -1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(host.exit_code, 0);
   EXPECT_TRUE(stray_folders().empty());
   // Once installed, nothing more is installed by this program.
