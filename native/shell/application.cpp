@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "shell/ipc_request.h"
+#include "shell/page_origin.h"
 #include "shell/scripts.h"
 
 namespace mirelo::shell {
@@ -189,7 +190,8 @@ class GtkApplication final : public Application, public HostServices {
                  {"identifier", config_.identity.identifier},
                  {"windowLabel", w.label},
                  {"platform", "linux"}};
-    for (const std::string& source : {ipc_script(token_), app_script(dump_json(info)), std::string(kOpenerScript)}) {
+    for (const std::string& text : {ipc_script(token_), app_script(dump_json(info)), std::string(kOpenerScript)}) {
+      std::string source = own_origin_only(text);
       WebKitUserScript* script =
           webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
@@ -333,6 +335,11 @@ class GtkApplication final : public Application, public HostServices {
   static void on_page_request(WebKitURISchemeRequest* request, gpointer self) {
     auto* app = static_cast<GtkApplication*>(self);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (auto refusal = refuse_page_request(method ? method : "", uri ? uri : "")) {
+      finish_text(request, refusal->status, refusal->text);
+      return;
+    }
     auto job = std::make_unique<PageJob>(PageJob{app->config_.assets, uri ? uri : "", std::nullopt});
     GTask* task = g_task_new(nullptr, nullptr, &GtkApplication::on_page_served, g_object_ref(request));
     g_task_set_task_data(task, job.release(), [](gpointer p) { std::unique_ptr<PageJob>(static_cast<PageJob*>(p)); });

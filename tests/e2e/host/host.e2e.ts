@@ -212,4 +212,35 @@ describe("calls", () => {
       expect(r.call).not.toBe("status 200");
     });
   });
+
+  describe("other hosts of our scheme", () => {
+    afterAll(async () => {
+      await host.session.navigate(`${PAGE_ORIGIN}/`);
+    });
+
+    // (WebKit drops a user part, so "mirelo://user@localhost/" is our own page itself.)
+    for (const url of ["mirelo://localhost:8080/", "mirelo://localhost:8080/index.html", "mirelo://other/"]) {
+      test(`${url} gets no page, no host script and no token`, async () => {
+        await host.session.navigate(url);
+        const r = await host.session.execute<{ href: string; ipc: string; app: string; text: string }>(
+          `return { href: location.href, ipc: typeof window.__MIRELO_IPC__, app: typeof window.__MIRELO__,
+                    text: document.body ? document.body.innerText : "" };`,
+        );
+        expect(r).toMatchObject({ href: url, ipc: "undefined", app: "undefined" });
+        expect(r.text).not.toContain("禾页");
+      });
+    }
+
+    test("the asset handler answers our own page only for GET and HEAD", async () => {
+      await host.session.navigate(`${PAGE_ORIGIN}/`);
+      const r = await host.session.executeAsync<Record<string, number | string>>(
+        `const done = arguments[0];
+         const status = (url, method) => fetch(url, { method }).then((res) => res.status, () => "error");
+         Promise.all([status("${PAGE_ORIGIN}/index.html", "GET"), status("${PAGE_ORIGIN}/index.html", "HEAD"),
+                      status("${PAGE_ORIGIN}/index.html", "POST"), status("${PAGE_ORIGIN}/index.html", "PUT")])
+           .then(([get, head, post, put]) => done({ get, head, post, put }));`,
+      );
+      expect(r).toEqual({ get: 200, head: 200, post: 405, put: 405 });
+    });
+  });
 });
