@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/json_depth.h"
 #include "config/app_config.h"
 #include "shell/acl.h"
 #include "shell/plugins/core_plugins.h"
@@ -193,6 +194,8 @@ Result<std::optional<Release>> parse_release(long status, const std::string& bod
                                              const std::string& target_key) {
   if (status == 204) return std::optional<Release>();
   if (status != 200) return make_error("the update endpoint answered HTTP " + std::to_string(status));
+  // A hostile endpoint could nest its answer deep enough to exhaust the parser's stack.
+  if (!json_depth_within(body)) return make_error("the update endpoint's answer is " + json_too_deep());
   Json j = Json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return make_error("the update endpoint's answer is not a JSON object");
   auto text = [](const Json& o, const char* key) -> std::optional<std::string> {

@@ -262,6 +262,8 @@ TEST_F(UpdaterPluginTest, CheckFailsClearlyOnABadAnswer) {
   std::vector<Case> cases = {
       {200, "<html>oops</html>", "update check failed: the update endpoint's answer is not a JSON object"},
       {200, "[1,2]", "update check failed: the update endpoint's answer is not a JSON object"},
+      {200, "{\"version\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "update check failed: the update endpoint's answer is JSON nested deeper than 256 levels"},
       {500, "", "update check failed: the update endpoint answered HTTP 500"},
       {200, R"({"notes":"x"})", "update check failed: the update endpoint's answer has no `version`"},
       {200, R"({"version":"soon","url":"x","signature":"y"})",
