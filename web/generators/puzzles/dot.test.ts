@@ -1,5 +1,5 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { PDFDocument } from "pdf-lib";
+import { PDFDocument, StandardFonts } from "pdf-lib";
 import { inflateSync } from "node:zlib";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { imageCache, setImageFetch } from "../../framework/pictures";
@@ -13,6 +13,8 @@ import {
   dotThemesOf,
   makeDotPage,
   normalizeDotParams,
+  answerSegments,
+  samplePathFigure,
   samplePathPoints,
   svgDotShapes,
   DOT_BOX,
@@ -112,12 +114,11 @@ describe("figures", () => {
     const xs = pts.map((p) => p[0]);
     const ys = pts.map((p) => p[1]);
     expect(Math.max(Math.max(...xs) - Math.min(...xs), Math.max(...ys) - Math.min(...ys))).toBeCloseTo(2, 6);
-    // rear wheel first, then the front wheel, then the frame
-    const first = pts.findIndex((p) => p[0] > 0.3);
-    expect(first).toBeGreaterThan(3);
-    expect(pts.slice(0, first).every((p) => p[0] < -0.2)).toBe(true);
-    const lastRight = pts.length - 1 - [...pts].reverse().findIndex((p) => p[0] > 0.3 && p[1] > 0.2);
-    expect(pts.slice(lastRight + 1).every((p) => p[1] < 0.45)).toBe(true);
+    // one dot per corner: round the rear wheel, up the frame, round the front wheel, the crank
+    expect(pts.slice(0, 13).every((p) => p[0] < -0.15)).toBe(true);
+    expect(pts.slice(13, 16).every((p) => p[1] < -0.5)).toBe(true);
+    expect(pts.slice(16, 29).every((p) => p[0] > 0.15)).toBe(true);
+    expect(Math.abs(pts[29]![0])).toBeLessThan(0.05);
     // a square: equal spacing, and the last dot short of the end
     const sq = samplePathPoints("M0 0 L10 0 L10 10 L0 10 Z", 8);
     expect(sq.map((p) => p.map((v) => +v.toFixed(6)))).toEqual([[-1, -1], [0, -1], [1, -1], [1, 0], [1, 1], [0, 1], [-1, 1], [-1, 0]]);
@@ -126,6 +127,61 @@ describe("figures", () => {
     expect(warn).toHaveBeenCalledWith("[dot-shapes] path has zero length:", "M5 5 L5 5");
     warn.mockRestore();
     expect(samplePathPoints(bike, 1)).toEqual([]);
+  });
+
+  it("splits a path into strokes by subpath, closed where the subpath closes", () => {
+    const donut = samplePathFigure(svgDotShapes.find((s) => s.key === "donut_svg")!.d, 24);
+    expect(donut.strokes).toEqual([
+      { start: 0, length: 18, closed: true },
+      { start: 18, length: 6, closed: true },
+    ]);
+    const envelope = samplePathFigure(svgDotShapes.find((s) => s.key === "envelope_svg")!.d, 10);
+    expect(envelope.strokes).toEqual([
+      { start: 0, length: 7, closed: true },
+      { start: 7, length: 3, closed: false },
+    ]);
+    // straight lines with as many corners as dots: the dots are the corners
+    expect(samplePathFigure("M0 0 L10 0 L10 10 Z", 3).points.map((p) => p.map((v) => +v.toFixed(6)))).toEqual([[-1, -1], [1, -1], [1, 1]]);
+    // with another count the same path is sampled by length
+    expect(samplePathFigure("M0 0 L10 0 L10 10 L0 10 Z", 4).points.map((p) => p.map((v) => +v.toFixed(6)))).toEqual([[-1, -1], [1, -1], [1, 1], [-1, 1]]);
+    expect(samplePathFigure("M0 0 L10 0 L10 10 L0 10 Z", 6).strokes).toEqual([{ start: 0, length: 6, closed: true }]);
+    expect(answerSegments([[0, 0], [1, 0], [1, 1], [5, 5], [6, 5]], [{ start: 0, length: 3, closed: true }, { start: 3, length: 2, closed: false }])).toEqual([
+      [[0, 0], [1, 0]], [[1, 0], [1, 1]], [[1, 1], [0, 0]], [[5, 5], [6, 5]],
+    ]);
+  });
+
+  it("every theme: no two dots closer than a dot number is wide, no answer segment crossing another", async () => {
+    const doc = await PDFDocument.create();
+    const bold = await doc.embedFont(StandardFonts.HelveticaBold);
+    type P = readonly [number, number];
+    const side = (o: P, a: P, b: P) => Math.sign((a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]));
+    const onSegment = (p: P, a: P, b: P) => side(a, b, p) === 0 && Math.min(a[0], b[0]) - 1e-9 <= p[0] && p[0] <= Math.max(a[0], b[0]) + 1e-9 && Math.min(a[1], b[1]) - 1e-9 <= p[1] && p[1] <= Math.max(a[1], b[1]) + 1e-9;
+    const meet = (a: P, b: P, c: P, d: P) =>
+      (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) || onSegment(c, a, b) || onSegment(d, a, b) || onSegment(a, c, d) || onSegment(b, c, d);
+    const same = (p: P, q: P) => p[0] === q[0] && p[1] === q[1];
+    for (const t of dotThemes) {
+      const { dots, strokes } = makeDotPage(params({ themeKey: t.key }), 0);
+      const widest = bold.widthOfTextAtSize(String(dots.length), 11);
+      for (let i = 0; i < dots.length; i++) {
+        for (let j = i + 1; j < dots.length; j++) {
+          const gap = Math.hypot(dots[i]![0] - dots[j]![0], dots[i]![1] - dots[j]![1]);
+          expect(gap, `${t.key}: dots ${i + 1} and ${j + 1}`).toBeGreaterThanOrEqual(widest);
+        }
+      }
+      // strokes cover every dot once, in order
+      expect(strokes.reduce((k, st) => (expect(st.start).toBe(k), k + st.length), 0), t.key).toBe(dots.length);
+      const segs = answerSegments(dots, strokes);
+      for (let i = 0; i < segs.length; i++) {
+        for (let j = i + 1; j < segs.length; j++) {
+          const [a, b] = segs[i]!;
+          const [c, d] = segs[j]!;
+          // neighbours on the line share a dot, and meet only there
+          const shared = same(a, c) || same(a, d) || same(b, c) || same(b, d);
+          if (shared) continue;
+          expect(meet(a, b, c, d), `${t.key}: segments ${i + 1} and ${j + 1} cross`).toBe(false);
+        }
+      }
+    }
   });
 
   it("fits every figure inside the dot box", () => {
@@ -206,6 +262,14 @@ describe("the sheet", () => {
     expect(await redSegments(bytes)).toEqual(want);
     // the plain sheet has no red lines
     expect(await redSegments(await dotGenerator.generatePdf(params({ themeKey: "house" })))).toEqual([]);
+    // a figure of two strokes: no line from the first stroke's last dot to the second's first
+    const env = params({ themeKey: "envelope_t", withAnswer: true });
+    const envelope = makeDotPage(env, 0);
+    const segs = await redSegments(await dotGenerator.generatePdf(env));
+    expect(segs).toEqual(answerSegments(envelope.dots, envelope.strokes).map(([a, b]) => `${f(a)}>${f(b)}`));
+    expect(segs).toHaveLength(7 + 2);
+    expect(segs).not.toContain(`${f(envelope.dots[6]!)}>${f(envelope.dots[7]!)}`);
+    expect(segs).not.toContain(`${f(envelope.dots[9]!)}>${f(envelope.dots[0]!)}`);
   });
 
   it("same params, same sheet; seed 0 as seed 1; English fallback without the CJK font", async () => {

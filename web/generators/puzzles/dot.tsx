@@ -89,30 +89,101 @@ export function normalizePoints(points: readonly Point[]): Point[] {
   return points.map(([x, y]) => [(x - cx) * s, (y - cy) * s]);
 }
 
-/** n points at equal arc length over all subpaths, the last one short of the end. */
-export function samplePathPoints(d: string, n: number): Point[] {
-  if (!(n >= 2)) return [];
-  let path: InstanceType<typeof svgPathProperties>;
+/** A run of dots joined in order: dots start .. start + length - 1, and back to the first when closed. */
+export interface DotStroke {
+  start: number;
+  length: number;
+  closed: boolean;
+}
+
+/** A figure's dots with the strokes the answer line draws. */
+export interface DotFigure {
+  points: Point[];
+  strokes: DotStroke[];
+}
+
+const oneStroke = (points: Point[]): DotFigure => ({ points, strokes: points.length > 0 ? [{ start: 0, length: points.length, closed: true }] : [] });
+
+/** Subpaths of an absolute path ("M…" up to the next "M"). */
+const subpathsOf = (d: string): string[] => d.split(/(?=M)/).map((p) => p.trim()).filter((p) => p.length > 0);
+const numbersOf = (p: string): number[] => (p.match(/-?\d*\.?\d+(?:e-?\d+)?/gi) ?? []).map(Number);
+
+/** The corners of a subpath of straight lines only, or null for one with curves or arcs. */
+function polygonCorners(p: string): Point[] | null {
+  if (!/^[MLZ\d\s.,-]+$/i.test(p)) return null;
+  const v = numbersOf(p);
+  const pts: Point[] = [];
+  for (let i = 0; i + 1 < v.length; i += 2) pts.push([v[i]!, v[i + 1]!]);
+  return pts;
+}
+
+/**
+ * n dots along a path and its strokes (one per subpath; a subpath is closed when it ends in Z or
+ * where it began). Dots lie at equal arc length over all subpaths, the last one short of the end;
+ * a path of straight lines with exactly n corners in all puts one dot on each corner instead,
+ * so that a drawn figure can place every dot.
+ * Example: samplePathFigure("M0 0 L10 0 L10 10 Z", 3) gives the three corners, one closed stroke.
+ */
+export function samplePathFigure(d: string, n: number): DotFigure {
+  const none: DotFigure = { points: [], strokes: [] };
+  if (!(n >= 2)) return none;
+  const subpaths = subpathsOf(d);
+  const corners = subpaths.map(polygonCorners);
+  if (corners.every((c) => c !== null) && corners.reduce((k, c) => k + c!.length, 0) === n) {
+    const strokes: DotStroke[] = [];
+    let start = 0;
+    corners.forEach((c, i) => {
+      strokes.push({ start, length: c!.length, closed: c!.length > 2 && /z\s*$/i.test(subpaths[i]!) });
+      start += c!.length;
+    });
+    return { points: normalizePoints(corners.flat() as Point[]), strokes };
+  }
+  let parts: { path: InstanceType<typeof svgPathProperties>; length: number; closed: boolean }[];
   let total: number;
   try {
-    path = new svgPathProperties(d);
-    total = path.getTotalLength();
+    parts = subpaths.map((p) => {
+      const path = new svgPathProperties(p);
+      const length = path.getTotalLength();
+      const a = path.getPointAtLength(0);
+      const b = path.getPointAtLength(length);
+      return { path, length, closed: /z\s*$/i.test(p) || Math.hypot(a.x - b.x, a.y - b.y) < 0.5 };
+    });
+    total = parts.reduce((k, p) => k + p.length, 0);
   } catch {
+    parts = [];
     total = NaN;
   }
   if (!Number.isFinite(total) || total <= 0) {
     console.warn("[dot-shapes] path has zero length:", d.slice(0, 40));
-    return [];
+    return none;
   }
   const out: Point[] = [];
+  const strokes: DotStroke[] = [];
+  let part = 0;
+  let before = 0;
+  let strokePart = -1;
   for (let r = 0; r < n; r++) {
-    const pt = path!.getPointAtLength((r * total) / n);
+    const at = (r * total) / n;
+    while (part < parts.length - 1 && at >= before + parts[part]!.length) before += parts[part++]!.length;
+    if (part !== strokePart) {
+      strokes.push({ start: r, length: 0, closed: parts[part]!.closed });
+      strokePart = part;
+    }
+    strokes[strokes.length - 1]!.length++;
+    const pt = parts[part]!.path.getPointAtLength(at - before);
     out.push([pt.x, pt.y]);
   }
-  return normalizePoints(out);
+  // a stroke of one or two dots has nothing to close
+  for (const st of strokes) if (st.length < 3) st.closed = false;
+  return { points: normalizePoints(out), strokes };
 }
 
-const { cos, sin, PI, exp } = Math;
+/** n points at equal arc length over all subpaths, the last one short of the end. */
+export function samplePathPoints(d: string, n: number): Point[] {
+  return samplePathFigure(d, n).points;
+}
+
+const { cos, sin, PI } = Math;
 const range = (from: number, to: number) => Array.from({ length: Math.max(0, to - from + 1) }, (_, i) => from + i);
 
 function circle(n: number): Point[] {
@@ -122,10 +193,44 @@ function circle(n: number): Point[] {
   });
 }
 
+const heartAt = (a: number): Point => [(16 * sin(a) ** 3) / 17, -(13 * cos(a) - 5 * cos(2 * a) - 2 * cos(3 * a) - cos(4 * a)) / 17];
+
+/**
+ * The heart curve from its leftmost point (a = -π/2), dots at equal arc length within each
+ * quarter (left, dip, right, tip), so the dip and the tip are dots and none crowd them.
+ */
 function heart(n: number): Point[] {
+  const steps = 2000;
+  const curve = range(0, steps).map((i) => heartAt(-PI / 2 + (2 * PI * i) / steps));
+  const along = [0];
+  for (let i = 1; i <= steps; i++) along.push(along[i - 1]! + Math.hypot(curve[i]![0] - curve[i - 1]![0], curve[i]![1] - curve[i - 1]![1]));
+  const at = (s: number): Point => {
+    let i = along.findIndex((v) => v >= s);
+    if (i <= 0) return curve[Math.max(0, i)]!;
+    const t = (s - along[i - 1]!) / (along[i]! - along[i - 1]! || 1);
+    return [curve[i - 1]![0] + t * (curve[i]![0] - curve[i - 1]![0]), curve[i - 1]![1] + t * (curve[i]![1] - curve[i - 1]![1])];
+  };
+  // quarter ends: the dip (a = 0), the right side (π/2), the tip (π)
+  const mark = [0, along[steps / 4]!, along[steps / 2]!, along[(3 * steps) / 4]!, along[steps]!];
+  const upper = mark[1]! - mark[0]!;
+  const lower = mark[3]! - mark[2]!;
+  const half = Math.floor(n / 2);
+  const perUpper = Math.max(1, Math.min(half - 1, Math.round((half * upper) / (upper + lower))));
+  const counts = [perUpper, perUpper, half - perUpper, n - half - perUpper];
+  const out: Point[] = [];
+  counts.forEach((k, q) => {
+    for (let j = 0; j < k; j++) out.push(at(mark[q]! + ((mark[q + 1]! - mark[q]!) * j) / k));
+  });
+  return out;
+}
+
+/** A butterfly seen from above: four wings round a slim body, larger above; one dot per angle step. */
+function butterfly(n: number): Point[] {
   return range(0, n - 1).map((k) => {
-    const a = (2 * PI * k) / n - PI / 2;
-    return [(16 * sin(a) ** 3) / 17, -(13 * cos(a) - 5 * cos(2 * a) - 2 * cos(3 * a) - cos(4 * a)) / 17];
+    const a = (2 * PI * k) / n;
+    const wing = Math.abs(sin(2 * a)) ** 0.8;
+    const r = (0.28 + 0.72 * wing) * (sin(a) < 0 ? 1 : 0.78);
+    return [r * cos(a), r * sin(a)];
   });
 }
 
@@ -137,13 +242,6 @@ function star(t: number): Point[] {
   });
 }
 
-function butterfly(n: number): Point[] {
-  return range(0, n - 1).map((k) => {
-    const a = (2 * PI * k) / n;
-    const r = exp(cos(a)) - 2 * cos(4 * a) - sin(a / 12) ** 5;
-    return [(r * cos(a)) / 4, (r * sin(a)) / 4];
-  });
-}
 
 function crown(s: number): Point[] {
   const pts: Point[] = [[-1, 0.4], [-0.5, 0.4], [0.5, 0.4], [1, 0.4]];
@@ -159,10 +257,13 @@ const ellipse = (ks: number[], angle: (k: number) => number, rx: number, ry: num
 
 const house: Point[] = [[-0.6, 0.6], [0.6, 0.6], [0.6, -0.1], [0.85, -0.1], [0, -0.85], [-0.85, -0.1], [-0.6, -0.1]];
 
+// Fixed figures, y downwards, each one closed outline that never crosses itself.
+
+// bottom of the body left to right, the tail, the top right to left
 const fish: Point[] = [
-  ...ellipse(range(0, 8), (k) => PI - (k * PI) / 8, 1, 0.55),
-  [0.95, -0.1], [1.35, -0.55], [1.35, 0.55], [0.95, 0.1],
-  ...ellipse(range(1, 8), (k) => -PI + (k * PI) / 8, 1, 0.55),
+  ...ellipse(range(0, 8), (k) => PI - (k * PI) / 9, 1, 0.55),
+  [1.05, 0.08], [1.4, 0.5], [1.4, -0.5], [1.05, -0.08],
+  ...ellipse(range(1, 8), (k) => -(k * PI) / 9, 1, 0.55),
 ].map(([x, y]) => [x * 0.7, y]);
 
 const cat: Point[] = (() => {
@@ -170,38 +271,42 @@ const cat: Point[] = (() => {
   return [[-0.55, -0.85], [-0.35, -1], [-0.15, -0.7], [0.15, -0.7], [0.35, -1], [0.55, -0.85], ...ring.slice(1)];
 })();
 
+// the head from the right ear round the chin to the left ear, then both ears
 const rabbit: Point[] = [
-  ...ellipse(range(0, 13), (k) => 0.85 * PI + (2 * PI * k) / 14, 0.55, 0.55, 0, 0.25),
-  [-0.5, -0.2], [-0.55, -0.7], [-0.35, -0.95], [-0.2, -0.55], [0.2, -0.55], [0.35, -0.95], [0.55, -0.7], [0.5, -0.2],
+  ...ellipse(range(0, 13), (k) => -PI / 3 + (k * (5 * PI)) / 3 / 13, 0.55, 0.55, 0, 0.25),
+  [-0.42, -0.6], [-0.47, -0.95], [-0.3, -1.03], [-0.15, -0.6],
+  [0.15, -0.6], [0.3, -1.03], [0.47, -0.95], [0.42, -0.6],
 ];
 
+// facing right: forked tail, back with a raised wing, head and beak, breast, a leg, belly
 const bird: Point[] = [
-  ...ellipse(range(0, 11), (k) => PI + (2 * PI * k) / 12, 0.6, 0.4, 0.1),
-  [-0.95, -0.25], [-1.05, 0], [-0.95, 0.25],
-  ...ellipse(range(0, 4), (k) => PI / 2 + (2 * PI * k) / 5, 0.25, 0.25, 0.6, -0.3),
-  [0.95, -0.2], [0.85, -0.05], [0.3, 0.05], [-0.05, -0.15],
+  [-1, -0.35], [-0.55, -0.08], [-0.3, -0.22], [-0.38, -0.75], [-0.1, -0.62], [-0.05, -0.3], [0.2, -0.35], [0.32, -0.55],
+  [0.45, -0.68], [0.62, -0.68], [0.76, -0.58], [0.98, -0.5], [0.8, -0.42], [0.72, -0.3], [0.65, -0.1], [0.55, 0.1],
+  [0.35, 0.25], [0.1, 0.33], [0.05, 0.6], [-0.15, 0.33], [-0.4, 0.25], [-0.55, 0.12], [-1, 0.18], [-0.8, -0.08],
 ];
 
+// side view facing right: the shell's dome, head, front leg, back leg, tail
 const turtle: Point[] = [
-  [0.95, -0.05], [1.05, 0.05], [0.95, 0.2], [0.75, 0.15], [0.55, 0.5], [0.7, 0.65], [0.45, 0.55], [-0.45, 0.55], [-0.7, 0.65],
-  [-0.55, 0.5], [-0.85, 0.15], [-1, 0.05], [-0.85, -0.05], [-0.55, -0.5], [-0.7, -0.65], [-0.45, -0.55], [0.45, -0.55],
-  [0.7, -0.65], [0.55, -0.5],
-  ...ellipse(range(1, 10), (k) => (PI * k) / 11, 0.7, 0.45, 0, -0.05),
+  ...ellipse(range(0, 13), (k) => PI + (k * PI) / 13, 0.8, 0.68, 0, 0.1),
+  [0.92, -0.05], [1.05, -0.2], [1.25, -0.15], [1.28, 0.02], [1.1, 0.12], [0.9, 0.2],
+  [0.75, 0.22], [0.72, 0.48], [0.5, 0.48], [0.45, 0.22],
+  [-0.35, 0.22], [-0.4, 0.48], [-0.62, 0.48], [-0.68, 0.22], [-1, 0.32],
 ];
 
+// a puppy's face: round head, floppy ears hanging at its sides, tongue out
 const dog: Point[] = [
-  ...ellipse(range(0, 9), (k) => (PI * k) / 9, 0.6, 0.55, 0, 0.1),
-  [0.6, -0.05], [0.75, -0.4], [0.55, -0.65], [0.35, -0.4],
-  ...ellipse(range(0, 4), (k) => PI + (PI * k) / 5, 0.45, 0.35, 0, -0.35),
-  [-0.35, -0.4], [-0.55, -0.65], [-0.75, -0.4], [-0.6, -0.05], [-0.08, 0.45], [0, 0.55], [0.08, 0.45], [-0.12, 0.55],
-  [-0.05, 0.7], [0.05, 0.7], [0.12, 0.55],
+  [-0.36, -0.66], [-0.18, -0.73], [0, -0.75], [0.18, -0.73], [0.36, -0.66],
+  [0.6, -0.6], [0.85, -0.42], [0.95, -0.1], [0.88, 0.22], [0.74, 0.34], [0.7, 0.05], [0.58, -0.22],
+  [0.6, 0.1], [0.56, 0.36], [0.38, 0.56], [0.14, 0.68], [0.11, 0.86], [0, 0.96], [-0.11, 0.86], [-0.14, 0.68],
+  [-0.38, 0.56], [-0.56, 0.36], [-0.6, 0.1], [-0.58, -0.22], [-0.7, 0.05], [-0.74, 0.34], [-0.88, 0.22], [-0.95, -0.1],
+  [-0.85, -0.42], [-0.6, -0.6],
 ];
 
+// side view: body and cabin above, the wheels as half rounds below
 const car: Point[] = [
-  ...ellipse(range(0, 5), (k) => (2 * PI * k) / 6 + PI / 2, 0.18, 0.18, -0.5, 0.55),
-  [-0.95, 0.4], [-0.95, 0.05], [-0.6, 0.05], [-0.5, -0.35], [0.3, -0.35], [0.4, 0.05], [0.95, 0.05], [0.95, 0.4],
-  ...ellipse(range(0, 5), (k) => (2 * PI * k) / 6 + PI / 2, 0.18, 0.18, 0.5, 0.55),
-  [0.95, 0.6], [-0.95, 0.6],
+  [-0.95, 0.25], [-0.95, -0.1], [-0.6, -0.15], [-0.45, -0.55], [0.25, -0.55], [0.5, -0.15], [0.95, -0.1], [0.95, 0.25],
+  ...ellipse(range(0, 6), (k) => (k * PI) / 6, 0.25, 0.25, 0.5, 0.25),
+  ...ellipse(range(0, 6), (k) => (k * PI) / 6, 0.25, 0.25, -0.5, 0.25),
 ];
 
 const tree: Point[] = [
@@ -213,27 +318,32 @@ const tree: Point[] = [
   [0.18, 0.55], [0.18, 0.95], [-0.18, 0.95], [-0.18, 0.55],
 ];
 
+// facing right: back with the spout, head, jaw, a flipper, belly, raised tail flukes
 const whale: Point[] = [
-  ...ellipse(range(0, 9), (k) => PI - (0.85 * PI * k) / 9, 0.85, 0.4, 0, -0.05),
-  [0.55, -0.55], [0.45, -0.85], [0.35, -0.55], [0.95, -0.1], [1, 0.05], [0.95, 0.2],
-  ...ellipse(range(0, 9), (k) => (0.85 * PI * k) / 9, 0.85, 0.4, 0, 0.25),
-  [-1, 0.05], [-1.15, -0.25], [-0.95, -0.05], [-1.05, 0.3],
+  [-0.6, -0.05], [-0.3, -0.3], [-0.15, -0.38], [0, -0.42], [0.3, -0.45],
+  [0.4, -0.47], [0.38, -0.7], [0.22, -0.85], [0.45, -0.8], [0.68, -0.85], [0.52, -0.7], [0.5, -0.46],
+  [0.6, -0.38], [0.85, -0.2], [0.98, 0.05], [0.92, 0.25], [0.82, 0.32], [0.7, 0.38], [0.4, 0.45], [0.3, 0.68],
+  [0.18, 0.6], [0.1, 0.45], [-0.05, 0.43], [-0.2, 0.38], [-0.45, 0.25], [-0.7, 0.1], [-1.05, 0.05], [-0.9, -0.2],
+  [-1, -0.5], [-0.72, -0.25],
 ];
 
 export interface DotShape {
   name: string;
   build: (points: number) => Point[];
+  /** The dots with the strokes of the answer line. */
+  figure: (points: number) => DotFigure;
 }
 
-const fixed = (name: string, pts: readonly Point[]): DotShape => ({ name, build: () => pts.slice() });
+const drawn = (name: string, build: (points: number) => Point[]): DotShape => ({ name, build, figure: (n) => oneStroke(build(n)) });
+const fixed = (name: string, pts: readonly Point[]): DotShape => drawn(name, () => pts.slice());
 
 /** Figure key → its name and builder; builders work with y downwards. */
 export const dotShapes: Readonly<Record<string, DotShape>> = {
-  circle: { name: "圆圈", build: (n = 20) => circle(n) },
-  heart: { name: "爱心", build: (n = 24) => heart(n) },
-  star: { name: "五角星", build: (t = 5) => star(t) },
-  butterfly: { name: "蝴蝶", build: (n = 24) => butterfly(n) },
-  crown: { name: "王冠", build: (s = 5) => crown(s) },
+  circle: drawn("圆圈", (n = 20) => circle(n)),
+  heart: drawn("爱心", (n = 24) => heart(n)),
+  star: drawn("五角星", (t = 5) => star(t)),
+  butterfly: drawn("蝴蝶", (n = 24) => butterfly(n)),
+  crown: drawn("王冠", (s = 5) => crown(s)),
   house: fixed("小房子", house),
   fish: fixed("小鱼", fish),
   cat: fixed("小猫脸", cat),
@@ -244,7 +354,9 @@ export const dotShapes: Readonly<Record<string, DotShape>> = {
   car: fixed("汽车", car),
   tree: fixed("大树", tree),
   whale: fixed("鲸鱼", whale),
-  ...Object.fromEntries(svgDotShapes.map((s) => [s.key, { name: s.name, build: (n: number) => samplePathPoints(s.d, n) }])),
+  ...Object.fromEntries(
+    svgDotShapes.map((s): [string, DotShape] => [s.key, { name: s.name, build: (n) => samplePathPoints(s.d, n), figure: (n) => samplePathFigure(s.d, n) }]),
+  ),
 };
 
 export function dotThemesOf(level: DotLevel): DotTheme[] {
@@ -285,13 +397,25 @@ export interface DotPage {
   theme: DotTheme;
   /** Dot k is dots[k - 1], in page points. */
   dots: Point[];
+  /** The runs of dots the answer line joins. */
+  strokes: DotStroke[];
 }
 
 export function makeDotPage(raw: DotParams, pageIndex: number): DotPage {
   const theme = dotPageThemes(raw)[pageIndex] ?? dotPageThemes(raw)[0]!;
   const shape = dotShapes[theme.shapeKey];
-  const built = shape ? shape.build(theme.points) : [];
-  return { theme, dots: fitDots(built.map(([x, y]) => [x, -y])) };
+  const figure = shape ? shape.figure(theme.points) : { points: [], strokes: [] };
+  return { theme, dots: fitDots(figure.points.map(([x, y]) => [x, -y])), strokes: figure.strokes };
+}
+
+/** The answer line's segments: consecutive dots of each stroke, and back to its first when closed. */
+export function answerSegments(dots: readonly Point[], strokes: readonly DotStroke[]): [Point, Point][] {
+  const out: [Point, Point][] = [];
+  for (const st of strokes) {
+    for (let k = 0; k + 1 < st.length; k++) out.push([dots[st.start + k]!, dots[st.start + k + 1]!]);
+    if (st.closed && st.length > 2) out.push([dots[st.start + st.length - 1]!, dots[st.start]!]);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -303,20 +427,23 @@ const SUBTITLE_BASELINE = 704;
 const BRAND_BASELINE = 55;
 const AUTHOR_BASELINE = 40;
 const DOT_RADIUS = 3;
+const RESTART_RING = 5.5;
 const NUMBER_SIZE = 11;
 const LINE_WIDTH = 1.8;
 const dotInk: RgbFraction = [0.16, 0.16, 0.16];
 const numberInk: RgbFraction = [0.08, 0.24, 0.63];
 const answerInk: RgbFraction = [0.86, 0.15, 0.15];
 
-function drawDots(sheet: SheetDocument, page: PDFPage, dots: readonly Point[], withAnswer: boolean): void {
-  if (withAnswer && dots.length > 1) {
-    dots.forEach(([x, y], k) => {
-      const [nx, ny] = dots[(k + 1) % dots.length]!;
+function drawDots(sheet: SheetDocument, page: PDFPage, dots: readonly Point[], strokes: readonly DotStroke[], withAnswer: boolean): void {
+  if (withAnswer) {
+    for (const [[x, y], [nx, ny]] of answerSegments(dots, strokes)) {
       page.drawLine({ start: { x, y }, end: { x: nx, y: ny }, thickness: LINE_WIDTH, color: color(answerInk), lineCap: LineCapStyle.Round });
-    });
+    }
   }
+  // a figure of several strokes: a ring round the dot where the pencil starts again
+  const restarts = new Set(strokes.slice(1).map((st) => st.start));
   dots.forEach(([x, y], k) => {
+    if (restarts.has(k)) page.drawCircle({ x, y, size: RESTART_RING, borderColor: color(dotInk), borderWidth: 0.8 });
     page.drawCircle({ x, y, size: DOT_RADIUS, color: color(dotInk) });
     drawText(page, String(k + 1), x + 6, y + 5, { font: sheet.fonts.bold, size: NUMBER_SIZE, color: numberInk });
   });
@@ -340,7 +467,7 @@ export async function generateDotPdf(raw: DotParams, options: GenerateOptions = 
   const { cjk } = sheet.fonts;
   const pages = dotPageCount(params);
   for (let i = 0; i < pages; i++) {
-    const { theme, dots } = makeDotPage(params, i);
+    const { theme, dots, strokes } = makeDotPage(params, i);
     const page = addSheetPage(sheet);
     await drawPageFrame(sheet, page, theme);
     await drawTitleRow(sheet, page, theme, {
@@ -356,7 +483,7 @@ export async function generateDotPdf(raw: DotParams, options: GenerateOptions = 
       baseline: SUBTITLE_BASELINE,
       decorate: true,
     });
-    drawDots(sheet, page, dots, withAnswer);
+    drawDots(sheet, page, dots, strokes, withAnswer);
     await drawFooterCaption(
       sheet,
       page,

@@ -9,13 +9,17 @@ export interface DotTheme extends PageTheme {
   level: DotLevel;
 }
 
-/** Outlines in a 100 × 100 box, y downwards; dots are sampled along them at equal arc length. */
+/**
+ * Outlines in a 100 × 100 box, y downwards; dots are sampled along them at equal arc length,
+ * except that an outline of straight lines with as many corners as its theme has dots puts a
+ * dot on each corner (the drawn figures below: each placed dot by dot, so that it reads).
+ */
 export const svgDotShapes: ReadonlyArray<{ key: string; name: string; d: string }> = [
   { key: "apple_svg", name: "苹果", d: "M50 25 C50 20 47 18 45 22 C40 15 30 18 30 35 C30 55 50 75 50 75 C50 75 70 55 70 35 C70 18 60 15 55 22 C53 18 50 20 50 25 Z" },
   { key: "diamond_svg", name: "钻石", d: "M30 30 L70 30 L80 45 L50 85 L20 45 Z" },
   { key: "mountain_svg", name: "高山", d: "M10 80 L35 30 L45 45 L60 20 L90 80 Z" },
   { key: "raindrop_svg", name: "水滴", d: "M50 10 C55 30 75 45 75 62 A25 25 0 0 1 25 62 C25 45 45 30 50 10 Z" },
-  { key: "envelope_svg", name: "信封", d: "M15 30 L50 55 L85 30 L85 75 L15 75 Z" },
+  { key: "envelope_svg", name: "信封", d: "M15 30 L50 30 L85 30 L85 78 L50 78 L15 78 L15 54 Z M22 35 L50 58 L78 35" },
   { key: "rocket_svg", name: "小火箭", d: "M50 10 C62 22 65 40 62 60 L72 75 L60 75 L57 68 L43 68 L40 75 L28 75 L38 60 C35 40 38 22 50 10 Z" },
   { key: "umbrella_svg", name: "雨伞", d: "M10 50 C15 25 35 15 50 15 C65 15 85 25 90 50 C83 45 77 45 70 50 C63 45 57 45 52 50 L52 80 C52 90 38 90 38 80 L42 80 C42 85 48 85 48 80 L48 50 C43 45 37 45 30 50 C23 45 17 45 10 50 Z" },
   { key: "snowflake_svg", name: "雪花", d: "M50.0 5.0 L58.0 36.1 L89.0 27.5 L66.0 50.0 L89.0 72.5 L58.0 63.9 L50.0 95.0 L42.0 63.9 L11.0 72.5 L34.0 50.0 L11.0 27.5 L42.0 36.1 Z" },
@@ -24,15 +28,15 @@ export const svgDotShapes: ReadonlyArray<{ key: string; name: string; d: string 
   { key: "ghost_svg", name: "小幽灵", d: "M25 85 L25 45 C25 15 75 15 75 45 L75 85 L66 77 L58 85 L50 77 L42 85 L34 77 Z" },
   { key: "icecream_svg", name: "冰激凌", d: "M30 45 C30 20 70 20 70 45 L50 90 Z" },
   { key: "castle_svg", name: "城堡", d: "M15 85 L15 30 L25 30 L25 40 L35 40 L35 30 L45 30 L45 45 L55 45 L55 30 L65 30 L65 40 L75 40 L75 30 L85 30 L85 85 L58 85 L58 65 C58 55 42 55 42 65 L42 85 Z" },
-  { key: "ferriswheel_svg", name: "摩天轮", d: "M50 15 A30 30 0 0 1 70 67 L78 90 L22 90 L30 67 A30 30 0 0 1 50 15 Z" },
+  { key: "ferriswheel_svg", name: "摩天轮", d: "M50.0 12.0 L63.9 15.4 L74.7 25.0 L79.8 38.4 L78.1 52.6 L69.9 64.5 L57.2 71.1 L42.8 71.1 L30.1 64.5 L21.9 52.6 L20.2 38.4 L25.3 25.0 L36.1 15.4 Z M50.0 16.0 L53.0 36.8 L72.5 29.0 L56.0 42.0 L72.5 55.0 L53.0 47.2 L50.0 68.0 L47.0 47.2 L27.5 55.0 L44.0 42.0 L27.5 29.0 L47.0 36.8 Z M50 76 L76 97 L24 97 Z" },
   { key: "guitar_svg", name: "小吉他", d: "M47 10 L53 10 L53 42 C66 44 68 56 60 62 C72 68 70 90 50 90 C30 90 28 68 40 62 C32 56 34 44 47 42 Z" },
-  { key: "bicycle_svg", name: "自行车", d: "M22 70 A12 12 0 1 1 22 70.001 M78 70 A12 12 0 1 1 78 70.001 M22 70 L40 70 L55 50 L70 70 L78 70 M55 50 L60 35 L48 35" },
+  { key: "bicycle_svg", name: "自行车", d: "M41.0 62.2 L41.8 70.3 L38.9 77.8 L32.7 83.2 L24.8 85.0 L16.9 82.9 L10.9 77.5 L8.1 69.8 L9.2 61.8 L13.9 55.1 L21.2 51.4 L29.3 51.6 L36.4 55.4 L30 32 L41 32 L68 30 L64.1 55.0 L71.4 51.4 L79.5 51.6 L86.6 55.6 L91.1 62.4 L91.8 70.5 L88.7 78.0 L82.5 83.3 L74.5 85.0 L66.7 82.8 L60.8 77.3 L58.1 69.6 L59.3 61.5 L50 68 Z" },
   { key: "christmastree_svg", name: "圣诞树", d: "M50 10 L68 35 L58 35 L75 58 L62 58 L82 80 L55 80 L55 92 L45 92 L45 80 L18 80 L38 58 L25 58 L42 35 L32 35 Z" },
   { key: "dinosaur_svg", name: "小恐龙", d: "M70 20 C80 20 85 25 85 30 L72 34 L70 45 C70 58 62 66 52 68 L55 85 L47 85 L44 70 L34 70 L36 85 L28 85 L26 66 C18 62 10 60 5 62 C15 50 30 45 42 48 C52 50 58 45 60 35 C60 25 64 20 70 20 Z" },
   { key: "elephant_svg", name: "小象", d: "M20 75 L20 45 C20 28 40 22 55 25 C62 18 78 20 80 35 C82 45 78 55 80 70 C80 78 72 78 72 70 C72 62 70 58 68 55 L68 75 L58 75 L58 62 L32 62 L32 75 Z" },
   { key: "lighthouse_svg", name: "小灯塔", d: "M42 20 L50 10 L58 20 L58 30 L62 30 L68 85 L32 85 L38 30 L42 30 Z" },
   { key: "owl_svg", name: "猫头鹰", d: "M28 20 L38 30 C45 27 55 27 62 30 L72 20 L74 40 C82 55 80 80 50 88 C20 80 18 55 26 40 Z" },
-  { key: "flower5_svg", name: "五瓣花", d: "M40.6 37.1 A17 17 0 1 1 59.4 37.1 A17 17 0 1 1 65.2 54.9 A17 17 0 1 1 50.0 66.0 A17 17 0 1 1 34.8 54.9 A17 17 0 1 1 40.6 37.1 Z" },
+  { key: "flower5_svg", name: "五瓣花", d: "M50.0 18.0 L57.6 39.5 L75.7 34.5 L79.9 47.4 L62.4 54.0 L72.6 69.7 L61.7 77.6 L50.0 63.0 L38.3 77.6 L27.4 69.7 L37.6 54.0 L20.1 47.4 L24.3 34.5 L42.4 39.5 Z" },
   { key: "cloud_svg", name: "云朵", d: "M25 70 C10 70 10 50 25 50 C25 35 45 30 50 40 C55 25 80 28 78 48 C92 48 92 70 78 70 Z" },
   { key: "egg_svg", name: "鸡蛋", d: "M50 10 C70 10 80 45 80 60 C80 80 65 90 50 90 C35 90 20 80 20 60 C20 45 30 10 50 10 Z" },
   { key: "leaf_svg", name: "叶子", d: "M20 80 C20 40 45 15 85 15 C85 55 60 80 20 80 Z" },
@@ -51,8 +55,8 @@ export const svgDotShapes: ReadonlyArray<{ key: string; name: string; d: string 
   { key: "teapot_svg", name: "茶壶", d: "M30 40 L45 40 C45 30 55 30 55 40 L70 40 C72 42 73 45 74 50 C88 48 90 68 76 72 C74 77 70 80 65 82 L35 82 C28 79 25 73 24 66 L10 42 L14 40 L27 50 C27 46 28 43 30 40 Z" },
   { key: "anchor_svg", name: "锚", d: "M46 28 A8 8 0 1 1 54 28 L54 45 L65 45 L65 50 L54 50 L54 80 C65 80 78 75 82 60 L88 62 C84 80 68 88 50 88 C32 88 16 80 12 62 L18 60 C22 75 35 80 46 80 L46 50 L35 50 L35 45 L46 45 Z" },
   { key: "lion_svg", name: "小狮子", d: "M50 10 L60 20 L75 15 L78 30 L90 38 L82 50 L90 62 L78 70 L75 85 L60 80 L50 90 L40 80 L25 85 L22 70 L10 62 L18 50 L10 38 L22 30 L25 15 L40 20 Z" },
-  { key: "peacock_svg", name: "孔雀", d: "M45 85 C20 80 5 55 10 35 C20 15 40 8 50 8 C60 8 80 15 90 35 C95 55 80 80 55 85 L55 50 C55 40 48 35 45 40 Z" },
-  { key: "unicorn_svg", name: "独角兽", d: "M45 35 L30 8 L55 30 C65 30 70 38 68 48 L82 80 L72 82 L58 60 C52 70 45 88 30 88 C20 80 25 60 30 50 C28 45 35 38 45 35 Z" },
+  { key: "peacock_svg", name: "孔雀", d: "M8.6 52.7 L16.9 48.7 L12.8 40.4 L21.9 39.1 L20.6 30.0 L29.6 31.5 L31.2 22.5 L39.3 26.7 L43.5 18.5 L50.0 25.0 L56.5 18.5 L60.7 26.7 L68.8 22.5 L70.4 31.5 L79.4 30.0 L78.1 39.1 L87.2 40.4 L83.1 48.7 L91.4 52.7 L63 70 L58 86 L42 86 L37 70 Z M44 72 L45 50 L43 42 L47 36 L53 37 L58 41 L53 44 L52 52 L54 72 Z" },
+  { key: "unicorn_svg", name: "独角兽", d: "M30 4 L40 26 L33 32 L25 42 L17 53 L11 63 L13 71 L21 75 L31 73 L40 67 L47 74 L50 80 L52 86 L56 96 L64 96 L72 96 L80 96 L88 96 L86 84 L92 76 L82 70 L89 60 L79 55 L85 44 L74 40 L77 29 L66 27 L64 14 L57 24 L49 21 Z" },
   { key: "dolphin_svg", name: "海豚", d: "M8 55 L20 50 C30 30 55 25 70 35 L72 22 L80 38 C88 45 90 55 92 62 L80 58 L88 75 L74 66 C60 70 40 65 28 62 L15 70 L18 58 Z" },
   { key: "train_svg", name: "小火车", d: "M10 70 L10 40 L30 40 L30 25 L45 25 L45 40 L60 40 L60 20 L72 20 L72 40 L90 40 L90 70 L78 70 A8 8 0 0 1 62 70 L33 70 A8 8 0 0 1 17 70 Z" },
   { key: "piano_svg", name: "钢琴", d: "M15 20 L85 20 L85 50 L90 50 L90 62 L85 62 L85 85 L78 85 L78 62 L22 62 L22 85 L15 85 L15 62 L10 62 L10 50 L15 50 Z" },
