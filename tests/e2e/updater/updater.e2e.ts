@@ -264,6 +264,34 @@ describe("self-update through the host", () => {
     }
   });
 
+  test("an old genuine package offered as a newer version is refused before it is downloaded", async () => {
+    const before = snapshot(install);
+    // Signed with our key as what it is, 0.1.0; the service then states 9.9.9.
+    const old = path.join(tmp, "old");
+    fs.mkdirSync(old, { recursive: true });
+    for (const f of ["mirelo", "SumatraPDF"]) fs.copyFileSync(path.join(install, f), path.join(old, f));
+    execFileSync(path.join(repoRoot, "scripts", "release.sh"), [
+      "--app", old, "--version", "0.1.0", "--releases", releases, "--key", keyFile, "--notes", "old",
+    ]);
+    const offered = path.join(releases, "9.9.9");
+    fs.renameSync(path.join(releases, "0.1.0"), offered);
+    const manifest = JSON.parse(fs.readFileSync(path.join(offered, "manifest.json"), "utf8"));
+    fs.writeFileSync(path.join(offered, "manifest.json"), JSON.stringify({ ...manifest, version: "9.9.9" }));
+    try {
+      const update = await checkNow(host!.session);
+      expect(update?.version).toBe("9.9.9");
+      const r = await downloadAndInstall(host!.session, update!.rid, false);
+      expect(r.ok).toBe(false);
+      expect(String(r.value)).toBe("the update was refused: the package is signed as version 0.1.0, not as the offered version 9.9.9");
+      expect(r.events).toEqual([]);
+      expect(snapshot(install)).toEqual(before);
+      expect(strays()).toEqual([]);
+      expect((await host!.session.invoke("plugin:app|version")).value).toBe(currentVersion);
+    } finally {
+      fs.rmSync(offered, { recursive: true, force: true });
+    }
+  });
+
   test("a newer signed release is offered, downloaded with progress, installed and relaunched", async () => {
     const pkg = publish(" [force] 更新说明");
     const size = fs.statSync(pkg).size;
