@@ -89,6 +89,30 @@ test('no empty box: every key of the colour and outline tables has a picture', (
   assert.match(res.stdout, /== outline \(outline drawings\): 1652\/1652 = 100\.0%/);
 });
 
+// The count-topic pools of the sheets, read from the page's catalogue: a row of twelve pictures to count
+// must not show two keys with one picture under different names.
+function countTopicPools() {
+  const src = fs.readFileSync(path.join(contentDir, '..', 'web', 'framework', 'countTopicsData.ts'), 'utf8');
+  return [...src.matchAll(/key: "([^"]+)"[\s\S]*?pool: \[([\s\S]*?)\]/g)].map((m) => [m[1], [...m[2].matchAll(/"([^"]+)"/g)].map((k) => k[1])]);
+}
+
+test('no two keys of one count-topic pool draw the same picture', () => {
+  const pools = countTopicPools();
+  assert.equal(pools.length, 29);
+  assert.equal(pools.reduce((n, [, keys]) => n + keys.length, 0), 1078);
+  const picture = new Map(tables.flashcard.map((r) => [r.key, r.picture]));
+  const shared = [];
+  for (const [topic, keys] of pools) {
+    const byPicture = new Map();
+    for (const key of keys) {
+      assert.ok(picture.get(key), `${topic}: ${key} has no picture`);
+      byPicture.set(picture.get(key), [...(byPicture.get(picture.get(key)) || []), key]);
+    }
+    for (const [pic, same] of byPicture) if (same.length > 1) shared.push(`${topic}: ${same.join(' = ')} (${pic})`);
+  }
+  assert.deepEqual(shared, []);
+});
+
 test('picture expressions: parse, reject and compose', () => {
   assert.equal(parsePicture(''), null);
   assert.deepEqual(parsePicture('1F9D1-200D-1F373+1F956'), { base: '1F9D1-200D-1F373', badge: '1F956', label: null });
