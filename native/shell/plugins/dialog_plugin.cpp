@@ -78,20 +78,32 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   g_object_unref(dialog);
 }
 
-void on_drop(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
-             gpointer user) {
-  auto* scope = static_cast<std::shared_ptr<FsScope>*>(user);
-  gchar** uris = gtk_selection_data_get_uris(data);
-  if (!uris) return;
+// What the drop handlers share; lives as long as the web view's signal handlers.
+struct DropWatch {
+  std::shared_ptr<FsScope> scope;
+  DropGate gate;
+};
+
+void on_drag_data(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint,
+                  gpointer user) {
+  auto* watch = static_cast<DropWatch*>(user);
   std::vector<std::string> list;
-  for (gchar** u = uris; *u; ++u) list.emplace_back(*u);
-  g_strfreev(uris);
-  remember_dropped(**scope, list);
+  if (gchar** uris = gtk_selection_data_get_uris(data)) {
+    for (gchar** u = uris; *u; ++u) list.emplace_back(*u);
+    g_strfreev(uris);
+  }
+  // A drag that began in one of our own widgets (the page's own) has a source widget here.
+  const bool from_outside = gtk_drag_get_source_widget(context) == nullptr;
+  remember_dropped(*watch->scope, watch->gate.data_arrived(context, from_outside, std::move(list)));
 }
 
-void free_scope(gpointer p, GClosure*) {
-  std::unique_ptr<std::shared_ptr<FsScope>> owned(static_cast<std::shared_ptr<FsScope>*>(p));
+gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer user) {
+  auto* watch = static_cast<DropWatch*>(user);
+  remember_dropped(*watch->scope, watch->gate.dropped(context));
+  return FALSE;  // the web view handles the drop itself
 }
+
+void free_watch_data(gpointer p) { std::unique_ptr<DropWatch> owned(static_cast<DropWatch*>(p)); }
 
 }  // namespace
 
@@ -116,12 +128,51 @@ void remember_dropped(FsScope& scope, const std::vector<std::string>& uris) {
   }
 }
 
+DropGate::Drag& DropGate::find(const void* drag) {
+  for (auto& d : drags_)
+    if (d.id == drag) return d;
+  if (drags_.size() >= 16) drags_.erase(drags_.begin());  // drags whose end we never saw
+  drags_.push_back(Drag{drag});
+  return drags_.back();
+}
+
+std::vector<std::string> DropGate::data_arrived(const void* drag, bool from_outside, std::vector<std::string> uris) {
+  Drag& d = find(drag);
+  d.from_outside = from_outside;
+  d.has_data = true;
+  d.uris = std::move(uris);
+  if (!d.dropped) return {};
+  return dropped(drag);
+}
+
+std::vector<std::string> DropGate::dropped(const void* drag) {
+  Drag& d = find(drag);
+  d.dropped = true;
+  if (!d.has_data) return {};
+  std::vector<std::string> out;
+  if (d.from_outside) out = std::move(d.uris);
+  forget(drag);
+  return out;
+}
+
+void DropGate::forget(const void* drag) {
+  for (auto it = drags_.begin(); it != drags_.end(); ++it) {
+    if (it->id != drag) continue;
+    if (!it->dropped) drags_.erase(it);
+    return;
+  }
+}
+
 void watch_drops(void* window, std::shared_ptr<FsScope> scope) {
   WebKitWebView* view = find_web_view(window);
   if (!view) return;
-  auto holder = std::make_unique<std::shared_ptr<FsScope>>(std::move(scope));
-  g_signal_connect_data(view, "drag-data-received", G_CALLBACK(on_drop), holder.release(),
-                        free_scope, GConnectFlags(0));
+  auto owned = std::make_unique<DropWatch>(DropWatch{std::move(scope), {}});
+  DropWatch* watch = owned.get();
+  // Data arrives while the drag moves over the view (and GTK sends a leave just before the
+  // drop), so nothing is decided before the drop itself.
+  g_object_set_data_full(G_OBJECT(view), "mirelo-drop-watch", owned.release(), free_watch_data);
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data), watch);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), watch);
 }
 
 DialogPlugin::DialogPlugin(std::shared_ptr<FsScope> scope)

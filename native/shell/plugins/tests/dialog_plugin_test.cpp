@@ -234,3 +234,30 @@ TEST(DialogPluginNoWindow, RejectsBeforeStart) {
 
 }  // namespace
 }  // namespace mirelo::shell::plugins
+
+namespace mirelo::shell::plugins {
+namespace {
+
+TEST(DropGateTest, OnlyACompletedDropFromOutsideWidensTheScope) {
+  const std::vector<std::string> root = {"file:///"};
+  int a = 0, b = 0, c = 0, e = 0;
+  DropGate gate;
+  // Data during the motion, then the drop: let through at the drop.
+  EXPECT_TRUE(gate.data_arrived(&a, true, {"file:///home/u/x.png"}).empty());
+  EXPECT_EQ(gate.dropped(&a), std::vector<std::string>{"file:///home/u/x.png"});
+  EXPECT_TRUE(gate.dropped(&a).empty());  // once
+  // The drop first, the data after it.
+  EXPECT_TRUE(gate.dropped(&b).empty());
+  EXPECT_EQ(gate.data_arrived(&b, true, root), root);
+  // A drag the page started (it has a source widget in this program): never.
+  EXPECT_TRUE(gate.data_arrived(&c, false, root).empty());
+  EXPECT_TRUE(gate.dropped(&c).empty());
+  EXPECT_TRUE(gate.dropped(&e).empty());
+  EXPECT_TRUE(gate.data_arrived(&e, false, root).empty());
+  // Passing over the view without a drop (cancelled, or dropped elsewhere): never.
+  int passing = 0;
+  for (int i = 0; i < 40; ++i) EXPECT_TRUE(gate.data_arrived(&passing, true, root).empty());
+}
+
+}  // namespace
+}  // namespace mirelo::shell::plugins
