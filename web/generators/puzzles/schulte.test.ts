@@ -165,6 +165,20 @@ describe("the sheet read back", () => {
     }
   });
 
+  it.each([
+    [3, 2],
+    [2, 3],
+    [1, 3],
+    [3, 1],
+  ])("%i pages at %i sets a page: every set printed once, in order, on its page", async (pagesWanted, perPage) => {
+    const p = params({ pages: pagesWanted, perPage, size: 3, decorate: false });
+    expect(schulteGenerator.getPageCount(p)).toBe(pagesWanted);
+    const pages = await generate(p);
+    expect(pages).toHaveLength(pagesWanted);
+    const seen = pages.map((page) => [...page.text.matchAll(/第 (\d+) 组/g)].map((m) => Number(m[1])));
+    expect(seen).toEqual(Array.from({ length: pagesWanted }, (_, i) => Array.from({ length: perPage }, (_, j) => i * perPage + j + 1)));
+  });
+
   it("same params give the same sheet; seed 0 is seed 1", async () => {
     const strip = (pages: ReadPage[]) => pages.map((p) => p.runs.map((r) => `${r.str}@${r.x.toFixed(2)},${r.y.toFixed(2)}`));
     const a = strip(await generate(params({ pages: 2, mode: "color" })));
