@@ -101,6 +101,17 @@ int make_folders(const std::string& absolute, unsigned mode = 0777);
 // Tests only: take the O_NOFOLLOW walk even where openat2 works.
 void use_component_walk_for_tests(bool on);
 
+// What an absolute path names, a link at its end not followed: for a link, where it points.
+struct PathEntry {
+  enum class Kind { Missing, Link, Other } kind = Kind::Missing;
+  std::string target;  // a link's text
+  int error = 0;       // why it could not be looked at (not ENOENT/ENOTDIR: those are Missing)
+};
+PathEntry look_at(const std::string& absolute);
+
+// The process's working folder ("/" when it has none).
+std::string current_folder();
+
 // The path the system gives for an open descriptor; empty when it has none.
 std::string descriptor_path(int fd);
 

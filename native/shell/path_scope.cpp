@@ -1,13 +1,9 @@
 #include "shell/path_scope.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstring>
 #include <deque>
 
+#include "platform/files.h"
 #include "shell/acl.h"
 
 namespace mirelo::shell {
@@ -37,11 +33,7 @@ std::string child_of(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-std::string current_dir() {
-  char buf[PATH_MAX];
-  if (::getcwd(buf, sizeof buf)) return buf;
-  return "/";
-}
+std::string current_dir() { return platform::current_folder(); }
 
 }  // namespace
 
@@ -92,22 +84,19 @@ Result<std::string> resolve_real_path(const std::string& path, const std::string
       cur = next;
       continue;
     }
-    struct stat st {};
-    if (::lstat(next.c_str(), &st) != 0) {
-      if (errno != ENOENT && errno != ENOTDIR) return make_error(std::strerror(errno));
+    auto entry = platform::look_at(next);
+    if (entry.error) return make_error(std::strerror(entry.error));
+    if (entry.kind == platform::PathEntry::Kind::Missing) {
       missing = true;
       cur = next;
       continue;
     }
-    if (!S_ISLNK(st.st_mode)) {
+    if (entry.kind == platform::PathEntry::Kind::Other) {
       cur = next;
       continue;
     }
     if (++links > 40) return make_error("too many levels of symbolic links");
-    std::string target(PATH_MAX, '\0');
-    ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
-    if (n < 0) return make_error(std::strerror(errno));
-    target.resize(static_cast<std::size_t>(n));
+    const std::string& target = entry.target;
     auto parts = split_components(target);
     todo.insert(todo.begin(), parts.begin(), parts.end());
     if (!target.empty() && target[0] == '/') cur = "/";

@@ -109,6 +109,35 @@ Opened open_beneath(int dir, const std::string& relative, int flags, unsigned mo
 
 void use_component_walk_for_tests(bool on) { force_walk = on; }
 
+PathEntry look_at(const std::string& absolute) {
+  PathEntry e;
+  struct stat st {};
+  if (::lstat(absolute.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) e.error = errno;
+    return e;
+  }
+  if (!S_ISLNK(st.st_mode)) {
+    e.kind = PathEntry::Kind::Other;
+    return e;
+  }
+  e.kind = PathEntry::Kind::Link;
+  std::string buf(PATH_MAX, '\0');
+  ssize_t n = ::readlink(absolute.c_str(), buf.data(), buf.size());
+  if (n < 0) {
+    e.error = errno;
+  } else {
+    buf.resize(static_cast<std::size_t>(n));
+    e.target = std::move(buf);
+  }
+  return e;
+}
+
+std::string current_folder() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf)) return buf;
+  return "/";
+}
+
 std::string descriptor_path(int fd) { return read_link("/proc/self/fd/" + std::to_string(fd)); }
 
 std::string executable_path() { return read_link("/proc/self/exe"); }

@@ -133,5 +133,24 @@ TEST(Descriptors, PathOfAnOpenFolderAndTheExecutable) {
   EXPECT_TRUE(fs::is_directory(d / "a/b/c"));
 }
 
+TEST(LookAt, KindsAndLinkTargets) {
+  TempDir d;
+  fs::create_directories(d / "dir");
+  fs::create_symlink("../elsewhere/x", d / "dir/link");
+  std::ofstream(d / "file") << "f";
+  EXPECT_EQ(look_at((d / "dir").string()).kind, PathEntry::Kind::Other);
+  EXPECT_EQ(look_at((d / "file").string()).kind, PathEntry::Kind::Other);
+  PathEntry link = look_at((d / "dir/link").string());
+  EXPECT_EQ(link.kind, PathEntry::Kind::Link);
+  EXPECT_EQ(link.target, "../elsewhere/x");
+  for (const char* missing : {"nope", "file/below-a-file"}) {
+    PathEntry m = look_at((d / missing).string());
+    EXPECT_EQ(m.kind, PathEntry::Kind::Missing) << missing;
+    EXPECT_EQ(m.error, 0) << missing;
+  }
+  EXPECT_EQ(look_at((d / std::string(300, 'n')).string()).error, ENAMETOOLONG);
+  EXPECT_EQ(current_folder(), fs::current_path().string());
+}
+
 }  // namespace
 }  // namespace mirelo::platform
