@@ -37,7 +37,7 @@ function fluffy(body, beak, wing, feet = C.orange) {
 }
 
 export const drawings = {
-  calf: () => svg(beast({ body: C.white, head: C.white, spots: [[34, 36, 5], [46, 41, 4], [40, 45, 2.5], [52, 35, 2.5]], snout: C.pink, baby: true, ears: 'side', horns: null }), patch('M18 15c4-2 8 0 10 4c-2 4-6 4-10 2z', C.dgrey)),
+  calf: () => svg(beast({ body: C.white, head: C.white, spots: [[34, 36, 5], [46, 41, 4], [40, 45, 2.5], [48, 36, 2]], snout: C.pink, baby: true, ears: 'side', horns: null }), patch('M17 18c3-2 6 0 7 3c-2 3-5 3-7 1z', C.dgrey)),
   piglet: () => svg(beast({ body: C.pink, head: C.pink, legs: C.pink, hoof: C.rose, snout: C.rose, ears: 'up', baby: true, tail: C.pink })),
   lamb: () => svg(beast({ body: C.white, head: C.cream, legs: C.cream, wool: true, ears: 'down', baby: true })),
   'kid-goat': () => svg(beast({ body: C.sand, head: C.sand, legs: C.sand, ears: 'down', horns: C.lgrey, baby: true, tail: C.sand }), path('M12 36c0 4 2 6 4 6', 'none')),
