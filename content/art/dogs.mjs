@@ -6,7 +6,7 @@ function face({ fur, ear = 'floppy', earFur = fur, muzzle = C.white, blaze = nul
   if (ear === 'floppy') items.push(path('M20 22c-8 0-12 10-10 22c2 6 8 6 10 0z', earFur), path('M52 22c8 0 12 10 10 22c-2 6-8 6-10 0z', earFur));
   if (ear === 'pointy') items.push(poly([[16, 30], [18, 8], [32, 20]], earFur), poly([[56, 30], [54, 8], [40, 20]], earFur), poly([[20, 24], [20, 14], [27, 20]], C.pink), poly([[52, 24], [52, 14], [45, 20]], C.pink));
   if (ear === 'round') items.push(circle(18, 20, 8, earFur), circle(54, 20, 8, earFur), spot(18, 20, 4, C.pink), spot(54, 20, 4, C.pink));
-  if (ear === 'fold') items.push(path('M16 26l4-14l12 8z', earFur), path('M56 26l-4-14l-12 8z', earFur));
+  if (ear === 'fold') items.push(path('M14 30l2-12l12 2z', earFur), path('M58 30l-2-12l-12 2z', earFur));
   if (ear === 'rose') items.push(path('M16 22c0-6 6-8 12-4l-4 8z', earFur), path('M56 22c0-6-6-8-12-4l4 8z', earFur));
   items.push(ellipse(36, 38, 20 * wide, 19, fur));
   if (mask) items.push(patch(mask, C.white));
