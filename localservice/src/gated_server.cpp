@@ -60,18 +60,21 @@ void address_of(socket_t fd, bool peer, std::string& ip, int& port) {
 // A socket with what the gate already read in front of it.
 class BufferedSocketStream : public httplib::Stream {
  public:
+  // Reads end at `read_deadline` whatever the pace, so a body sent a byte at a time cannot hold
+  // the worker either.
   BufferedSocketStream(socket_t fd, std::string buffered, time_t read_sec, time_t read_usec, time_t write_sec,
-                       time_t write_usec)
-      : fd_(fd), buf_(std::move(buffered)), rs_(read_sec), rus_(read_usec), ws_(write_sec), wus_(write_usec) {}
+                       time_t write_usec, Clock::time_point read_deadline)
+      : fd_(fd), buf_(std::move(buffered)), rs_(read_sec), rus_(read_usec), ws_(write_sec), wus_(write_usec),
+        read_deadline_(read_deadline) {}
 
-  bool is_readable() const override { return pos_ < buf_.size() || poll_one(fd_, POLLIN, rs_, rus_); }
+  bool is_readable() const override { return pos_ < buf_.size() || wait_readable(); }
   bool is_writable() const override { return poll_one(fd_, POLLOUT, ws_, wus_); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (pos_ >= buf_.size()) {
       buf_.clear();
       pos_ = 0;
-      if (!poll_one(fd_, POLLIN, rs_, rus_)) return -1;
+      if (!wait_readable()) return -1;
       char chunk[4096];
       ssize_t n;
       do n = ::recv(fd_, chunk, sizeof chunk, 0);
@@ -101,10 +104,19 @@ class BufferedSocketStream : public httplib::Stream {
   std::string leftover() const { return buf_.substr(pos_); }
 
  private:
+  bool wait_readable() const {
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(read_deadline_ - Clock::now()).count();
+    if (left <= 0) return false;
+    auto limit = static_cast<long long>(rs_) * 1000000 + rus_;
+    left = std::min<long long>(left, limit);
+    return poll_one(fd_, POLLIN, static_cast<time_t>(left / 1000000), static_cast<time_t>(left % 1000000));
+  }
+
   socket_t fd_;
   std::string buf_;
   size_t pos_ = 0;
   time_t rs_, rus_, ws_, wus_;
+  Clock::time_point read_deadline_;
 };
 
 }  // namespace
@@ -154,9 +166,11 @@ class GatedServer::Queue : public httplib::TaskQueue {
     std::size_t requests_left;
   };
 
+  // The request's time runs from here, waiting for a worker included.
   void hand_on(socket_t fd, std::string buffered, std::size_t requests_left) {
-    pool_.enqueue([this, fd, buffered = std::move(buffered), requests_left]() mutable {
-      server_.serve(fd, std::move(buffered), requests_left);
+    auto deadline = Clock::now() + limits_.header_timeout;
+    pool_.enqueue([this, fd, buffered = std::move(buffered), requests_left, deadline]() mutable {
+      server_.serve(fd, std::move(buffered), requests_left, deadline);
     });
   }
 
@@ -261,9 +275,10 @@ bool GatedServer::process_and_close_socket(socket_t sock) {
   return true;
 }
 
-void GatedServer::serve(socket_t sock, std::string buffered, std::size_t requests_left) {
+void GatedServer::serve(socket_t sock, std::string buffered, std::size_t requests_left,
+                        std::chrono::steady_clock::time_point read_deadline) {
   BufferedSocketStream strm(sock, std::move(buffered), read_timeout_sec_, read_timeout_usec_, write_timeout_sec_,
-                            write_timeout_usec_);
+                            write_timeout_usec_, read_deadline);
   bool last = requests_left <= 1 || svr_sock_ == INVALID_SOCKET;
   bool closed = false;
   bool ok = process_request(strm, last, closed, nullptr);

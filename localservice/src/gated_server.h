@@ -12,8 +12,9 @@ namespace mirelo::localservice {
 
 struct GateLimits {
   std::size_t threads = 32;                        // workers that run requests
-  std::chrono::milliseconds header_timeout{10000};  // from connecting (or the last answer) to the headers' end
-  std::size_t max_waiting = 1024;                   // connections gathering headers at once
+  // From connecting (or the last answer) to the headers' end, and again from there for the body.
+  std::chrono::milliseconds header_timeout{10000};
+  std::size_t max_waiting = 512;                    // connections gathering headers at once (within the fd limit)
   std::size_t max_header_bytes = 64 << 10;          // more is handed on, and refused by the parser
 };
 
@@ -26,7 +27,9 @@ class GatedServer : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override;
-  void serve(socket_t sock, std::string buffered, std::size_t requests_left);
+  // Answers one request whose headers are in `buffered`; its reads end at `read_deadline`.
+  void serve(socket_t sock, std::string buffered, std::size_t requests_left,
+             std::chrono::steady_clock::time_point read_deadline);
 
   GateLimits limits_;
   Queue* queue_ = nullptr;  // owned by httplib while it listens

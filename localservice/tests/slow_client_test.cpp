@@ -23,13 +23,18 @@ int connect_to(int port) {
   return fd;
 }
 
-// True when the server has closed the connection (a read gives end of file or an error).
+// True when the server has closed the connection: reading (past any answer it sent first)
+// reaches end of file or an error rather than waiting.
 bool closed_by_server(int fd) {
   timeval tv{0, 200000};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  char c;
-  ssize_t n = recv(fd, &c, 1, 0);
-  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  char buf[4096];
+  for (int i = 0; i < 64; ++i) {
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n == 0) return true;
+    if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+  }
+  return false;
 }
 
 TEST(SlowClients, TricklingHeadersHoldNoWorkerAndAreCutOff) {
@@ -94,6 +99,49 @@ TEST(SlowClients, TricklingHeadersHoldNoWorkerAndAreCutOff) {
   while ((n = recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
   close(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
+}
+
+TEST(SlowClients, TricklingBodiesAreCutOffAndFreeTheirWorkers) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data", {"--header-timeout", "2"});
+  ASSERT_TRUE(server.running()) << server.log();
+  // More clients than workers send whole headers, then their body a byte every 500 ms.
+  constexpr int kSlow = 40;
+  std::vector<int> slow;
+  const std::string head = "POST /api/v1/user/send-code HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Content-Type: application/json\r\nContent-Length: 200\r\n\r\n";
+  for (int i = 0; i < kSlow; ++i) {
+    int fd = connect_to(server.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    slow.push_back(fd);
+  }
+  std::atomic<bool> stop{false};
+  std::thread trickler([&] {
+    for (int i = 0; !stop && i < 40; ++i) {
+      for (int fd : slow) (void)!send(fd, "{", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  // Once their time is up the workers are free again: a request is answered (bounded wait).
+  httplib::Client cli("127.0.0.1", server.port());
+  cli.set_connection_timeout(8);
+  cli.set_read_timeout(8);
+  auto r = cli.Get("/api/v1/mirelo/template/list");
+  ASSERT_TRUE(r) << "no answer while bodies trickle";
+  EXPECT_EQ(r->status, 200);
+  // Each is cut off about two seconds after its headers; wait for that, bounded.
+  std::vector<bool> closed(slow.size(), false);
+  int cut = 0;
+  for (int round = 0; round < 30 && cut < kSlow; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (std::size_t i = 0; i < slow.size(); ++i)
+      if (!closed[i] && closed_by_server(slow[i])) closed[i] = true, ++cut;
+  }
+  stop = true;
+  trickler.join();
+  for (int fd : slow) close(fd);
+  EXPECT_EQ(cut, kSlow);
 }
 
 TEST(SlowClients, PipelinedRequestsOnOneConnectionAreAllAnswered) {
