@@ -21,7 +21,7 @@ const char* const kUsage =
     "  --refresh-ttl S   lifetime of a refresh token (default 2592000)\n"
     "  --code-ttl S      lifetime of a sign-in code (default 600)\n"
     "  --code-interval S least time between two codes for one address (default 60; 0 for none)\n"
-    "  --header-timeout S time a client has to send a request's headers (default 10)\n";
+    "  --header-timeout S time a client has to send a request's headers, and again its body (default 10)\n";
 
 namespace {
 fs::path default_data_dir() {
