@@ -93,7 +93,8 @@ TEST(Options, DefaultsFollowXdgAndTheExecutablesFolder) {
   EXPECT_EQ(o.value().access_ttl_s, 7200);
 
   auto given = ls::parse_options({"--port", "0", "--data", "d", "--outbox", "o.log", "--releases", "r", "--content",
-                                  "c", "--access-ttl", "2", "--code-ttl", "3"},
+                                  "c", "--access-ttl", "2", "--code-ttl", "3", "--code-interval", "0",
+                                  "--header-timeout", "4"},
                                  base / "app");
   ASSERT_TRUE(given.ok());
   EXPECT_EQ(given.value().port, 0);
@@ -101,9 +102,14 @@ TEST(Options, DefaultsFollowXdgAndTheExecutablesFolder) {
   EXPECT_EQ(given.value().content, "c");
   EXPECT_EQ(given.value().access_ttl_s, 2);
   EXPECT_EQ(given.value().code_ttl_s, 3);
+  EXPECT_EQ(given.value().code_interval_s, 0);
+  EXPECT_EQ(given.value().header_timeout_s, 4);
+  EXPECT_EQ(o.value().code_interval_s, 60);
+  EXPECT_EQ(o.value().header_timeout_s, 10);
 
   for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-           {"--port"}, {"--port", "70000"}, {"--port", "x"}, {"--access-ttl", "0"}, {"--bogus", "1"}})
+           {"--port"}, {"--port", "70000"}, {"--port", "x"}, {"--access-ttl", "0"}, {"--bogus", "1"},
+           {"--code-interval", "-1"}, {"--header-timeout", "0"}, {"--header-timeout", "x"}})
     EXPECT_FALSE(ls::parse_options(bad, base / "app").ok()) << bad[0];
   // Without a pack beside the executable there is no content folder.
   std::filesystem::remove_all(base / "content");
