@@ -23,6 +23,7 @@ import { circleTargetGenerator } from "../generators/cognition/circleTarget";
 import { gridMergeGenerator } from "../generators/cognition/gridMerge";
 import { pictureMemoryGenerator } from "../generators/cognition/pictureMemory";
 import { visualTracingGenerator } from "../generators/cognition/visualTracing";
+import { matchingGenerator } from "../generators/cognition/matching";
 import { tracingGenerator } from "../generators/literacy/tracing";
 import { pinyinGenerator } from "../generators/literacy/pinyin";
 import { pinyinToWordGenerator } from "../generators/literacy/pinyinToWord";
@@ -74,7 +75,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

@@ -76,3 +76,21 @@ export function takeDistinct(keys: readonly string[], k: number, exclude: Iterab
   }
   return out;
 }
+
+/**
+ * Like takeDistinct, and when a test of two keys is given, also passing over a key that the
+ * test cannot tell from one already taken.
+ */
+export function takeApart(keys: readonly string[], k: number, apart?: (a: string, b: string) => boolean): string[] {
+  if (!apart) return takeDistinct(keys, k);
+  const used = new Set<string>();
+  const out: string[] = [];
+  for (const key of keys) {
+    if (out.length >= k) break;
+    const d = drawingOf(key);
+    if (used.has(d) || out.some((o) => !apart(o, key))) continue;
+    used.add(d);
+    out.push(key);
+  }
+  return out;
+}

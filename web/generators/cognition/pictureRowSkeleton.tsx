@@ -65,11 +65,11 @@ export function rowBoxes(rows: number, gap: number): RowBox[] {
   });
 }
 
-/** Shuffles 0..n−1 until it is not the identity, 13 shuffles at most; the last one stands. */
-export function nonIdentityPermutation(n: number, rng: Rng): number[] {
+/** Shuffles 0..n−1 until it is not the identity, 13 shuffles at most (or as given); the last one stands. */
+export function nonIdentityPermutation(n: number, rng: Rng, maxShuffles = 13): number[] {
   const base = Array.from({ length: n }, (_, i) => i);
   let out = base;
-  for (let k = 0; k < 13; k++) {
+  for (let k = 0; k < maxShuffles; k++) {
     out = shuffle(base, rng);
     if (out.some((v, i) => v !== i)) break;
   }
