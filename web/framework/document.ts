@@ -41,6 +41,13 @@ export interface SheetDocument {
   image(key: string): Promise<PDFImage | null>;
   /** The keys asked for but not drawn so far, each once, in the order they were met. */
   missingPictures: MissingPicture[];
+  /**
+   * The bytes at a URL (a colour picture, colouring picture or outline), fetched as `image` fetches;
+   * a miss is noted under `key` unless `quiet` (the caller has a fallback).
+   */
+  bytes(url: string | undefined, key: string, quiet?: boolean): Promise<Uint8Array | null>;
+  /** Embeds PNG bytes made in the page, once per document and bytes; a bad PNG is noted under `key`. */
+  embedPng(png: Uint8Array, key: string): Promise<PDFImage | null>;
 }
 
 export interface SetupOptions {
@@ -125,7 +132,43 @@ export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocu
     }
     return entry;
   };
-  return { doc, fonts: { helvetica, bold, cjk }, author, tag, image, missingPictures };
+  const byteRequests = new Map<string, Promise<Uint8Array | null>>();
+  const bytes = (url: string | undefined, key: string, quiet = false): Promise<Uint8Array | null> => {
+    const id = `${quiet ? "q" : "n"}|${url ?? ""}|${key}`;
+    let entry = byteRequests.get(id);
+    if (!entry) {
+      entry = (async () => {
+        if (!url) return quiet ? null : miss(key, "absent");
+        if (run?.pass === 1 && !scope.settled(url)) {
+          run.pending.add(url);
+          void scope.load(url);
+          return null;
+        }
+        const got = await scope.load(url);
+        if (!("bytes" in got)) return quiet ? null : miss(key, got.failure);
+        return got.bytes;
+      })();
+      byteRequests.set(id, entry);
+    }
+    return entry;
+  };
+  const made = new WeakMap<Uint8Array, Promise<PDFImage | null>>();
+  const embedPng = (png: Uint8Array, key: string): Promise<PDFImage | null> => {
+    let entry = made.get(png);
+    if (!entry) {
+      entry = (async () => {
+        const cost = await embedCostOf(png);
+        if (cost instanceof Error) {
+          console.warn(warn(key), cost);
+          return miss(key, "embed");
+        }
+        return embedStoredPicture(doc, cost);
+      })();
+      made.set(png, entry);
+    }
+    return entry;
+  };
+  return { doc, fonts: { helvetica, bold, cjk }, author, tag, image, missingPictures, bytes, embedPng };
 }
 
 /** Stamps every page when the options ask for it, then saves. */
