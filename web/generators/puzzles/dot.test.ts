@@ -270,6 +270,11 @@ describe("the sheet", () => {
     expect(segs).toHaveLength(7 + 2);
     expect(segs).not.toContain(`${f(envelope.dots[6]!)}>${f(envelope.dots[7]!)}`);
     expect(segs).not.toContain(`${f(envelope.dots[9]!)}>${f(envelope.dots[0]!)}`);
+    // the plain sheet of a figure of two strokes says where the pencil starts again; one stroke says nothing
+    const [plainEnvelope] = await readPdf(await dotGenerator.generatePdf(params({ themeKey: "envelope_t" })));
+    expect(plainEnvelope!.text).toContain("用笔把 1 → 2 → 3 …… 连起来，圈着的点另起一笔");
+    const [plainHouse] = await readPdf(await dotGenerator.generatePdf(params({ themeKey: "house" })));
+    expect(plainHouse!.text).not.toContain("另起一笔");
   });
 
   it("same params, same sheet; seed 0 as seed 1; English fallback without the CJK font", async () => {

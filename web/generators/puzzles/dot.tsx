@@ -175,6 +175,9 @@ function drawDots(sheet: SheetDocument, page: PDFPage, dots: readonly Point[], s
 
 // Helvetica has no arrows, so the fallback spells the order out.
 const englishSubtitle = "Connect 1 - 2 - 3 ... in order";
+// figures of several strokes tell the child where the pencil lifts
+const RESTART_HINT = "，圈着的点另起一笔";
+const RESTART_HINT_EN = ", start again at a ringed dot";
 
 export async function generateDotPdf(raw: DotParams, options: GenerateOptions = {}): Promise<Uint8Array> {
   const params = normalizeDotParams(raw);
@@ -202,7 +205,13 @@ export async function generateDotPdf(raw: DotParams, options: GenerateOptions = 
       decorate: true,
     });
     await drawSubtitleRow(sheet, page, theme, {
-      left: cjk ? (withAnswer ? "答案版（红色为参考连线）" : "用笔把 1 → 2 → 3 …… 连起来") : withAnswer ? "Answer (red lines)" : englishSubtitle,
+      left: cjk
+        ? withAnswer
+          ? "答案版（红色为参考连线）"
+          : `用笔把 1 → 2 → 3 …… 连起来${strokes.length > 1 ? RESTART_HINT : ""}`
+        : withAnswer
+          ? "Answer (red lines)"
+          : `${englishSubtitle}${strokes.length > 1 ? RESTART_HINT_EN : ""}`,
       right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
       baseline: SUBTITLE_BASELINE,
       decorate: true,
