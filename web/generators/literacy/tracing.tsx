@@ -195,6 +195,8 @@ export async function generateTracingPdf(raw: TracingParams, options: GenerateOp
     embedWarning: (key) => `[tracing] embed_emoji_failed emoji=${key}`,
     embedBold: false,
   });
+  // Primes the coverage that getPageCount and the panel read, so they agree with this document.
+  await loadCjkCoverage();
   const { cjk, helvetica } = sheet.fonts;
   const font = cjk ?? helvetica;
   const drawable = new Set(font.getCharacterSet());

@@ -11,6 +11,10 @@ export interface WritingCellStyle {
   outline: RgbFraction;
   crossWidth: number;
   cross: RgbFraction;
+  /** Dash on and off lengths of the cross; 4 and 4 unless a sheet says otherwise. */
+  dash?: readonly [number, number];
+  /** How far inside the near and far sides each arm starts and stops; 4 and 2 unless a sheet says otherwise. */
+  armInsets?: readonly [number, number];
 }
 
 export const crossDash = 4;
@@ -32,15 +36,20 @@ export function crossDashSpans(side: number): [number, number][] {
   return spans;
 }
 
-/** Draws the cell's outline and dashed cross; (x, y) is its lower-left corner. */
+/**
+ * Draws the cell's outline and dashed cross; (x, y) is its lower-left corner.
+ * Example: `drawWritingCell(page, 70, 600, 40, { outlineWidth: 1.1, outline: ink, crossWidth: 0.6, cross: pink })`.
+ */
 export function drawWritingCell(page: PDFPage, x: number, y: number, side: number, style: WritingCellStyle): void {
   page.drawRectangle({ x, y, width: side, height: side, borderColor: color(style.outline), borderWidth: style.outlineWidth });
-  const end = side - crossEndInset;
-  if (end <= crossStartInset) return;
+  const [on, off] = style.dash ?? [crossDash, crossGap];
+  const [from, to] = style.armInsets ?? [crossStartInset, crossEndInset];
+  const end = side - to;
+  if (end <= from) return;
   // One dashed stroke per arm: a dash pattern starting at the inset gives exactly the spans above.
-  const dash = { thickness: style.crossWidth, color: color(style.cross), dashArray: [crossDash, crossGap], dashPhase: 0 };
-  page.drawLine({ start: { x: x + crossStartInset, y: y + side / 2 }, end: { x: x + end, y: y + side / 2 }, ...dash });
-  page.drawLine({ start: { x: x + side / 2, y: y + crossStartInset }, end: { x: x + side / 2, y: y + end }, ...dash });
+  const dash = { thickness: style.crossWidth, color: color(style.cross), dashArray: [on, off], dashPhase: 0 };
+  page.drawLine({ start: { x: x + from, y: y + side / 2 }, end: { x: x + end, y: y + side / 2 }, ...dash });
+  page.drawLine({ start: { x: x + side / 2, y: y + from }, end: { x: x + side / 2, y: y + end }, ...dash });
 }
 
 /** The size at which text is at most maxWidth wide: the given size, or smaller in proportion. */
