@@ -196,10 +196,27 @@ Result<pf::UniqueFd> FsPlugin::open_file(const Target& t, int flags, Access acce
   return std::move(o.fd);
 }
 
+namespace {
+
+// The path a call is about, as the page wrote it: calls on the same path keep their order.
+std::string path_key(const Invocation& call) {
+  if (call.is_raw()) {
+    auto it = call.headers.find("path");
+    return it == call.headers.end() ? std::string() : it->second;
+  }
+  const Json& args = args_of(call);
+  for (const char* key : {"path", "oldPath", "fromPath"})
+    if (auto p = string_arg(args, key)) return *p;
+  return {};
+}
+
+}  // namespace
+
 void FsPlugin::handle(Invocation call) {
   if (!workers_) return CommandPlugin::handle(std::move(call));
+  std::string key = path_key(call);
   auto shared = std::make_shared<Invocation>(std::move(call));
-  workers_->post([this, shared] { CommandPlugin::handle(std::move(*shared)); });
+  workers_->post([this, shared] { CommandPlugin::handle(std::move(*shared)); }, std::move(key));
 }
 
 FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool background)

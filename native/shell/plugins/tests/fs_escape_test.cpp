@@ -315,5 +315,25 @@ TEST(FsWorkersTest, ACallThatWaitsDoesNotHoldUpTheOthers) {
   EXPECT_EQ(order, expected);  // quick calls keep their order
 }
 
+TEST(FsWorkersTest, CallsOnTheSamePathWaitForTheSlowOneBeforeThem) {
+  std::mutex mu;
+  std::vector<std::string> order;
+  {
+    FsWorkers workers(4, std::chrono::milliseconds(10));
+    auto note = [&](std::string what) {
+      std::lock_guard lock(mu);
+      order.push_back(std::move(what));
+    };
+    workers.post([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      note("slow a");
+    }, "a");
+    workers.post([&] { note("then a"); }, "a");
+    workers.post([&] { note("b"); }, "b");
+  }
+  // "b" goes past the slow call; the second call on "a" does not.
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "slow a", "then a"}));
+}
+
 }  // namespace
 }  // namespace mirelo::shell::plugins
