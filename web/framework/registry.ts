@@ -24,6 +24,7 @@ import { gridMergeGenerator } from "../generators/cognition/gridMerge";
 import { pictureMemoryGenerator } from "../generators/cognition/pictureMemory";
 import { visualTracingGenerator } from "../generators/cognition/visualTracing";
 import { matchingGenerator } from "../generators/cognition/matching";
+import { numberTrailGenerator } from "../generators/cognition/numberTrail";
 import { tracingGenerator } from "../generators/literacy/tracing";
 import { pinyinGenerator } from "../generators/literacy/pinyin";
 import { colorTraceGenerator } from "../generators/crafts/colorTrace";
@@ -76,7 +77,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator, numberTrailGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

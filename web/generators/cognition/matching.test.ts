@@ -1,4 +1,3 @@
-import { PDFDict, PDFDocument, PDFName } from "pdf-lib";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
@@ -20,7 +19,7 @@ import {
   toSilhouette,
   type MatchingParams,
 } from "./matching";
-import { drawnImages, drawnLines, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, drawnLines, imageRefs, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
@@ -33,13 +32,6 @@ afterEach(() => {
   provideCjkFontBytes(cjkFontBytesForTests());
   resetPictures(pictures);
 });
-
-/** Image name on a page → the embedded picture it shows. */
-async function imageRefs(bytes: Uint8Array, page: number): Promise<Map<string, string>> {
-  const doc = await PDFDocument.load(bytes);
-  const xo = doc.getPages()[page]!.node.Resources()!.lookup(PDFName.of("XObject"), PDFDict);
-  return new Map(xo.entries().map(([k, v]) => [k.decodeText(), v.toString()]));
-}
 
 const params = (patch: Partial<MatchingParams> = {}): MatchingParams => ({ ...matchingDefaults, ...patch });
 const topicKeys = ["random", ...matchingTopics.map((t) => t.key)];

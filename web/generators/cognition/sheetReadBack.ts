@@ -1,4 +1,4 @@
-import { decodePDFRawStream, PDFArray, PDFDocument, PDFRawStream } from "pdf-lib";
+import { decodePDFRawStream, PDFArray, PDFDict, PDFDocument, PDFName, PDFRawStream } from "pdf-lib";
 import { makePng } from "../../framework/nodeSupport";
 import { imageCache, setImageFetch } from "../../framework/pictures";
 
@@ -93,4 +93,17 @@ export const overlaps = (a: { x: number; y: number; width: number; height: numbe
 export function filledCircles(ops: string, rgb: string): { cx: number; cy: number }[] {
   const re = new RegExp(`${rgb.replace(/\./g, "\\.")} rg\\n\\S+ w\\n\\[\\] 0 d\\nq\\n\\S+ (\\S+) m\\n\\S+ \\S+ \\S+ \\S+ (\\S+) \\S+ c`, "g");
   return [...ops.matchAll(re)].map((m) => ({ cx: +m[2]!, cy: +m[1]! }));
+}
+
+/** Image name on a page → the embedded picture it shows (each draw gets a name of its own). */
+export async function imageRefs(bytes: Uint8Array, page: number): Promise<Map<string, string>> {
+  const doc = await PDFDocument.load(bytes);
+  const xo = doc.getPages()[page]!.node.Resources()!.lookup(PDFName.of("XObject"), PDFDict);
+  return new Map(xo.entries().map(([k, v]) => [k.decodeText(), v.toString()]));
+}
+
+/** Lines of the given colour whatever their dash pattern: start, end, and whether dashed. */
+export function strokedLines(ops: string, rgb: string): (DrawnLine & { dashed: boolean })[] {
+  const re = new RegExp(`${rgb.replace(/\./g, "\\.")} RG\\n(\\S+) w\\n\\[([^\\]]*)\\] \\S+ d\\n(?:\\S+ \\S+ m\\n)?\\d J\\n(\\S+) (\\S+) m\\n(\\S+) (\\S+) l\\nS`, "g");
+  return [...ops.matchAll(re)].map((m) => ({ x1: +m[3]!, y1: +m[4]!, x2: +m[5]!, y2: +m[6]!, dashed: m[2]!.trim() !== "" }));
 }
