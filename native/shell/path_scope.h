@@ -66,8 +66,8 @@ class FsScope {
   // The folder itself and its direct contents, or everything below it when recursive.
   void allow_directory(const std::string& path, bool recursive);
 
-  // A folder whose contents the scope never lets change (the program's own install folder),
-  // whatever pattern covers it.
+  // A folder (with its contents) or a file the scope never lets change, whatever pattern
+  // covers it: the program's own install folder or files.
   void protect(const std::string& folder);
   // Whether `real` (absolute, links resolved) may not be touched for `access`.
   bool protected_for(const std::string& real, Access access) const;

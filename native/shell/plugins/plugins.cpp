@@ -1,5 +1,8 @@
 #include "shell/plugins/plugins.h"
 
+#include "platform/files.h"
+#include "platform/system.h"
+
 #include "shell/plugins/core_plugins.h"
 #include "shell/plugins/dialog_plugin.h"
 #include "shell/plugins/fs_plugin.h"
@@ -9,12 +12,40 @@
 
 namespace mirelo::shell::plugins {
 
+namespace {
+
+bool same_or_below(const std::string& p, const std::string& folder) {
+  return p == folder || (p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0 &&
+                         (folder == "/" || p[folder.size()] == '/'));
+}
+
+// Unpacked below a scoped folder (the downloads, the temp folder), the program must stay out of
+// the page's reach: its whole folder. Placed straight into such a folder (or above one), only the
+// program's own files, so the user's files beside it stay theirs.
+void protect_install(FsScope& scope, const KnownFolders& folders) {
+  auto install = folders.resolve(static_cast<int>(BaseDirectory::Executable));
+  if (!install) return;
+  auto real_install = resolve_real_path(*install);
+  if (!real_install) return;
+  bool shared = false;
+  for (const char* name : {"$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG", "$TEMP",
+                           "$DOWNLOAD", "$DOCUMENT", "$DESKTOP"}) {
+    auto folder = folders.variable(name);
+    auto real = folder ? resolve_real_path(*folder) : Result<std::string>(make_error("none"));
+    if (real && same_or_below(real.value(), real_install.value())) shared = true;
+  }
+  if (!shared) return scope.protect(*install);
+  const std::string exe = platform::executable_path();
+  if (!exe.empty()) scope.protect(*install + exe.substr(exe.find_last_of('/')));
+  scope.protect(*install + "/" + platform::make_platform().viewer_file_name);
+}
+
+}  // namespace
+
 std::shared_ptr<FsScope> make_fs_scope(const KnownFolders& folders) {
   auto scope = std::make_shared<FsScope>(config::global_scopes().at("fs").allow,
                                          [folders](const std::string& name) { return folders.variable(name); });
-  // Unpacked below a scoped folder (the downloads, the temp folder), the program itself must
-  // stay out of the page's reach.
-  if (auto install = folders.resolve(static_cast<int>(BaseDirectory::Executable))) scope->protect(*install);
+  protect_install(*scope, folders);
   return scope;
 }
 

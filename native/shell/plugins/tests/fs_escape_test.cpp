@@ -284,6 +284,37 @@ TEST_F(FsInput, PipesAndOversizedFilesAreRefusedWhereAFileIsExpected) {
   EXPECT_EQ(*r->error, "file too large to read: " + big + " holds 268435457 bytes, more than the 268435456 a read may load");
 }
 
+TEST(InstallFolder, PlacedStraightIntoAScopedFolderOnlyTheProgramsFilesAreKept) {
+  TempDir d;
+  const std::string temp = d / "tmp";
+  fs::create_directories(temp);
+  const std::string exe_name = fs::path(platform::executable_path()).filename().string();
+  std::ofstream(temp + "/" + exe_name) << "program";
+  std::ofstream(temp + "/SumatraPDF") << "viewer";
+  std::ofstream(temp + "/users.pdf") << "mine";
+  FolderSources s;
+  s.env = [temp](const std::string& k) -> std::optional<std::string> {
+    if (k == "TMPDIR") return temp;
+    return std::nullopt;
+  };
+  s.executable_dir = temp;  // the temp folder is the install folder
+  KnownFolders folders(s);
+  auto scope = make_fs_scope(folders);
+  FsPlugin plugin(scope, folders, false);
+  for (const std::string name : {exe_name, std::string("SumatraPDF")}) {
+    auto w = call(plugin, "plugin:fs|write_file", {{"path", temp + "/" + name}, {"data", {1}}});
+    ASSERT_TRUE(w->error) << name;
+    EXPECT_EQ(*w->error, "forbidden path: " + temp + "/" + name);
+    EXPECT_TRUE(call(plugin, "plugin:fs|remove", {{"path", temp + "/" + name}})->error) << name;
+  }
+  EXPECT_EQ(slurp(temp + "/" + exe_name), "program");
+  EXPECT_EQ(slurp(temp + "/SumatraPDF"), "viewer");
+  // The user's own files beside it stay theirs.
+  EXPECT_FALSE(call(plugin, "plugin:fs|write_file", {{"path", temp + "/users.pdf"}, {"data", {2}}})->error);
+  EXPECT_FALSE(call(plugin, "plugin:fs|mkdir", {{"path", temp + "/sheets"}})->error);
+  EXPECT_EQ(slurp(temp + "/users.pdf"), "\x02");
+}
+
 TEST(FsWorkersTest, ACallThatWaitsDoesNotHoldUpTheOthers) {
   std::mutex mu;
   std::condition_variable cv;
