@@ -25,6 +25,7 @@ import { fitTitleSize } from "./literacyFrame";
 import { pinyinSets, pinyinThemes, type PinyinSetKey } from "./pinyinData";
 import { addToneMark, splitSyllable, stripTone, toneMarks } from "./pinyinSyllables";
 import { drawCellText, drawWritingCell, fitTextSize, type WritingCellStyle } from "./writingCell";
+import { clampInt, storedSeed, cyclePages } from "./params";
 
 export { addToneMark, pinyinSets, pinyinThemes, splitSyllable, toneMarks };
 
@@ -90,11 +91,6 @@ export function pinyinRowsRange(type: PinyinType): readonly [number, number] {
   return type === "tone" ? [3, 8] : [3, 6];
 }
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /** Stored params brought into the panel's ranges; unknown keys fall back to the defaults. */
 export function normalizePinyinParams(raw: Partial<PinyinParams> | null | undefined): PinyinParams {
   const p = { ...pinyinDefaults, ...(raw ?? {}) };
@@ -110,7 +106,7 @@ export function normalizePinyinParams(raw: Partial<PinyinParams> | null | undefi
     withAnswer: p.withAnswer === true,
     decorate: p.decorate !== false,
     childName: typeof p.childName === "string" ? cutChildName(p.childName) : "",
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
     picturePerPage: p.picturePerPage === 12 ? 12 : 16,
     pictureHint: p.pictureHint === "none" || p.pictureHint === "final" ? p.pictureHint : "initial",
     pictureCategory: pinyinCategories.includes(p.pictureCategory) ? p.pictureCategory : "all",
@@ -147,14 +143,9 @@ export function pinyinPresetIsActive(preset: PresetRow<PinyinParams>, params: Pi
 // ---------------------------------------------------------------------------
 // 2. Content
 
-function gcd(a: number, b: number): number {
-  return b === 0 ? a : gcd(b, a % b);
-}
-
 /** Trace pages that differ: row r of page i shows item (i·rows + r) mod size, so they repeat after this many. */
 export function distinctTracePages(setSize: number, rows: number): number {
-  const n = Math.max(1, setSize);
-  return n / gcd(n, Math.max(1, rows) % n);
+  return cyclePages(setSize, rows);
 }
 
 /** Trace stops at the pages that differ; the other types make the pages asked for. */

@@ -24,6 +24,7 @@ import { badgeColors, dottedToday } from "../math/arithmetic";
 import { fitTitleSize } from "./literacyFrame";
 import { gradeWordBanks, type GradeKey, type GradeWord } from "./pinyinToWordData";
 import { drawCellText, drawWritingCell, fitTextSize, type WritingCellStyle } from "./writingCell";
+import { clampInt, storedSeed, cyclePages } from "./params";
 
 export { gradeWordBanks };
 
@@ -81,11 +82,6 @@ export const pinyinToWordPerPageRange = [6, 12] as const;
 export const pinyinToWordPagesRange = [1, 20] as const;
 const gradeKeys = Object.keys(gradeLabels) as GradeKey[];
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /** Stored params brought into the panel's ranges; an unknown grade reads as grade 1. */
 export function normalizePinyinToWordParams(raw: Partial<PinyinToWordParams> | null | undefined): PinyinToWordParams {
   const p = { ...pinyinToWordDefaults, ...(raw ?? {}) };
@@ -97,16 +93,12 @@ export function normalizePinyinToWordParams(raw: Partial<PinyinToWordParams> | n
     withAnswer: p.withAnswer === true,
     childName: typeof p.childName === "string" ? cutChildName(p.childName) : "",
     decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
 // ---------------------------------------------------------------------------
 // 2. Content
-
-function gcd(a: number, b: number): number {
-  return b === 0 ? a : gcd(b, a % b);
-}
 
 /**
  * Pages start at i·perPage in one running pass over the shuffle, so page i repeats page 0 exactly
@@ -114,8 +106,7 @@ function gcd(a: number, b: number): number {
  */
 export function pinyinToWordPageCount(raw: Partial<PinyinToWordParams>): number {
   const params = normalizePinyinToWordParams(raw);
-  const n = gradeWordBanks[params.level].length;
-  return Math.min(params.pages, n / gcd(n, params.perPage));
+  return Math.min(params.pages, cyclePages(gradeWordBanks[params.level].length, params.perPage));
 }
 
 /** The words of every page: one shuffle of the grade's bank, walked by one running counter. */

@@ -18,6 +18,7 @@ import { PdfPreview } from "../../framework/PdfPreview";
 import { knownCjkCoverage, loadCjkCoverage } from "./fontCoverage";
 import { tracingPhraseGroups, tracingThemes } from "./tracingData";
 import { drawCellText, drawWritingCell, type WritingCellStyle } from "./writingCell";
+import { clampInt, storedSeed } from "./params";
 
 export { tracingPhraseGroups, tracingThemes };
 
@@ -62,11 +63,6 @@ export const tracingColsRange = [4, 10] as const;
 /** A pasted page of text makes at most this many pages; the rest is left out and the panel says so. */
 export const tracingMaxPages = 30;
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /** Stored params brought into the panel's ranges; an unknown preset reads as the default set. */
 export function normalizeTracingParams(raw: Partial<TracingParams> | null | undefined): TracingParams {
   const p = { ...tracingDefaults, ...(raw ?? {}) };
@@ -76,7 +72,7 @@ export function normalizeTracingParams(raw: Partial<TracingParams> | null | unde
     customChars: typeof p.customChars === "string" ? p.customChars : "",
     rows: clampInt(p.rows, tracingRowsRange[0], tracingRowsRange[1], tracingDefaults.rows),
     cols: clampInt(p.cols, tracingColsRange[0], tracingColsRange[1], tracingDefaults.cols),
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
   if (p.linesPerChar === undefined || p.linesPerChar === null) delete out.linesPerChar;
   else out.linesPerChar = clampInt(p.linesPerChar, tracingLinesRange[0], tracingLinesRange[1], 1);
