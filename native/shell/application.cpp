@@ -10,6 +10,7 @@
 #include <string>
 #include <ctime>
 
+#include "platform/files.h"
 #include "shell/ipc_request.h"
 #include "shell/page_origin.h"
 #include "shell/scripts.h"
@@ -283,9 +284,9 @@ class GtkApplication final : public Application, public HostServices {
   }
 
   static Status spawn_self() {
-    g_autofree char* self = g_file_read_link("/proc/self/exe", nullptr);
-    if (!self) return make_error("cannot find the running executable");
-    char* argv[] = {self, nullptr};
+    std::string self = platform::executable_path();
+    if (self.empty()) return make_error("cannot find the running executable");
+    char* argv[] = {self.data(), nullptr};
     g_autoptr(GError) error = nullptr;
     if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
       return make_error(std::string("cannot restart: ") + error->message);
