@@ -25,9 +25,12 @@ import { pictureMemoryGenerator } from "../generators/cognition/pictureMemory";
 import { visualTracingGenerator } from "../generators/cognition/visualTracing";
 import { matchingGenerator } from "../generators/cognition/matching";
 import { numberTrailGenerator } from "../generators/cognition/numberTrail";
+import { peekabooGenerator } from "../generators/cognition/peekaboo";
+import { whoHidItGenerator } from "../generators/cognition/whoHidIt";
 import { tracingGenerator } from "../generators/literacy/tracing";
 import { pinyinGenerator } from "../generators/literacy/pinyin";
 import { colorTraceGenerator } from "../generators/crafts/colorTrace";
+import { findPieceGenerator } from "../generators/crafts/findPiece";
 import { pinyinToWordGenerator } from "../generators/literacy/pinyinToWord";
 
 /** The forty sheets in catalogue order; a code is registered once its generator is built. */
@@ -77,7 +80,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator, numberTrailGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator, findPieceGenerator, numberTrailGenerator, peekabooGenerator, whoHidItGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

@@ -1,0 +1,136 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { generateSheet } from "../../framework/document";
+import { provideCjkFontBytes, resetCjkFontSlot } from "../../framework/fonts";
+import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
+import { setImageFetch } from "../../framework/pictures";
+import { resetPack, servePack } from "./craftTestSupport";
+import {
+  findPieceMaxCount,
+  findPiecePageCount,
+  generateFindPiecePdf,
+  normalizeFindPieceParams,
+  piecesRow,
+  planFindPiecePages,
+} from "./findPiece";
+import { cutHolePixels, indexPermutation, pickHoles } from "./holes";
+import { decodePng } from "./pixels";
+
+// A busy picture: every pixel differs from its neighbours, inside a transparent margin.
+const busy = decodePng(
+  makePng(120, 100, (x, y) => (x < 6 || y < 6 || x > 113 || y > 93 ? [0, 0, 0, 0] : [(x * 7) & 255, (y * 11) & 255, (x * y) & 255, 255])),
+);
+
+describe("holes and pieces", () => {
+  it("numbers 0 … n − 1 in a seeded order", () => {
+    const p = indexPermutation(7, 12345);
+    expect([...p].sort()).toEqual([0, 1, 2, 3, 4, 5, 6]);
+    expect(indexPermutation(7, 12345)).toEqual(p);
+  });
+
+  it("cuts apart holes inside the picture, and each piece is the picture around its hole", () => {
+    const cut = cutHolePixels(busy, 5, 0.13, 777);
+    expect(cut.holes.length).toBeGreaterThan(2);
+    for (const [a, b] of cut.holes.flatMap((h, i) => cut.holes.slice(i + 1).map((o) => [h, o] as const))) {
+      expect(Math.hypot(a.x - b.x, a.y - b.y)).toBeGreaterThanOrEqual(2.1 * a.r);
+    }
+    cut.holes.forEach((hole, k) => {
+      const piece = cut.pieces[k]!;
+      const o = cut.origins[k]!;
+      let compared = 0;
+      for (let y = 0; y < piece.height; y++) {
+        for (let x = 0; x < piece.width; x++) {
+          const d = Math.hypot(x + 0.5 - (hole.x - o.x), y + 0.5 - (hole.y - o.y));
+          if (d > hole.r - 3) continue; // inside the ring
+          const p = (y * piece.width + x) * 4;
+          const s = ((o.y + y) * busy.width + o.x + x) * 4;
+          expect([...piece.data.subarray(p, p + 4)]).toEqual([...busy.data.subarray(s, s + 4)]);
+          compared++;
+        }
+      }
+      expect(compared).toBeGreaterThan(50);
+      // the hole itself is white in the main picture
+      const c = (Math.floor(hole.y) * busy.width + Math.floor(hole.x)) * 4;
+      expect([...cut.main.data.subarray(c, c + 4)]).toEqual([255, 255, 255, 255]);
+    });
+  });
+
+  it("cuts no hole where the picture is one flat colour, nor in a picture with nothing visible", () => {
+    const flat = decodePng(makePng(80, 80, () => [200, 60, 60, 255]));
+    expect(pickHoles(flat, 5, 0.13, 3).holes).toEqual([]);
+    const empty = decodePng(makePng(80, 80, () => [200, 60, 60, 30]));
+    expect(pickHoles(empty, 5, 0.13, 3).holes).toEqual([]);
+    // half flat, half busy: every hole lands on the busy half
+    const half = decodePng(makePng(160, 80, (x, y) => (x < 80 ? [90, 90, 200, 255] : [(x * 13) & 255, (y * 29) & 255, 7, 255])));
+    const { holes } = pickHoles(half, 3, 0.13, 5);
+    expect(holes.length).toBeGreaterThan(0);
+    for (const h of holes) expect(h.x + h.r).toBeGreaterThan(80);
+  });
+
+  it("never makes a radius below 8 px", () => {
+    const tiny = decodePng(makePng(64, 64, (x, y) => (x > 20 && x < 44 && y > 20 && y < 44 ? [(x * 40) & 255, y * 9, 0, 255] : [0, 0, 0, 0])));
+    const { holes } = pickHoles(tiny, 9, 0.09, 1);
+    for (const h of holes) expect(h.r).toBe(8);
+  });
+
+  it("keeps every piece's number when another piece could not be made", () => {
+    const all = piecesRow(5, 4242, [true, true, true, true, true], 40);
+    const numberOf = new Map(all.map((s) => [s.hole, s.number]));
+    expect([...numberOf.values()].sort()).toEqual([1, 2, 3, 4, 5]);
+    const failed = all[1]!.hole;
+    const some = piecesRow(5, 4242, [0, 1, 2, 3, 4].map((h) => h !== failed), 40);
+    expect(some).toHaveLength(4);
+    for (const s of some) expect(s.number).toBe(numberOf.get(s.hole));
+    // a row too wide for the page is scaled into 515 pt
+    const wide = piecesRow(9, 1, Array(9).fill(true), 80);
+    const span = wide.at(-1)!.x + wide.at(-1)!.side - wide[0]!.x;
+    expect(span).toBeCloseTo(515, 5);
+  });
+});
+
+describe("find-piece params and plan", () => {
+  it("clamps stored params; the random mix is capped so the preview stays quick", () => {
+    expect(normalizeFindPieceParams({ difficulty: "impossible", topic: "x", count: 1e6 } as never)).toMatchObject({
+      difficulty: "medium",
+      topic: "random",
+      count: 30,
+    });
+    expect(findPieceMaxCount("world-flags")).toBe(16);
+    expect(findPiecePageCount({ topic: "birds", count: 50 } as never)).toBe(10);
+  });
+
+  it("in the random mix takes each page's own topic draw", () => {
+    const plan = planFindPiecePages({ ...normalizeFindPieceParams({}), count: 12, seed: 3 });
+    expect(new Set(plan.map((p) => p.topic)).size).toBeGreaterThan(1);
+    for (const p of plan) expect(p.theme.pool.some((i) => i.slug === p.slug)).toBe(true);
+  });
+});
+
+describe("find-piece document", () => {
+  const busyPng = makePng(96, 96, (x, y) => (Math.hypot(x - 48, y - 48) > 44 ? [0, 0, 0, 0] : [(x * 9) & 255, (y * 13) & 255, (x + y) & 255, 255]));
+  const pack = servePack(() => busyPng);
+  beforeAll(() => provideCjkFontBytes(cjkFontBytesForTests()));
+  afterAll(() => {
+    resetCjkFontSlot();
+    setImageFetch(null);
+  });
+
+  it("numbers the pieces and, in the answer version, the holes; the subtitle counts the holes shown", async () => {
+    resetPack(pack);
+    const params = { topic: "birds", difficulty: "easy", count: 2, withSolution: true, decorate: true, seed: 8 };
+    const plan = planFindPiecePages(params);
+    pack.missing.add(plan[1]!.slug);
+    const { bytes } = await generateSheet(generateFindPiecePdf, params);
+    const pages = await readPdf(bytes);
+    expect(pages).toHaveLength(2);
+    const first = pages[0]!;
+    const shown = Number(/（(\d+) 块）/.exec(first.text)![1]);
+    expect(shown).toBeGreaterThan(0);
+    expect(shown).toBeLessThanOrEqual(3);
+    const numbers = first.runs.filter((r) => /^\d$/.test(r.str));
+    // each number twice: under its piece and in its hole
+    for (let n = 1; n <= shown; n++) expect(numbers.filter((r) => r.str === String(n))).toHaveLength(2);
+    expect(first.text).toContain("答案版（圆圈内已填入对应碎片编号）");
+    expect(pages[1]!.text).toContain("（图片加载失败）");
+    expect(pages[1]!.text).not.toContain("看下方碎片的数字");
+  });
+});

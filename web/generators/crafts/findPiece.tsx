@@ -1,0 +1,265 @@
+import type { PDFImage } from "pdf-lib";
+import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps } from "../../framework/contract";
+import { drawCentredText, drawText, finishSheetDocument, pageWidth, setupSheetDocument, themeInk } from "../../framework/document";
+import { flashcardImageUrl } from "../../framework/pictures";
+import { mulberry32, pickByHash, seedOr1 } from "../../framework/random";
+import { textWidth } from "../../framework/text";
+import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { PdfPreview } from "../../framework/PdfPreview";
+import type { NamedTopic } from "./colorTraceData";
+import {
+  clampInt,
+  clampNamedTopic,
+  clampSeed,
+  DecorateToggle,
+  finishCraftPage,
+  itemForPage,
+  NamedPageSlider,
+  NamedTopicChips,
+  startCraftPage,
+} from "./craftPage";
+import { findPieceFrameThemes, findPieceLevels, findPieceTopics, type FindPieceDifficulty } from "./findPieceData";
+import { cutHolePixels, indexPermutation, type Hole } from "./holes";
+import { madeOnce, pictureToPixels, pixelsToPng } from "./pixels";
+
+export interface FindPieceParams {
+  topic: string;
+  difficulty: string;
+  count: number;
+  withSolution: boolean;
+  decorate: boolean;
+  seed: number;
+  [key: string]: unknown;
+}
+
+export const findPieceDefaults: FindPieceParams = { topic: "random", difficulty: "medium", count: 6, withSolution: false, decorate: true, seed: 1 };
+
+/** The random mix could run to hundreds of pages; a preview stays quick at this many. */
+export const findPieceRandomCap = 30;
+
+export function findPieceMaxCount(topic: string): number {
+  if (topic === "random") return Math.min(findPieceRandomCap, findPieceTopics.reduce((n, t) => n + t.pool.length, 0));
+  return findPieceTopics.find((t) => t.key === topic)?.pool.length ?? 1;
+}
+
+const difficulties = Object.keys(findPieceLevels) as FindPieceDifficulty[];
+
+export function normalizeFindPieceParams(raw: Partial<FindPieceParams> | null | undefined): FindPieceParams {
+  const p = { ...findPieceDefaults, ...(raw ?? {}) };
+  const topic = clampNamedTopic(p.topic, findPieceTopics);
+  return {
+    ...p,
+    topic,
+    difficulty: difficulties.includes(p.difficulty as FindPieceDifficulty) ? p.difficulty : findPieceDefaults.difficulty,
+    count: clampInt(p.count, findPieceDefaults.count, 1, findPieceMaxCount(topic)),
+    withSolution: p.withSolution === true,
+    decorate: p.decorate !== false,
+    seed: clampSeed(p.seed),
+  };
+}
+
+export function findPiecePageCount(raw: FindPieceParams): number {
+  return Math.max(1, normalizeFindPieceParams(raw).count);
+}
+
+export interface FindPiecePage {
+  slug: string;
+  zh: string;
+  topic: string;
+  theme: NamedTopic;
+  ambientTheme: PageTheme;
+  /** The page's seed, which also seeds its holes and numbering. */
+  seed: number;
+}
+
+export function planFindPiecePages(raw: FindPieceParams): FindPiecePage[] {
+  const params = normalizeFindPieceParams(raw);
+  const S = seedOr1(params.seed);
+  const pages: FindPiecePage[] = [];
+  for (let i = 0; i < params.count; i++) {
+    const P = S * 7919 + i * 131;
+    const rng = mulberry32(P);
+    const theme = params.topic === "random" ? findPieceTopics[Math.floor(rng() * findPieceTopics.length)]! : findPieceTopics.find((t) => t.key === params.topic)!;
+    const item = itemForPage(theme.pool, S, i)!;
+    pages.push({ slug: item.slug, zh: item.zh, topic: theme.key, theme, ambientTheme: pickByHash(P * 37 + 13, findPieceFrameThemes), seed: P });
+  }
+  return pages;
+}
+
+export interface HoleCut {
+  mainBuf: Uint8Array;
+  /** One PNG per hole, in hole order; null where the piece could not be made. */
+  pieceBufs: (Uint8Array | null)[];
+  holes: Hole[];
+  imgW: number;
+  imgH: number;
+}
+
+/** The picture with its holes and the pieces, made once per picture and page seed for the page's life. */
+export function cutHoles(cacheKey: string, png: Uint8Array, holes: number, radiusFactor: number, seed: number): HoleCut | null {
+  return madeOnce(`holes:${cacheKey}:${holes}:${radiusFactor}:${seed}`, () => {
+    const pixels = pictureToPixels(png);
+    if (!pixels) return null;
+    const cut = cutHolePixels(pixels, holes, radiusFactor, seed);
+    console.log(`[find-piece] holes_picked=${cut.holes.length}/${holes} tries=${cut.tries} radius=${cut.holes[0]?.r ?? "-"}`);
+    const mainBuf = pixelsToPng(cut.main);
+    if (!mainBuf) return null;
+    return { mainBuf, pieceBufs: cut.pieces.map(pixelsToPng), holes: cut.holes, imgW: cut.imgW, imgH: cut.imgH };
+  });
+}
+
+export interface PieceSlot {
+  /** The hole this piece fills. */
+  hole: number;
+  /** Printed under the piece and, in the answer, in its hole: its place in the seeded order, from 1. */
+  number: number;
+  x: number;
+  /** Bottom edge. */
+  y: number;
+  side: number;
+}
+
+/**
+ * The pieces row: in the seeded order, a piece that could not be made left out without moving
+ * the numbers of the others.
+ */
+export function piecesRow(holeCount: number, pageSeed: number, drawn: readonly boolean[], pieceSide: number): PieceSlot[] {
+  const order = indexPermutation(holeCount, pageSeed * 41 + 7);
+  const shown = order.map((hole, k) => ({ hole, number: k + 1 })).filter((s) => drawn[s.hole]);
+  const gap = 14;
+  let side = pieceSide;
+  let g = gap;
+  const width = shown.length * side + Math.max(0, shown.length - 1) * g;
+  if (width > 515) {
+    side *= 515 / width;
+    g *= 515 / width;
+  }
+  const total = shown.length * side + Math.max(0, shown.length - 1) * g;
+  const x0 = (pageWidth - total) / 2;
+  return shown.map((s, i) => ({ ...s, x: x0 + i * (side + g), y: 260 - side, side }));
+}
+
+const pink = [0.84, 0.41, 0.54] as const;
+
+export async function generateFindPiecePdf(raw: FindPieceParams, options: GenerateOptions = {}): Promise<Uint8Array> {
+  const params = normalizeFindPieceParams(raw);
+  const plan = planFindPiecePages(params);
+  const level = findPieceLevels[params.difficulty as FindPieceDifficulty];
+  const keys = plan.flatMap((p) => [p.slug, p.ambientTheme.start, p.ambientTheme.end, ...p.ambientTheme.ambient]);
+  const sheet = await setupSheetDocument({
+    tag: "find-piece",
+    params: raw,
+    options,
+    imageKeys: keys,
+    preloadLog: "preload_emojis",
+    embedWarning: (key) => `[find-piece] embed_emoji_failed slug=${key}`,
+  });
+  const cjk = !!sheet.fonts.cjk;
+  const numberFont = sheet.fonts.cjk ?? sheet.fonts.bold;
+  for (let i = 0; i < plan.length; i++) {
+    const item = plan[i]!;
+    const T = item.ambientTheme;
+    const url = flashcardImageUrl(item.slug);
+    const png = await sheet.bytes(url, item.slug);
+    const cut = png && url ? cutHoles(url, png, level.holes, level.radiusFactor, item.seed) : null;
+    let main: PDFImage | null = null;
+    const pieces: (PDFImage | null)[] = [];
+    if (cut) {
+      main = await sheet.embedPng(cut.mainBuf, item.slug);
+      if (!main) console.warn(`[find-piece] embed_main_failed slug=${item.slug}`);
+      for (const buf of cut.pieceBufs) pieces.push(buf ? await sheet.embedPng(buf, item.slug) : null);
+    }
+    const drawn = pieces.map((p) => !!p && !!main);
+    const shownCount = drawn.filter(Boolean).length;
+    const page = await startCraftPage(sheet, T, {
+      titleCjk: "找 碎 片",
+      titleEnglish: "Find Pieces",
+      titleSize: 26,
+      subtitleCjk: `${item.zh}    ·    ${level.label}（${cut ? shownCount : level.holes} 块）`,
+      subtitleEnglish: `${params.difficulty} (${cut ? shownCount : level.holes})`,
+      pageIndex: i,
+      pageCount: plan.length,
+      decorate: params.decorate,
+    });
+    if (!cut) {
+      const font = sheet.fonts.cjk ?? sheet.fonts.helvetica;
+      drawText(page, cjk ? "（图片加载失败）" : "(image load failed)", pageWidth / 2 - 80, 842 / 2, { font, size: 14, color: [0.6, 0.2, 0.2] });
+      continue;
+    }
+    const aspect = cut.imgW / cut.imgH;
+    const width = aspect >= 1 ? 360 : 360 * aspect;
+    const height = aspect >= 1 ? 360 / aspect : 360;
+    const px = 117.5 + (360 - width) / 2;
+    const py = 312 + (360 - height) / 2;
+    const scale = width / cut.imgW;
+    if (main) page.drawImage(main, { x: px, y: py, width, height });
+    const slots = main && cut.holes.length > 0 ? piecesRow(cut.holes.length, item.seed, drawn, 2 * (cut.holes[0]?.r ?? 0) * scale) : [];
+    if (params.withSolution) {
+      for (const s of slots) {
+        const hole = cut.holes[s.hole]!;
+        const size = Math.min(24, 0.55 * hole.r * scale);
+        const text = String(s.number);
+        const cx = px + hole.x * scale;
+        const cy = py + height - hole.y * scale;
+        drawText(page, text, cx - textWidth(numberFont, text, size) / 2, cy - size / 3, { font: numberFont, size, color: pink });
+      }
+    }
+    const font = sheet.fonts.cjk ?? sheet.fonts.helvetica;
+    drawCentredText(page, cjk ? "看下方碎片的数字，把它写到原图对应的圆圈里" : "Write each piece's number into the matching circle", 290, {
+      font,
+      size: 12,
+      color: themeInk(T, 0.36),
+    });
+    for (const s of slots) {
+      page.drawImage(pieces[s.hole]!, { x: s.x, y: s.y, width: s.side, height: s.side });
+      const size = Math.max(11, Math.min(16, 0.28 * s.side));
+      const text = String(s.number);
+      drawText(page, text, s.x + s.side / 2 - textWidth(numberFont, text, size) / 2, s.y - size - 2, { font: numberFont, size, color: pink });
+    }
+    await finishCraftPage(
+      sheet,
+      page,
+      T,
+      params.withSolution ? "答案版（圆圈内已填入对应碎片编号）" : "看碎片编号 · 写到圆圈里",
+      params.withSolution ? "Answer key" : "Match piece numbers",
+      params.decorate,
+    );
+  }
+  return finishSheetDocument(sheet, options);
+}
+
+export function FindPieceParamsPanel({ params, onChange }: ParamsPanelProps<FindPieceParams>) {
+  const p = normalizeFindPieceParams(params);
+  const set = (patch: Partial<FindPieceParams>) => onChange({ ...params, ...patch });
+  return (
+    <PanelStack>
+      <div>
+        <SectionLabel>难度</SectionLabel>
+        <OptionChips
+          columns={4}
+          value={p.difficulty}
+          onSelect={(difficulty) => set({ difficulty })}
+          options={difficulties.map((d) => ({ value: d, label: findPieceLevels[d].label, sub: `${findPieceLevels[d].holes} 块` }))}
+        />
+      </div>
+      <NamedTopicChips topics={findPieceTopics} value={p.topic} onSelect={(topic) => set({ topic, count: Math.min(p.count, findPieceMaxCount(topic)) })} />
+      <NamedPageSlider topics={findPieceTopics} topic={p.topic} count={p.count} max={findPieceMaxCount(p.topic)} onChange={(count) => set({ count })} />
+      <DecorateToggle checked={p.decorate} onChange={(decorate) => set({ decorate })} />
+    </PanelStack>
+  );
+}
+
+export function FindPiecePreview({ params, page }: PreviewProps<FindPieceParams>) {
+  return <PdfPreview generatePdf={generateFindPiecePdf} params={params} page={page} />;
+}
+
+export const findPieceGenerator: Generator<FindPieceParams> = {
+  code: "find-piece",
+  title: "找碎片",
+  defaultParams: findPieceDefaults,
+  ParamsPanel: FindPieceParamsPanel,
+  Preview: FindPiecePreview,
+  getPageCount: findPiecePageCount,
+  generatePdf: generateFindPiecePdf,
+  answerKey: "withSolution",
+};

@@ -1,0 +1,137 @@
+import { mulberry32, shuffle, toInt32 } from "../../framework/random";
+import { alphaBox, type RgbaImage } from "./pixels";
+
+// Round holes punched out of a picture, and the discs that fill them.
+
+export interface Hole {
+  x: number;
+  y: number;
+  r: number;
+}
+
+export interface HolePixels {
+  main: RgbaImage;
+  pieces: RgbaImage[];
+  holes: Hole[];
+  imgW: number;
+  imgH: number;
+  tries: number;
+  /** Where piece pixel (0, 0) lies in the picture, per hole. */
+  origins: { x: number; y: number }[];
+}
+
+const opaque = 64;
+/** A disc whose opaque pixels vary less than this in every channel is a flat colour. */
+export const flatColourRange = 24;
+
+/** The numbers 0 … n − 1 in a seeded order. */
+export function indexPermutation(n: number, seed: number): number[] {
+  return shuffle(
+    Array.from({ length: n }, (_, i) => i),
+    mulberry32(toInt32(seed)),
+  );
+}
+
+/** True when every pixel of the disc is opaque and of nearly one colour: its piece would match anywhere. */
+export function isFlatDisc(image: RgbaImage, cx: number, cy: number, r: number): boolean {
+  const lo = [255, 255, 255];
+  const hi = [0, 0, 0];
+  for (let y = Math.floor(cy - r); y <= Math.ceil(cy + r); y++) {
+    for (let x = Math.floor(cx - r); x <= Math.ceil(cx + r); x++) {
+      if ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 > r * r) continue;
+      if (x < 0 || y < 0 || x >= image.width || y >= image.height) return false;
+      const i = (y * image.width + x) * 4;
+      if (image.data[i + 3]! < opaque) return false;
+      for (let c = 0; c < 3; c++) {
+        lo[c] = Math.min(lo[c]!, image.data[i + c]!);
+        hi[c] = Math.max(hi[c]!, image.data[i + c]!);
+      }
+    }
+  }
+  return hi.every((v, c) => v - lo[c]! < flatColourRange);
+}
+
+/** Picks the holes: inside the visible box, centred on the picture, apart, and never on a flat colour. */
+export function pickHoles(image: RgbaImage, count: number, radiusFactor: number, seed: number): { holes: Hole[]; tries: number } {
+  const w = image.width;
+  const h = image.height;
+  let box = alphaBox(image, opaque);
+  if (!box || box.right === box.left || box.bottom === box.top) box = { left: 0, top: 0, right: w - 1, bottom: h - 1 };
+  const bw = box.right - box.left;
+  const bh = box.bottom - box.top;
+  const r = Math.max(8, Math.round(Math.min(bw, bh) * radiusFactor));
+  const rng = mulberry32(toInt32(seed));
+  const holes: Hole[] = [];
+  let tries = 0;
+  while (tries < count * 600 && holes.length < count) {
+    tries++;
+    const x = box.left + r + 4 + rng() * (bw - 2 * (r + 4));
+    const y = box.top + r + 4 + rng() * (bh - 2 * (r + 4));
+    if (x - r < box.left || x + r > box.right || y - r < box.top || y + r > box.bottom) continue;
+    const px = Math.floor(x);
+    const py = Math.floor(y);
+    if (px < 0 || py < 0 || px >= w || py >= h || image.data[(py * w + px) * 4 + 3]! < opaque) continue;
+    if (holes.some((o) => (o.x - x) ** 2 + (o.y - y) ** 2 < (2.1 * r) ** 2)) continue;
+    if (isFlatDisc(image, x, y, r)) continue;
+    holes.push({ x, y, r });
+  }
+  return { holes, tries };
+}
+
+const clamp01 = (v: number) => (v < 0 ? 0 : v > 1 ? 1 : v);
+
+function blend(data: Uint8Array, o: number, rgb: readonly number[], a: number): void {
+  if (a <= 0) return;
+  const da = data[o + 3]! / 255;
+  const outA = a + da * (1 - a);
+  for (let c = 0; c < 3; c++) data[o + c] = Math.round((rgb[c]! * a + data[o + c]! * da * (1 - a)) / (outA || 1));
+  data[o + 3] = Math.round(outA * 255);
+}
+
+/** The picture with white, outlined holes, and one disc piece per hole. */
+export function cutHolePixels(image: RgbaImage, count: number, radiusFactor: number, seed: number): HolePixels {
+  const { holes, tries } = pickHoles(image, count, radiusFactor, seed);
+  const w = image.width;
+  const h = image.height;
+  const main = new Uint8Array(image.data);
+  for (const hole of holes) {
+    const sw = Math.max(1.5, 0.05 * hole.r);
+    const reach = hole.r + sw;
+    for (let y = Math.max(0, Math.floor(hole.y - reach)); y <= Math.min(h - 1, Math.ceil(hole.y + reach)); y++) {
+      for (let x = Math.max(0, Math.floor(hole.x - reach)); x <= Math.min(w - 1, Math.ceil(hole.x + reach)); x++) {
+        const d = Math.hypot(x + 0.5 - hole.x, y + 0.5 - hole.y);
+        const o = (y * w + x) * 4;
+        blend(main, o, [255, 255, 255], clamp01(hole.r - d + 0.5));
+        blend(main, o, [120, 120, 120], 0.85 * clamp01(sw / 2 - Math.abs(d - hole.r) + 0.5));
+      }
+    }
+  }
+  const origins: { x: number; y: number }[] = [];
+  const pieces = holes.map((hole) => {
+    const side = Math.ceil(2 * hole.r);
+    const ox = Math.round(hole.x - side / 2);
+    const oy = Math.round(hole.y - side / 2);
+    origins.push({ x: ox, y: oy });
+    const cx = hole.x - ox;
+    const cy = hole.y - oy;
+    const data = new Uint8Array(side * side * 4);
+    const ring = Math.max(1, 0.05 * hole.r);
+    for (let y = 0; y < side; y++) {
+      for (let x = 0; x < side; x++) {
+        const sx = ox + x;
+        const sy = oy + y;
+        const o = (y * side + x) * 4;
+        const d = Math.hypot(x + 0.5 - cx, y + 0.5 - cy);
+        const inside = clamp01(hole.r - d + 0.5);
+        if (sx >= 0 && sy >= 0 && sx < w && sy < h && inside > 0) {
+          const s = (sy * w + sx) * 4;
+          data.set(image.data.subarray(s, s + 3), o);
+          data[o + 3] = Math.round(image.data[s + 3]! * inside);
+        }
+        blend(data, o, [214, 140, 170], 0.95 * clamp01(ring / 2 - Math.abs(d - (hole.r - 0.8)) + 0.5));
+      }
+    }
+    return { width: side, height: side, data };
+  });
+  return { main: { width: w, height: h, data: main }, pieces, holes, imgW: w, imgH: h, tries, origins };
+}
