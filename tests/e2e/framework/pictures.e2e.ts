@@ -33,7 +33,7 @@ interface SlowProxy {
 
 // A busy host: it works on six requests at a time, each taking delayMs before its status, and
 // queues the rest, so a client that sends more at once meets its time limit while they wait.
-async function slowProxy(target: string, delayMs: number, workers = 6): Promise<SlowProxy> {
+async function slowProxy(target: string, delayMs: number, workers = 6, override?: (url: string) => number | undefined): Promise<SlowProxy> {
   let now = 0;
   let busy = 0;
   const queue: (() => void)[] = [];
@@ -46,6 +46,12 @@ async function slowProxy(target: string, delayMs: number, workers = 6): Promise<
     const work = () =>
       setTimeout(async () => {
         try {
+          const status = override?.(url);
+          if (status !== undefined) {
+            res.writeHead(status);
+            res.end();
+            return;
+          }
           const reply = await fetch(target + url);
           const body = Buffer.from(await reply.arrayBuffer());
           if (!res.destroyed) {
@@ -140,6 +146,48 @@ describe("a slowed content host", () => {
     },
     240_000,
   );
+});
+
+function renderSamples(out: string, host: string, codes = ""): Promise<{ code: number | null; log: string }> {
+  return new Promise((resolve) => {
+    const child = spawn(process.execPath, [path.join(repoRoot, "scripts/vite-run.mjs"), "scripts/render-samples.ts", out], {
+      cwd: repoRoot,
+      env: { ...process.env, VITE_CONTENT_HOST: host, SAMPLES_CODES: codes },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let log = "";
+    child.stdout.on("data", (d) => (log += d));
+    child.stderr.on("data", (d) => (log += d));
+    child.on("exit", (code) => resolve({ code, log }));
+  });
+}
+
+describe("samples", () => {
+  test("fail naming a picture the pack holds that did not arrive; one it lacks is only listed", async () => {
+    const out = fs.mkdtempSync(path.join(os.tmpdir(), "mirelo-samples-"));
+    let refuse = "";
+    let lack = "";
+    const proxy = await slowProxy(service.base, 0, 6, (url) => (url === refuse ? 503 : url === lack ? 404 : undefined));
+    try {
+      const whole = await renderSamples(out, proxy.base, "arithmetic");
+      expect(whole.code, whole.log).toBe(0);
+      const drawn = [...proxy.requests.keys()].filter((u) => fs.existsSync(packFile("http://x" + u)));
+      expect(drawn.length).toBeGreaterThan(2);
+      const keyOf = (u: string) => path.basename(new URL("http://x" + u).pathname, ".png");
+      [refuse, lack] = [drawn[0]!, drawn[1]!];
+      const holed = await renderSamples(out, proxy.base, "arithmetic");
+      expect(holed.code).toBe(1);
+      expect(holed.log).toContain(`arithmetic: ${keyOf(refuse)} (did not arrive)`);
+      expect(holed.log).toMatch(new RegExp(`pictures the pack lacks[^]*\\n  ${keyOf(lack)}  \\(arithmetic`));
+      refuse = "";
+      const listed = await renderSamples(out, proxy.base, "arithmetic");
+      expect(listed.code, listed.log).toBe(0);
+      expect(listed.log).toContain(`  ${keyOf(lack)}  (arithmetic`);
+    } finally {
+      await proxy.close();
+      fs.rmSync(out, { recursive: true, force: true });
+    }
+  }, 300_000);
 });
 
 describe("two fresh processes", () => {
