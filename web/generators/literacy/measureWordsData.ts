@@ -1,0 +1,82 @@
+import type { PageTheme } from "../../framework/contract";
+
+// The measure-word cards, group by group: the noun and the picture key. Every phrase is the one a
+// primary-school teacher accepts: nouns whose usual measure word has no group of its own here
+// (一束花束, 一道彩虹, 一部电影, 一列火车) are left out, and each noun stands in the group of its
+// standard measure word (一把小提琴, 一条短裤, 一支蜡烛, 一个奶瓶, 一座医院 …).
+export const measureWordTable: readonly (readonly [primary: string, cards: readonly (readonly [word: string, slug: string])[]])[] = [
+  ["朵", [["云", "cloud"], ["玫瑰花", "rose"], ["向日葵", "sunflower"], ["樱花", "cherry-blossom"], ["蘑菇", "mushroom"], ["郁金香", "tulip"], ["荷花", "lotus"], ["薰衣草", "herb"], ["木槿花", "hibiscus"]]],
+  ["片", [["树叶", "leaf-fluttering-in-wind"], ["面包", "bread"], ["雪花", "snowflake"], ["枫叶", "maple-leaf"], ["芝士", "cheese"], ["披萨", "pizza"], ["药片", "pill"]]],
+  ["棵", [["大树", "deciduous-tree"], ["白菜", "leafy-green"], ["小草", "young-grass"], ["椰子树", "palm-tree"], ["仙人掌", "cactus"], ["竹子", "bamboo"], ["圣诞树", "christmas-tree"], ["常青树", "evergreen-tree"]]],
+  ["根", [["油条", "youtiao"], ["香蕉", "banana"], ["胡萝卜", "carrot"], ["玉米", "corn"], ["棒棒糖", "lollipop"], ["大葱", "scallion"], ["韭菜", "leek"], ["芹菜", "celery"], ["芦笋", "asparagus"]]],
+  ["支", [["铅笔", "pencil"], ["毛笔", "ink-brush"], ["蜡笔", "crayon"], ["钢笔", "fountain-pen"], ["口红", "lipstick"], ["小号", "trumpet"], ["萨克斯", "saxophone"], ["蜡烛", "candle"], ["魔法棒", "magic-wand"], ["烟花棒", "sparkler"]]],
+  ["张", [["纸", "page-facing-up"], ["报纸", "newspaper"], ["邮票", "postage-stamp"], ["床", "bed"], ["地图", "world-map"], ["票", "ticket"], ["便条", "memo"]]],
+  ["本", [["书", "book"], ["字典", "books"], ["笔记本", "notebook"], ["日历", "calendar"], ["漫画书", "book"], ["账本", "ledger"]]],
+  ["把", [["叉子", "dinner-fork"], ["刀", "kitchen-knife"], ["雨伞", "umbrella"], ["勺子", "spoon"], ["牙刷", "toothbrush"], ["锤子", "hammer"], ["斧头", "axe"], ["锁", "locked"], ["扫把", "broom"], ["剪刀", "scissors"], ["小提琴", "v-is-for-violin"], ["班卓琴", "banjo"]]],
+  ["顶", [["帽子", "hat"], ["皇冠", "crown"], ["头盔", "kids-bike-helmet"], ["帐篷", "tent"], ["毕业帽", "graduation-cap"], ["礼帽", "top-hat"]]],
+  ["副", [["眼镜", "glasses"], ["手套", "gloves"], ["扑克牌", "joker"], ["墨镜", "sunglasses"], ["护目镜", "goggles"], ["弓箭", "bow-and-arrow"]]],
+  ["对", [["耳环", "pair-of-earrings"], ["翅膀", "wing"]]],
+  ["盒", [["抽纸", "tissue-box"], ["巧克力", "chocolate"], ["月饼", "moon-cake"], ["礼物", "wrapped-gift"], ["饼干", "cookie"], ["便当", "bento-box"], ["寿司", "sushi"], ["饺子", "dumpling"]]],
+  ["碗", [["米饭", "cooked-rice"], ["面条", "steaming-bowl"], ["汤", "bowl-of-soup"], ["粥", "bowl-with-spoon"]]],
+  ["个", [["包子", "steamed-bun"], ["苹果", "apple"], ["橘子", "tangerine"], ["桃子", "peach"], ["西瓜", "watermelon"], ["皮球", "soccer-ball"], ["气球", "balloon"], ["蝴蝶结", "butterfly-bow"], ["吸管杯", "cup-with-straw"], ["奶瓶", "baby-bottle"], ["手电筒", "flashlight"], ["调色盘", "artist-palette"], ["草莓", "strawberry"]]],
+  ["块", [["牛肉", "cut-of-meat"], ["石头", "rock"], ["肥皂", "soap"], ["橡皮", "rubber-eraser"], ["蛋糕", "cake"], ["纸杯蛋糕", "cupcake"], ["甜甜圈", "doughnut"], ["冰淇淋", "i-is-for-ice-cream"], ["生姜", "ginger-root"]]],
+  ["串", [["葡萄", "grapes"], ["糖葫芦", "tanghulu"], ["钥匙", "key"], ["烤串", "skewer"], ["佛珠", "prayer-beads"], ["鞭炮", "firecracker"]]],
+  ["辆", [["自行车", "bicycle"], ["汽车", "automobile"], ["公交车", "bus"], ["消防车", "fire-engine"], ["电车", "tram-car"], ["拖拉机", "tractor"], ["出租车", "taxi"]]],
+  ["艘", [["游艇", "motor-boat"], ["帆船", "sailboat"], ["独木舟", "canoe"], ["渡轮", "ferry"], ["邮轮", "passenger-ship"], ["快艇", "speedboat"]]],
+  ["架", [["飞机", "airplane"], ["直升机", "helicopter"], ["钢琴", "piano"], ["照相机", "camera"]]],
+  ["匹", [["小马", "horse"], ["斑马", "zebra"], ["独角兽", "unicorn"]]],
+  ["头", [["牛", "ox"], ["猪", "pig"], ["狮子", "lion"], ["大象", "elephant"], ["骆驼", "camel"], ["长颈鹿", "g-is-for-giraffe"], ["犀牛", "rhinoceros"], ["河马", "hippopotamus"], ["大猩猩", "gorilla"], ["豹子", "leopard"], ["鹿", "deer"]]],
+  ["只", [["猫", "cat-face"], ["小狗", "dog"], ["小鸡", "baby-chick"], ["兔子", "rabbit"], ["小鸟", "bird"], ["蝴蝶", "butterfly"], ["蜜蜂", "bee"], ["老虎", "tiger"], ["企鹅", "penguin"], ["鸭子", "duck"], ["公鸡", "rooster"], ["猫头鹰", "o-is-for-owl"], ["鹦鹉", "parakeet"], ["天鹅", "swan"], ["孔雀", "peacock"], ["青蛙", "frog"], ["乌龟", "turtle"], ["蜗牛", "snail"], ["狐狸", "fox"], ["熊猫", "panda"], ["猴子", "monkey"], ["松鼠", "squirrel"], ["刺猬", "hedgehog"], ["狼", "wolf"]]],
+  ["条", [["鱼", "fish"], ["蛇", "snake"], ["毛巾", "folded-towel"], ["围巾", "scarf"], ["裤子", "jeans"], ["毛毛虫", "caterpillar"], ["虫子", "worm"], ["龙", "dragon"], ["鳗鱼", "eel"], ["鳄鱼", "crocodile"], ["领带", "necktie"], ["短裤", "shorts"]]],
+  ["座", [["房子", "house"], ["山", "mountain"], ["桥", "bridge-at-night"], ["城堡", "castle"], ["火山", "volcano"], ["塔", "tokyo-tower"], ["博物馆", "classical-building"], ["医院", "hospital"], ["教堂", "church"], ["工厂", "factory"]]],
+  ["杯", [["热茶", "teacup-without-handle"], ["咖啡", "hot-beverage"], ["果汁", "juice"], ["牛奶", "glass-of-milk"], ["奶茶", "bubble-tea"], ["饮品", "tropical-drink"], ["啤酒", "beer-mug"]]],
+  ["瓶", [["矿泉水", "water-bottle"], ["香槟", "bottle-with-popping-cork"], ["清酒", "sake"], ["蜂蜜", "honey-pot"], ["洗手液", "lotion-bottle"], ["洗发水", "shower"]]],
+  ["件", [["T恤", "t-shirt"], ["毛衣", "knit-sweater"], ["外套", "coat"], ["礼服", "dress"], ["和服", "kimono"], ["纱丽", "sari"]]],
+  ["双", [["袜子", "socks"], ["运动鞋", "running-shoe"], ["筷子", "chopsticks"], ["靴子", "boots"], ["高跟鞋", "high-heeled-shoe"], ["凉鞋", "thong-sandal"], ["溜冰鞋", "roller-skate"], ["冰刀鞋", "ice-skate"]]],
+  ["粒", [["樱桃", "cherry"], ["蓝莓", "blueberries"], ["糖果", "candy"], ["珍珠", "gem-stone"], ["米粒", "cooked-rice"]]],
+  ["枝", [["松枝", "pine-decoration"]]],
+  ["盏", [["灯笼", "red-paper-lantern"], ["台灯", "diya-lamp"], ["灯泡", "light-bulb"]]],
+  ["幅", [["画", "framed-picture"], ["世界地图", "world-map"], ["卷轴", "scroll"], ["油画", "artist-palette"]]],
+  ["首", [["歌曲", "musical-note"], ["乐曲", "musical-notes"], ["民谣", "guitar"], ["古诗", "scroll"]]],
+  ["间", [["教室", "school"], ["办公室", "office-building"]]],
+  ["段", [["视频", "video-camera"], ["公路", "motorway"], ["铁路", "railway-track"]]],
+];
+
+type ThemeRow = readonly [string, string, string, PageTheme["startBg"], PageTheme["endBg"], string, string];
+// Row 19 draws the hospital itself as its start picture.
+const themeRows: readonly ThemeRow[] = [
+  ["清晨", "sun-with-face", "cloud", [255, 235, 200], [240, 235, 220], "sparkles", "sun"],
+  ["彩虹", "rainbow", "sparkles", [255, 230, 245], [240, 230, 250], "star", "two-hearts"],
+  ["花园", "rose", "cherry-blossom", [255, 225, 235], [255, 235, 220], "herb", "leaf-fluttering-in-wind"],
+  ["森林", "deciduous-tree", "mushroom", [220, 240, 215], [240, 230, 215], "leaf-fluttering-in-wind", "herb"],
+  ["海边", "sailboat", "fish", [220, 235, 250], [240, 245, 250], "droplet", "sparkles"],
+  ["厨房", "steaming-bowl", "fork-and-knife", [255, 235, 215], [255, 230, 210], "sparkles", "spoon"],
+  ["夜空", "ringed-planet", "rocket", [225, 220, 245], [235, 230, 250], "star", "sparkles"],
+  ["动物乐园", "rabbit", "dog-face", [255, 235, 200], [255, 225, 220], "paw-prints", "sparkles"],
+  ["节日", "wrapped-gift", "balloon", [255, 225, 230], [255, 230, 235], "sparkles", "two-hearts"],
+  ["学习角", "books", "pencil", [240, 230, 245], [240, 235, 220], "sparkles", "star"],
+  ["市场", "apple", "carrot", [255, 235, 210], [220, 245, 220], "strawberry", "watermelon"],
+  ["教室", "notebook", "pencil", [230, 240, 250], [255, 245, 200], "books", "star"],
+  ["秋收", "mushroom", "fallen-leaf", [245, 230, 210], [255, 235, 200], "maple-leaf", "herb"],
+  ["运动会", "soccer-ball", "trophy", [225, 245, 220], [255, 240, 210], "sun", "sparkles"],
+  ["春天田野", "butterfly", "tulip", [255, 225, 240], [225, 245, 220], "blossom", "herb"],
+  ["旅行出发", "airplane", "spiral-shell", [220, 235, 250], [255, 240, 220], "cloud", "star"],
+  ["音乐厅", "guitar", "musical-notes", [240, 230, 250], [255, 240, 220], "sparkles", "star"],
+  ["图书馆", "open-book", "scroll", [245, 235, 220], [255, 240, 210], "books", "star"],
+  ["医院", "hospital", "notebook", [220, 235, 245], [240, 245, 250], "star", "cloud"],
+  ["超市", "shopping-cart", "watermelon", [255, 235, 210], [225, 245, 215], "sparkles", "star"],
+  ["游乐园", "balloon", "carousel-horse", [255, 225, 240], [255, 240, 220], "sparkles", "party-popper"],
+  ["下雨天", "umbrella", "droplet", [225, 235, 245], [220, 230, 240], "cloud", "water-wave"],
+  ["宠物角落", "rabbit", "dog-face", [255, 230, 215], [255, 235, 225], "paw-prints", "sparkles"],
+  ["太空站", "rocket", "ringed-planet", [220, 225, 245], [235, 225, 250], "star", "glowing-star"],
+  ["冬天雪人", "snowman", "snowflake", [225, 235, 245], [235, 240, 250], "sparkles", "star"],
+  ["甜品店", "ice-cream", "cupcake", [255, 230, 240], [255, 240, 225], "doughnut", "candy"],
+  ["沙滩", "beach-with-umbrella", "spiral-shell", [255, 240, 210], [220, 240, 245], "tropical-fish", "sun"],
+  ["马戏团", "circus-tent", "carousel-horse", [255, 225, 230], [255, 235, 220], "ticket", "ferris-wheel"],
+  ["乐队", "violin", "trumpet", [240, 230, 245], [255, 240, 215], "musical-notes", "drum"],
+  ["农场丰收", "tractor", "sheaf-of-rice", [245, 235, 205], [255, 235, 200], "ear-of-corn", "maple-leaf"],
+  ["海洋", "whale", "dolphin", [215, 235, 248], [225, 240, 245], "octopus", "crab"],
+  ["万圣节", "jack-o-lantern", "ghost", [250, 230, 205], [235, 228, 240], "candy", "bat"],
+];
+
+export const measureWordsThemes: readonly PageTheme[] = themeRows.map(([title, start, end, startBg, endBg, a, b]) => ({ title, start, end, startBg, endBg, ambient: [a, b] }));
