@@ -125,8 +125,8 @@ export function svgText(part, set) {
   }
   const text = fs.readFileSync(namedFile(kind, name), 'utf8');
   if (kind === 'clip') return cleanClip(text);
-  // Every shape of our drawings carries its own black line, so white fills give the outline.
-  return set !== 'color' ? whitened(text) : text;
+  // Every shape of our drawings carries its own black line, so the lines alone give the outline.
+  return set !== 'color' ? lineDrawing(text, `lines-${name}`) : text;
 }
 
 // The root viewBox of a picture (openclipart files often give only width and height).
@@ -149,6 +149,12 @@ function inner(svg) {
 // Colour picture turned into a line drawing with white insides: every fill outside the line
 // groups becomes white, so enclosed areas are white while the outside stays transparent.
 export function whitened(svg) {
+  return recoloured(svg, '#FFFFFF', '#000000', null);
+}
+
+// Walks the tags of a picture: fills and strokes outside the "line" groups get `fill` and `stroke`,
+// those inside them get `mark` (null keeps them as they are).
+function recoloured(svg, fill, stroke, mark) {
   let depth = 0;
   let lineDepth = -1;
   return svg.replace(/<\/g>|<g\b[^>]*>|<[a-zA-Z][^>]*>/g, (tag) => {
@@ -161,11 +167,25 @@ export function whitened(svg) {
       depth += 1;
       if (lineDepth < 0 && /id="line/.test(tag)) lineDepth = depth;
     }
-    if (lineDepth >= 0) return tag;
-    return tag
-      .replace(/fill="(?!none)[^"]*"/g, 'fill="#FFFFFF"')
-      .replace(/stroke="(?!none)[^"]*"/g, 'stroke="#000000"');
+    if (lineDepth >= 0) {
+      if (!mark) return tag;
+      return tag.replace(/fill="(?!none)[^"]*"/g, `fill="${mark}"`).replace(/stroke="(?!none)[^"]*"/g, `stroke="${mark}"`);
+    }
+    return tag.replace(/fill="(?!none)[^"]*"/g, `fill="${fill}"`).replace(/stroke="(?!none)[^"]*"/g, `stroke="${stroke}"`);
   });
+}
+
+// The outline of one of our drawings as the sheets want it: black lines on a transparent ground, insides
+// transparent too (the pattern sheet fills them with a colour). Shapes still hide the lines behind them:
+// the drawing itself, with fills black and lines white, is the mask through which black shows.
+export function lineDrawing(svg, id) {
+  const [vx, vy, vw, vh] = viewBoxOf(svg);
+  const mask = recoloured(inner(svg), '#000000', '#FFFFFF', '#FFFFFF');
+  return (
+    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="${vx} ${vy} ${vw} ${vh}" width="${vw}" height="${vh}">` +
+    `<defs><mask id="${id}" maskUnits="userSpaceOnUse" x="${vx}" y="${vy}" width="${vw}" height="${vh}">${mask}</mask></defs>` +
+    `<rect x="${vx}" y="${vy}" width="${vw}" height="${vh}" fill="#000000" mask="url(#${id})"/></svg>\n`
+  );
 }
 
 // One picture placed in a box: x, y = top-left, size in the same units as the canvas.

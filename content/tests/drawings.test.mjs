@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { contentDir, loadTables } from '../lib/tables.mjs';
-import { drawingsDir, svgText, whitened } from '../lib/openmoji.mjs';
+import { drawingsDir, lineDrawing, svgText, whitened } from '../lib/openmoji.mjs';
 import { decodePng } from '../lib/png.mjs';
 
 const names = fs.readdirSync(drawingsDir).filter((f) => f.endsWith('.svg')).map((f) => f.slice(0, -4)).sort();
@@ -17,47 +17,59 @@ function render(svg) {
   return decodePng(res.stdout);
 }
 
-// Paint-bucket from every border pixel over everything that is not line; returns how many white
-// inside pixels it reached and how many there are.
-export function leak(png) {
+// Paint-bucket from every border pixel through the transparent pixels of a line drawing, as the pattern
+// sheet does before it colours the insides. `inside` marks the pixels that belong inside a shape.
+export function leak(png, inside) {
   const { width: w, height: h, pixels } = png;
-  const at = (i) => [pixels[i * 4], pixels[i * 4 + 1], pixels[i * 4 + 2], pixels[i * 4 + 3]];
-  const isLine = (i) => {
-    const [r, g, b, a] = at(i);
-    return a > 100 && r + g + b < 3 * 120;
-  };
-  const isWhite = (i) => {
-    const [r, g, b, a] = at(i);
-    return a > 200 && r > 200 && g > 200 && b > 200;
-  };
+  const clear = (i) => pixels[i * 4 + 3] < 32;
   const seen = new Uint8Array(w * h);
   const stack = [];
   for (let x = 0; x < w; x += 1) stack.push(x, (h - 1) * w + x);
   for (let y = 0; y < h; y += 1) stack.push(y * w, y * w + w - 1);
-  let reached = 0;
   while (stack.length) {
     const i = stack.pop();
-    if (seen[i] || isLine(i)) continue;
+    if (seen[i] || !clear(i)) continue;
     seen[i] = 1;
-    if (isWhite(i)) reached += 1;
     const x = i % w;
     if (x > 0) stack.push(i - 1);
     if (x < w - 1) stack.push(i + 1);
     if (i >= w) stack.push(i - w);
     if (i < w * (h - 1)) stack.push(i + w);
   }
-  let white = 0;
-  for (let i = 0; i < w * h; i += 1) if (isWhite(i)) white += 1;
-  return { reached, white };
+  let total = 0;
+  let reached = 0;
+  let ink = 0;
+  let interior = 0;
+  for (let i = 0; i < w * h; i += 1) {
+    if (!clear(i)) ink += 1;
+    else if (!seen[i]) interior += 1;
+    if (!inside[i]) continue;
+    total += 1;
+    if (seen[i]) reached += 1;
+  }
+  return { reached, total, ink, interior };
 }
 
-test('the leak check itself: a closed ring holds the fill, a ring with a gap does not', () => {
+// Inside = white in the drawing with every fill turned white (each shape keeps its line).
+function insideOf(svg) {
+  const { width, height, pixels } = render(whitened(svg));
+  const inside = new Uint8Array(width * height);
+  for (let i = 0; i < width * height; i += 1) {
+    const [r, g, b, a] = pixels.subarray(i * 4, i * 4 + 4);
+    inside[i] = a > 200 && r > 200 && g > 200 && b > 200 ? 1 : 0;
+  }
+  return inside;
+}
+
+test('the leak check itself: a closed square holds the fill, one with a gap does not', () => {
   const doc = (d) => `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 72 72"><path d="${d}" fill="#FFFFFF" stroke="#000000" stroke-width="2"/></svg>`;
-  const closed = leak(render(doc('M16 16h40v40h-40z')));
-  assert.ok(closed.white > 4000 && closed.reached === 0, JSON.stringify(closed));
-  const open = leak(render(doc('M16 16h40v40h-40v-18').replace('fill="#FFFFFF"', 'fill="#FFFFFF" stroke-linecap="butt"').replace('/>', '/>') + ''));
-  // The open path is still filled white, but its line leaves a gap on the left side.
-  assert.ok(open.reached > open.white * 0.5, JSON.stringify(open));
+  const closedSvg = doc('M16 16h40v40h-40z');
+  const closed = leak(render(lineDrawing(closedSvg, 'a')), insideOf(closedSvg));
+  assert.ok(closed.total > 4000 && closed.reached === 0, JSON.stringify(closed));
+  // Filled as a closed shape, but its line leaves a gap on the left side.
+  const openSvg = doc('M16 16h40v40h-40v-18');
+  const open = leak(render(lineDrawing(openSvg, 'b')), insideOf(openSvg));
+  assert.ok(open.reached > open.total * 0.5, JSON.stringify(open));
 });
 
 test('every drawing sits on the 72-unit grid with 2-unit black lines', () => {
@@ -75,15 +87,17 @@ test('every outline is closed: a flood fill from the border reaches no inside', 
   const faults = [];
   const check = (ok, text) => ok || faults.push(text);
   for (const name of names) {
-    const outline = render(whitened(fs.readFileSync(path.join(drawingsDir, `${name}.svg`), 'utf8')));
-    const { reached, white } = leak(outline);
-    check(white > SIZE * SIZE * 0.02, `${name}: almost no inside (${white} px)`);
-    check(reached <= white * 0.01, `${name}: the fill leaks into ${reached} of ${white} inside pixels`);
-    // The colour picture is what the outline shows, filled.
-    const colour = render(svgText(`draw:${name}`, 'color'));
-    let opaque = 0;
-    for (let i = 3; i < colour.pixels.length; i += 4) if (colour.pixels[i] > 200) opaque += 1;
-    check(opaque >= white, `${name}: colour ${opaque} px, outline inside ${white} px`);
+    const source = fs.readFileSync(path.join(drawingsDir, `${name}.svg`), 'utf8');
+    const outline = svgText(`draw:${name}`, 'black');
+    const png = render(outline);
+    const { reached, total, ink, interior } = leak(png, insideOf(source));
+    let light = 0;
+    for (let i = 0; i < png.pixels.length; i += 4) if (png.pixels[i + 3] > 128 && png.pixels[i] > 100) light += 1;
+    check(light === 0, `${name}: the outline shows ${light} pixels that are not black line`);
+    check(total > SIZE * SIZE * 0.02, `${name}: almost no inside (${total} px)`);
+    check(reached <= total * 0.01, `${name}: the fill leaks into ${reached} of ${total} inside pixels`);
+    // The pattern sheet takes a drawing with little inside and much ink for a silhouette.
+    check(interior >= SIZE * SIZE * 0.08 || ink <= SIZE * SIZE * 0.25, `${name}: reads as a silhouette (ink ${ink}, inside ${interior})`);
   }
   assert.deepEqual(faults, []);
 });
