@@ -1,0 +1,141 @@
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { provideCjkFontBytes } from "../../framework/fonts";
+import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
+import { getGenerator } from "../../framework/registry";
+import { drawingOf } from "./pictureDrawings";
+import { decodePng } from "./pngPixels";
+import {
+  buildPeekabooPage,
+  clearCropCache,
+  cropTopPart,
+  normalizePeekabooParams,
+  peekabooDefaults,
+  peekabooGenerator,
+  peekabooLayout,
+  peekabooLimit,
+  peekabooTheme,
+  peekabooTopics,
+  type PeekabooParams,
+} from "./peekaboo";
+import { drawnImages, drawnLines, imageRefs, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+
+vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
+
+let pictures: PictureRequests;
+beforeAll(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  pictures = injectPictures();
+});
+afterEach(() => {
+  provideCjkFontBytes(cjkFontBytesForTests());
+  resetPictures(pictures);
+});
+
+const params = (patch: Partial<PeekabooParams> = {}): PeekabooParams => ({ ...peekabooDefaults, ...patch });
+
+describe("peekaboo content", () => {
+  it("over many seeds: each box is joined to the whole animal hiding in it, no two animals alike", () => {
+    for (let seed = 1; seed <= 100; seed++) {
+      for (const topic of ["random", ...peekabooTopics.map((t) => t.key)]) {
+        for (const pairs of [4, 6, 8]) {
+          const p = params({ seed, topic, pairs, count: 20 });
+          const page = seed % peekabooGenerator.getPageCount(p);
+          const c = buildPeekabooPage(p, page);
+          const distinct = new Set(c.theme.pool.map(drawingOf)).size;
+          expect(c.left).toHaveLength(Math.min(pairs, distinct));
+          expect(new Set(c.left.map(drawingOf)).size).toBe(c.left.length);
+          expect([...c.right].sort()).toEqual([...c.left].sort());
+          c.match.forEach((s, j) => expect(c.right[s]).toBe(c.left[j]));
+          for (const k of c.left) expect(c.theme.pool).toContain(k);
+        }
+      }
+    }
+  });
+
+  it("small pets with 8 pairs: every page shows all its animals, in a new order", () => {
+    const p = params({ topic: "small-pets", pairs: 8 });
+    const orders = new Set<string>();
+    for (let page = 0; page < 4; page++) {
+      const c = buildPeekabooPage(p, page);
+      const pool = peekabooTopics.find((t) => t.key === "small-pets")!.pool;
+      // Alike pictures (chipmunk and squirrel) stand once.
+      expect(new Set(c.left.map(drawingOf))).toEqual(new Set(pool.map(drawingOf)));
+      orders.add(c.right.join());
+    }
+    expect(orders.size).toBeGreaterThan(1);
+  });
+
+  it("the random theme hash is (seed||1) × 7919 + page × 101", () => {
+    for (let page = 0; page < 10; page++) {
+      const h = 3 * 7919 + page * 101;
+      expect(peekabooTheme(3, page, "random")).toBe(peekabooTopics[h % 10]);
+    }
+  });
+
+  it("page limit and page count; stored values clamped", () => {
+    expect(peekabooLimit("random", 6)).toBe(Math.ceil(155 / 6));
+    expect(peekabooLimit("small-pets", 8)).toBe(1);
+    expect(peekabooGenerator.getPageCount(params({ topic: "small-pets", pairs: 8, count: 4 }))).toBe(1);
+    expect(normalizePeekabooParams({ ...peekabooDefaults, pairs: 5, topic: "cats", count: -3 } as PeekabooParams)).toMatchObject({ pairs: 6, topic: "random", count: 1 });
+  });
+});
+
+describe("top parts", () => {
+  it("cuts the top 40 % of the visible part, as wide as it; a picture with nothing visible gives null", () => {
+    clearCropCache();
+    // Visible rows 2..11 and columns 3..6 of a 10 × 14 picture.
+    const png = makePng(10, 14, (x, y) => (x >= 3 && x <= 6 && y >= 2 && y <= 11 ? [y * 10, 0, 0, 255] : [0, 0, 0, 0]));
+    const top = decodePng(cropTopPart("probe", png)!);
+    expect([top.width, top.height]).toEqual([4, 4]);
+    expect(top.data[0]).toBe(20);
+    expect(cropTopPart("empty", makePng(4, 4, () => [0, 0, 0, 0]))).toBeNull();
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect(cropTopPart("bad", new Uint8Array([9, 9]))).toBeNull();
+    expect(cropTopPart("bad", png)).toBeNull(); // a stored null is kept
+    expect(warn.mock.calls.filter((c) => String(c[0]) === "[peekaboo] crop_failed key=bad")).toHaveLength(1);
+    warn.mockRestore();
+  });
+});
+
+describe("peekaboo sheet", () => {
+  it("boxes on the left, whole animals on the right, answer lines joining each box to its animal", async () => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const p = params({ seed: 6, count: 2, withAnswer: true, topic: "savanna" });
+    const bytes = await peekabooGenerator.generatePdf(p);
+    const pages = await readPdf(bytes);
+    const ops = await pageOperators(bytes);
+    expect(pages).toHaveLength(2);
+    const l = peekabooLayout(6);
+    for (let i = 0; i < 2; i++) {
+      const c = buildPeekabooPage(p, i);
+      expect(pages[i]!.text).toContain("谁藏起来啦·非洲草原");
+      expect(pages[i]!.text).toContain("6 对 · 找出箱子里藏着谁");
+      expect(pages[i]!.text).toContain(`第 ${i + 1} / 2 页`);
+      const imgs = drawnImages(ops[i]!);
+      const right = imgs.filter((im) => Math.abs(im.x + im.width / 2 - 465) < 0.01 && Math.abs(im.width - l.size) < 0.01);
+      expect(right).toHaveLength(6);
+      const lines = drawnLines(ops[i]!, "0.38 0.4 0.45");
+      expect(lines).toHaveLength(6);
+      const rowOf = (y: number) => l.middles.findIndex((m) => Math.abs(m - y) < 1e-6);
+      for (const line of lines) expect(c.right[rowOf(line.y2)]).toBe(c.left[rowOf(line.y1)]);
+      // The top parts are pictures of their own, drawn over the boxes.
+      const refs = await imageRefs(bytes, i);
+      const peeks = imgs.filter((im) => Math.abs(im.x + im.width / 2 - 130) < 0.01 && im.width < l.size);
+      expect(peeks).toHaveLength(6);
+      for (const pk of peeks) expect(right.map((r) => refs.get(r.name))).not.toContain(refs.get(pk.name));
+    }
+    log.mockRestore();
+  });
+
+  it("logs its preload; is registered; the English fallback builds", async () => {
+    expect(getGenerator("peekaboo")).toBe(peekabooGenerator);
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    provideCjkFontBytes(null);
+    const [page] = await readPdf(await peekabooGenerator.generatePdf(params({ count: 1 })));
+    expect(log.mock.calls.some((c) => /^\[peekaboo\] preload_slugs count=\d+$/.test(String(c[0])))).toBe(true);
+    const text = page!.text.replace(/\s+/g, " ");
+    for (const t of ["Peekaboo", "6 pairs · Peek and match", "Page 1 / 1", "Guess who's hiding in each box.", "Mirelo · Notes for childhood"]) expect(text).toContain(t);
+    expect(page!.text).not.toMatch(/[\u4e00-\u9fff]/);
+    log.mockRestore();
+  });
+});
