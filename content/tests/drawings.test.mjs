@@ -110,3 +110,18 @@ test('every drawing is used by the tables, and every draw: part names a drawing'
   assert.deepEqual(names.filter((n) => !used.has(n)), []);
   assert.deepEqual([...used].filter((n) => !names.includes(n)), []);
 });
+
+test('drawings in the folders whose white the sheets clear use no near-white fill', () => {
+  const cleared = ['country-flags', 'chinese-festival', 'solar-terms', 'chinese-zodiac'];
+  const rows = loadTables().flashcard.filter((r) => cleared.includes(r.folder) && r.picture.includes('draw:'));
+  assert.ok(rows.length > 0);
+  for (const r of rows) {
+    for (const [, name] of r.picture.matchAll(/draw:([a-z0-9-]+)/g)) {
+      const svg = fs.readFileSync(path.join(drawingsDir, `${name}.svg`), 'utf8');
+      for (const [, hex] of svg.matchAll(/fill="#([0-9A-Fa-f]{6})"/g)) {
+        const [red, green, blue] = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
+        assert.ok(Math.min(red, green, blue) < 235, `${r.folder}/${r.key}: #${hex} would turn transparent`);
+      }
+    }
+  }
+});
