@@ -56,14 +56,25 @@ bool dispatch(shell::Invocation& call, const CommandBodies& bodies, const AppInf
       return true;
     }
     answer(reply, bodies.print_pdf(path.value(), printer.value()));
-  } else if (cmd == "print_pdf_native_dialog" || cmd == "open_pdf_external") {
+  } else if (cmd == "print_pdf_native_dialog") {
     auto path = read_string(call, cmd, "path");
     if (!path) {
       reply.reject(path.error());
       return true;
     }
-    answer(reply, cmd == "open_pdf_external" ? bodies.open_pdf_external(path.value())
-                                             : bodies.print_pdf_native_dialog(path.value()));
+    auto printer = read_optional_string(call, cmd, "printer");
+    if (!printer) {
+      reply.reject(printer.error());
+      return true;
+    }
+    answer(reply, bodies.print_pdf_native_dialog(path.value(), printer.value()));
+  } else if (cmd == "open_pdf_external") {
+    auto path = read_string(call, cmd, "path");
+    if (!path) {
+      reply.reject(path.error());
+      return true;
+    }
+    answer(reply, bodies.open_pdf_external(path.value()));
   } else if (cmd == "list_printers") {
     answer(reply, bodies.list_printers());
   } else if (cmd == "get_device_id") {

@@ -16,7 +16,8 @@ namespace mirelo::native {
 // The bodies the dispatcher calls; the real ones by default, fakes in tests.
 struct CommandBodies {
   std::function<Result<std::string>(const std::string& path, const std::optional<std::string>& printer)> print_pdf;
-  std::function<Result<std::string>(const std::string& path)> print_pdf_native_dialog;
+  std::function<Result<std::string>(const std::string& path, const std::optional<std::string>& printer)>
+      print_pdf_native_dialog;
   std::function<Result<std::string>(const std::string& path)> open_pdf_external;
   std::function<Result<nlohmann::ordered_json>()> list_printers;
   std::function<Result<std::string>(const AppInfo& app)> get_device_id;

@@ -34,9 +34,9 @@ Result<std::string> print_pdf(const std::string& path, const std::optional<std::
   return printing::print_pdf(ctx, path, printer);
 }
 
-Result<std::string> print_pdf_native_dialog(const std::string& path) {
+Result<std::string> print_pdf_native_dialog(const std::string& path, const std::optional<std::string>& printer) {
   auto ctx = printing_context();
-  return printing::print_pdf_native_dialog(ctx, path);
+  return printing::print_pdf_native_dialog(ctx, path, printer);
 }
 
 Result<std::string> open_pdf_external(const std::string& path) {

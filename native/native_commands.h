@@ -20,7 +20,7 @@ struct AppInfo {
 // "submitted"
 Result<std::string> print_pdf(const std::string& path, const std::optional<std::string>& printer);
 // "printed"
-Result<std::string> print_pdf_native_dialog(const std::string& path);
+Result<std::string> print_pdf_native_dialog(const std::string& path, const std::optional<std::string>& printer);
 // "opened"
 Result<std::string> open_pdf_external(const std::string& path);
 // Array of {name, status, is_default}, members in that order.

@@ -62,8 +62,10 @@ std::string print_verb_error(std::optional<int> exit_code, std::string_view out,
   return "print verb exit code=" + optional_form(exit_code) + ": " + o + separator + e;
 }
 
-Result<std::string> print_pdf_native_dialog(Context& ctx, const std::string& path) {
+Result<std::string> print_pdf_native_dialog(Context& ctx, const std::string& path,
+                                            const std::optional<std::string>& printer) {
   ctx.log("[print_pdf_native_dialog] win path=" + path);
+  if (printer) ctx.log("[print_pdf_native_dialog] preselect printer=" + optional_form(printer));
   auto exe = ctx.folders.current_exe();
   if (!exe) return make_error("current_exe failed: " + exe.error());
   const fs::path folder = exe.value().parent_path();
@@ -74,9 +76,15 @@ Result<std::string> print_pdf_native_dialog(Context& ctx, const std::string& pat
   if (!fs::exists(fs::symlink_status(viewer, ec)))
     return make_error("SumatraPDF sidecar not found at " + viewer.string() +
                       "; reinstall or rebuild bundle");
-  auto run = ctx.runner.run(platform::Command{
-      viewer.string(), {"-silent", "-print-dialog", path, "-exit-when-done"}, 0, false});
+  std::vector<std::string> args{"-silent", "-print-dialog"};
+  if (printer) args.insert(args.end(), {kViewerPrinterFlag, *printer});
+  args.insert(args.end(), {path, "-exit-when-done"});
+  auto run = ctx.runner.run(platform::Command{viewer.string(), std::move(args), 0, false});
   if (!run) return make_error("spawn SumatraPDF failed: " + run.error());
+  if (run.value().exit_code == kViewerCancelledExitCode) {
+    ctx.log("[print_pdf_native_dialog] SumatraPDF dialog cancelled");
+    return std::string("cancelled");
+  }
   if (run.value().exit_code != 0)
     ctx.log("[print_pdf_native_dialog] SumatraPDF non-zero exit code=" +
             optional_form(run.value().exit_code));

@@ -10,6 +10,7 @@
 
 #include "common/result.h"
 #include "platform/system.h"
+#include "printing/viewer_protocol.h"
 
 namespace mirelo::printing {
 
@@ -35,7 +36,10 @@ struct PrinterInfo {
 // Members in this order: name, status, is_default.
 nlohmann::ordered_json to_json(const PrinterInfo& info);
 
-Result<std::string> print_pdf_native_dialog(Context& ctx, const std::string& path);
+// A cancelled dialog (kViewerCancelledExitCode) answers "cancelled". With a printer, the viewer
+// is also given "-print-to" and the name, which its dialog preselects.
+Result<std::string> print_pdf_native_dialog(Context& ctx, const std::string& path,
+                                            const std::optional<std::string>& printer = std::nullopt);
 Result<std::string> open_pdf_external(Context& ctx, const std::string& path);
 Result<std::string> print_pdf(Context& ctx, const std::string& path,
                               const std::optional<std::string>& printer);

@@ -21,8 +21,8 @@ struct Recorder {
       calls.push_back("print_pdf " + path + " " + printer.value_or("<none>"));
       return std::string("submitted");
     };
-    b.print_pdf_native_dialog = [this](const std::string& path) -> Result<std::string> {
-      calls.push_back("print_pdf_native_dialog " + path);
+    b.print_pdf_native_dialog = [this](const std::string& path, const std::optional<std::string>& printer) -> Result<std::string> {
+      calls.push_back("print_pdf_native_dialog " + path + " " + printer.value_or("<none>"));
       return std::string("printed");
     };
     b.open_pdf_external = [this](const std::string& path) -> Result<std::string> {
@@ -101,7 +101,9 @@ TEST(Dispatcher, ReadsArgumentsAndRoutesToTheBodies) {
       {"print_pdf", {{"path", "/a.pdf"}, {"printer", "Office"}}, "print_pdf /a.pdf Office", "\"submitted\"", {}},
       {"print_pdf", {{"path", "/a.pdf"}, {"printer", nullptr}}, "print_pdf /a.pdf <none>", "\"submitted\"", {}},
       {"print_pdf", {{"path", "/a.pdf"}}, "print_pdf /a.pdf <none>", "\"submitted\"", {}},
-      {"print_pdf_native_dialog", {{"path", "/b.pdf"}}, "print_pdf_native_dialog /b.pdf", "\"printed\"", {}},
+      {"print_pdf_native_dialog", {{"path", "/b.pdf"}}, "print_pdf_native_dialog /b.pdf <none>", "\"printed\"", {}},
+      {"print_pdf_native_dialog", {{"path", "/b.pdf"}, {"printer", "Lab 2"}}, "print_pdf_native_dialog /b.pdf Lab 2",
+       "\"printed\"", {}},
       {"open_pdf_external", {{"path", "/c.pdf"}}, "open_pdf_external /c.pdf", {},
        "no program is associated with PDF files"},
       {"list_printers", {{"unknown", 1}, {"path", 5}}, "list_printers",
@@ -131,6 +133,8 @@ TEST(Dispatcher, ArgumentErrorsStopBeforeTheBody) {
   const std::vector<Case> cases = {
       {"print_pdf_native_dialog", {{"path", 5}},
        "invalid args `path` for command `print_pdf_native_dialog`: invalid type: integer `5`, expected a string"},
+      {"print_pdf_native_dialog", {{"path", "/b.pdf"}, {"printer", false}},
+       "invalid args `printer` for command `print_pdf_native_dialog`: invalid type: boolean `false`, expected a string"},
       {"print_pdf", {{"path", "/a.pdf"}, {"printer", 3}},
        "invalid args `printer` for command `print_pdf`: invalid type: integer `3`, expected a string"},
       // The first argument that cannot be read decides.

@@ -1,6 +1,7 @@
 // The stand-in for the PDF viewer shipped beside the host: started with
-// "-silent" "-print-dialog" <file> "-exit-when-done", it shows the print dialog for the file,
-// renders the pages with poppler when the user prints, and exits by itself.
+// "-silent" "-print-dialog" [-print-to <printer>] <file> "-exit-when-done", it shows the print
+// dialog for the file, renders the pages with poppler when the user prints, and exits by itself
+// (with its own code when the dialog was cancelled).
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <poppler.h>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "printing/viewer_protocol.h"
 
 namespace mirelo::viewer {
 namespace {
@@ -25,6 +28,7 @@ struct Options {
   bool silent = false;
   bool print_dialog = false;
   bool exit_when_done = false;
+  std::string printer;  // preselected in the dialog when set
   std::string file;
 };
 
@@ -35,6 +39,10 @@ bool parse(int argc, char** argv, Options& options) {
     const char* arg = argv[i];
     if (options.file.empty() && std::strcmp(arg, "-silent") == 0) options.silent = true;
     else if (options.file.empty() && std::strcmp(arg, "-print-dialog") == 0) options.print_dialog = true;
+    else if (options.file.empty() && std::strcmp(arg, printing::kViewerPrinterFlag) == 0) {
+      if (++i == argc) return false;
+      options.printer = argv[i];
+    }
     else if (std::strcmp(arg, "-exit-when-done") == 0) options.exit_when_done = true;
     else if (options.file.empty()) options.file = arg;
   }
@@ -97,6 +105,12 @@ int run(const Options& options) {
   gtk_print_operation_set_embed_page_setup(op, TRUE);
   g_signal_connect(op, "begin-print", G_CALLBACK(begin_print), &job);
   g_signal_connect(op, "draw-page", G_CALLBACK(draw_page), &job);
+  if (!options.printer.empty()) {
+    // The dialog selects this printer once its backend lists it; an unknown name leaves its default.
+    g_autoptr(GtkPrintSettings) settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, options.printer.c_str());
+    gtk_print_operation_set_print_settings(op, settings);
+  }
 
   const GtkPrintOperationResult result =
       gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr, &error);
@@ -104,9 +118,10 @@ int run(const Options& options) {
     std::fprintf(stderr, "SumatraPDF: printing failed: %s\n", error ? error->message : "unknown");
     return 1;
   }
-  std::printf("SumatraPDF: %s\n", result == GTK_PRINT_OPERATION_RESULT_CANCEL ? "cancelled" : "printed");
+  const bool cancelled = result == GTK_PRINT_OPERATION_RESULT_CANCEL;
+  std::printf("SumatraPDF: %s\n", cancelled ? "cancelled" : "printed");
   std::fflush(stdout);
-  return 0;
+  return cancelled ? printing::kViewerCancelledExitCode : 0;
 }
 
 }  // namespace
@@ -115,7 +130,7 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   mirelo::viewer::Options options;
   if (!mirelo::viewer::parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: SumatraPDF -silent -print-dialog <file.pdf> -exit-when-done\n");
+    std::fprintf(stderr, "usage: SumatraPDF -silent -print-dialog [-print-to <printer>] <file.pdf> -exit-when-done\n");
     return 2;
   }
   if (!gtk_init_check(&argc, &argv)) {

@@ -63,6 +63,7 @@ beforeEach(() => {
   fw.pdfToImages.mockResolvedValue(pages(3));
 });
 afterEach(() => {
+  localStorage.clear();
   vi.restoreAllMocks();
   vi.useRealTimers();
   for (const m of [...Object.values(shell), fw.pdfToImages]) m.mockReset();
@@ -86,6 +87,30 @@ describe("printPdf in the shell", () => {
     ]);
     expect(logs).toContain("[exportTools] native print dialog state= printed");
     expect(fw.pdfToImages).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["printed", true],
+    ["cancelled", false],
+  ] as const)("a viewer answer of %s resolves %s and tries no other road", async (answer, result) => {
+    shell.invoke.mockResolvedValue(answer);
+    await expect(printPdf(pdf, "a.pdf")).resolves.toBe(result);
+    expect(shell.invoke.mock.calls.map((c) => c[0])).toEqual(["print_pdf_native_dialog"]);
+    expect(fw.pdfToImages).not.toHaveBeenCalled();
+    expect(printSpy).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["Lab 打印机", { printer: "Lab 打印机" }],
+    [null, {}],
+    ["", {}],
+    [undefined, { printer: "Stored" }],
+  ])("hands the printer %j to the viewer's dialog (none given: the stored one)", async (printer, extra) => {
+    localStorage.setItem("mirelo.printer.preferred", "Stored");
+    await printPdf(pdf, "a.pdf", { printer });
+    expect(shell.invoke.mock.calls).toEqual([
+      ["print_pdf_native_dialog", { path: "/home/u/.cache/dore.mirelo.app/prints/a.pdf", ...extra }],
+    ]);
   });
 
   it("goes on when the print folder cannot be created", async () => {

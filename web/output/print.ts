@@ -1,12 +1,15 @@
 import { pdfToImages } from "./framework";
 import { safeFileName } from "./names";
-import type { PrinterPickReason } from "./printers";
+import { getPreferredPrinter, type PrinterPickReason } from "./printers";
 import { downloadBlob } from "./save";
 import { BaseDirectory, invoke, isShell, joinPath, mkdir, resolveDirectory, writeFile } from "./shellOps";
 
 export interface PrintOptions {
   // Opens the printer picker; resolves with the picked name, or nothing when it was closed.
   onNeedsPick?: (reason: PrinterPickReason, hint?: string) => Promise<string | null | undefined>;
+  // The printer the viewer's dialog opens with: absent means the stored preference, null the
+  // system's default.
+  printer?: string | null;
 }
 
 export const printStyleId = "qz-print-style";
@@ -109,7 +112,8 @@ export async function printInPage(bytes: Uint8Array, fileName: string): Promise<
   });
 }
 
-export async function printPdf(bytes: Uint8Array, fileName: string, _options: PrintOptions = {}): Promise<boolean> {
+// True once a road has taken the document; false when the user cancelled the viewer's dialog.
+export async function printPdf(bytes: Uint8Array, fileName: string, options: PrintOptions = {}): Promise<boolean> {
   const withExt = fileName.endsWith(".pdf") ? fileName : `${fileName}.pdf`;
   // The name becomes part of a path under the cache folder; callers may pass outside text.
   const name = safeFileName(withExt, "print.pdf");
@@ -131,9 +135,12 @@ export async function printPdf(bytes: Uint8Array, fileName: string, _options: Pr
   }
 
   try {
-    const state = await invoke<string>("print_pdf_native_dialog", { path });
+    const args: Record<string, unknown> = { path };
+    const printer = options.printer === undefined ? getPreferredPrinter() : options.printer;
+    if (printer) args.printer = printer;
+    const state = await invoke<string>("print_pdf_native_dialog", args);
     console.info("[exportTools] native print dialog state=", state);
-    return true;
+    return state !== "cancelled";
   } catch (err) {
     console.warn(
       `[exportTools] native print dialog failed path=${path} err=${errorText(err)}, fallback to open_pdf_external`,

@@ -93,6 +93,43 @@ TEST(NativeDialog, ExitCodesAreLoggedButStillPrinted) {
   EXPECT_EQ(r.error(), "spawn SumatraPDF failed: Access is denied. (os error 5)");
 }
 
+TEST(NativeDialog, CancelledDialogAnswersCancelled) {
+  Rig rig;
+  TempDir tmp;
+  rig.folders.exe = tmp / "mirelo.exe";
+  testing::write_file(tmp / "SumatraPDF.exe", "");
+  rig.runner.answer(kViewerCancelledExitCode);
+  auto r = print_pdf_native_dialog(rig.ctx, "p.pdf");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.value(), "cancelled");
+  EXPECT_EQ(rig.lines, (std::vector<std::string>{"[print_pdf_native_dialog] win path=p.pdf",
+                                                 "[print_pdf_native_dialog] SumatraPDF dialog cancelled"}));
+  // Neighbouring codes are ordinary failures of the viewer.
+  for (int code : {kViewerCancelledExitCode - 1, kViewerCancelledExitCode + 1}) {
+    rig.runner.answer(code);
+    r = print_pdf_native_dialog(rig.ctx, "p.pdf");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r.value(), "printed") << code;
+  }
+}
+
+TEST(NativeDialog, APrinterIsPassedForTheDialogToPreselect) {
+  Rig rig;
+  TempDir tmp;
+  rig.folders.exe = tmp / "mirelo.exe";
+  testing::write_file(tmp / "SumatraPDF.exe", "");
+  for (const auto& name : testing::awkward_texts()) {
+    rig.runner.calls.clear();
+    rig.lines.clear();
+    auto r = print_pdf_native_dialog(rig.ctx, "C:\\p.pdf", name);
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(rig.runner.calls.size(), 1u);
+    EXPECT_EQ(rig.runner.calls[0].args,
+              (std::vector<std::string>{"-silent", "-print-dialog", "-print-to", name, "C:\\p.pdf", "-exit-when-done"}));
+    EXPECT_EQ(rig.lines.at(1), "[print_pdf_native_dialog] preselect printer=" + optional_form(std::optional<std::string>(name)));
+  }
+}
+
 // The real spawn path: the argv probe copied beside a fake executable under the viewer's name.
 class RealViewer : public ::testing::Test {
  protected:

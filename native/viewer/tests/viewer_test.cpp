@@ -12,6 +12,7 @@
 
 #include "platform/linux/linux.h"
 #include "platform/text.h"
+#include "printing/viewer_protocol.h"
 #include "support.h"
 
 namespace mirelo::viewer {
@@ -156,14 +157,14 @@ class ViewerUnderXvfb : public ::testing::Test {
   platform::linux_impl::PosixProcessRunner runner;
 };
 
-TEST_F(ViewerUnderXvfb, CancelledDialogEndsTheViewer) {
+TEST_F(ViewerUnderXvfb, CancelledDialogEndsTheViewerWithItsOwnCode) {
   auto viewer = start_viewer(pdf.string());
   const std::string dialog = wait_for_dialog();
   ASSERT_FALSE(dialog.empty()) << read_file(tmp / "viewer.log");
   EXPECT_EQ(viewer->wait(300ms), std::nullopt);  // it waits for the user
   xdotool({"windowfocus", "--sync", dialog});
   xdotool({"key", "Escape"});
-  EXPECT_EQ(viewer->wait(20s), 0);
+  EXPECT_EQ(viewer->wait(20s), printing::kViewerCancelledExitCode);
   EXPECT_NE(read_file(tmp / "viewer.log").find("SumatraPDF: cancelled"), std::string::npos);
 }
 
@@ -193,6 +194,10 @@ TEST(Viewer, BadStarts) {
   auto none = runner.run(Command{viewer_path(), {"-silent"}, 0, true});
   ASSERT_TRUE(none);
   EXPECT_EQ(none.value().exit_code, 2);
+  // A printer flag without its name is a usage error too.
+  auto no_name = runner.run(Command{viewer_path(), {"-silent", "-print-dialog", printing::kViewerPrinterFlag}, 0, true});
+  ASSERT_TRUE(no_name);
+  EXPECT_EQ(no_name.value().exit_code, 2);
 
   // No display: it says so and ends instead of hanging.
   unsetenv("DISPLAY");

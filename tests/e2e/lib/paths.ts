@@ -3,8 +3,9 @@ import path from "node:path";
 
 export const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
 export const webDist = path.join(repoRoot, "web", "dist");
-export const appDir = path.join(repoRoot, "build", "app");
-export const appTestDir = path.join(repoRoot, "build", "app-test");
+// MIRELO_APP_DIR and MIRELO_APP_TEST_DIR point the suites at another build's programs.
+export const appDir = process.env.MIRELO_APP_DIR || path.join(repoRoot, "build", "app");
+export const appTestDir = process.env.MIRELO_APP_TEST_DIR || path.join(repoRoot, "build", "app-test");
 // The automation-enabled host; MIRELO_TEST_HOST overrides it.
 export const testHost = process.env.MIRELO_TEST_HOST ?? path.join(appTestDir, "mirelo");
 export const localService = path.join(appDir, "mirelo-localservice");

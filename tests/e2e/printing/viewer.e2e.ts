@@ -1,5 +1,5 @@
 // The print and device commands through the real host under Xvfb: the viewer beside the host
-// shows its print dialog, the test cancels it, and the command answers "printed".
+// shows its print dialog, the test cancels it, and the command answers "cancelled".
 import { execFile } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -46,7 +46,7 @@ afterAll(async () => {
 });
 
 describe("print_pdf_native_dialog", () => {
-  test("shows the viewer's print dialog; a cancel still answers printed", async () => {
+  test("shows the viewer's print dialog; a cancel answers cancelled", async () => {
     const file = path.join(host.home.root, "Documents", "练习 $HOME `id` it's.pdf");
     fs.writeFileSync(file, onePagePdf());
     const answer = host.session.invoke("print_pdf_native_dialog", { path: file });
@@ -61,9 +61,10 @@ describe("print_pdf_native_dialog", () => {
     await xdotool(["windowfocus", "--sync", id]);
     await xdotool(["key", "Escape"]);
 
-    expect(await answer).toEqual({ ok: true, value: "printed" });
+    expect(await answer).toEqual({ ok: true, value: "cancelled" });
     expect(host.output()).toContain(`[print_pdf_native_dialog] win path=${file}`);
     expect(host.output()).toContain("SumatraPDF: cancelled");
+    expect(host.output()).toContain("[print_pdf_native_dialog] SumatraPDF dialog cancelled");
   });
 
   test("a missing file is the viewer's own failure, logged with its exit code", async () => {
