@@ -31,6 +31,7 @@ import { tracingGenerator } from "../generators/literacy/tracing";
 import { pinyinGenerator } from "../generators/literacy/pinyin";
 import { colorTraceGenerator } from "../generators/crafts/colorTrace";
 import { findPieceGenerator } from "../generators/crafts/findPiece";
+import { cutoutGenerator } from "../generators/crafts/cutout";
 import { pinyinToWordGenerator } from "../generators/literacy/pinyinToWord";
 import { measureWordsGenerator } from "../generators/literacy/measureWords";
 
@@ -81,7 +82,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator, findPieceGenerator, numberTrailGenerator, peekabooGenerator, whoHidItGenerator, measureWordsGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator, findPieceGenerator, cutoutGenerator, numberTrailGenerator, peekabooGenerator, whoHidItGenerator, measureWordsGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));

@@ -1,0 +1,65 @@
+import type { Rgb255, ThemedPool } from "../../framework/contract";
+
+export interface CutoutTopic extends ThemedPool {
+  key: string;
+  label: string;
+}
+
+const row = (key: string, label: string, title: string, start: string, end: string, startBg: Rgb255, endBg: Rgb255, ambient: [string, string], pool: string): CutoutTopic => ({
+  key,
+  label,
+  title,
+  start,
+  end,
+  startBg,
+  endBg,
+  ambient,
+  pool: pool.split(",").map((k) => k.trim()),
+});
+
+export const cutoutTopics: readonly CutoutTopic[] = [
+  row("wild-animals", "野生动物", "剪一剪 · 野生动物", "lion", "elephant", [255, 235, 200], [240, 230, 220], ["leaf-fluttering-in-wind", "sun"],
+    "lion, elephant, giraffe, zebra, tiger, monkey, kangaroo, panda, rhinoceros, hippopotamus, leopard, fox, bear, wolf, deer, owl, gorilla, crocodile, camel, flamingo, peacock, eagle, cheetah, koala, sloth, otter, raccoon, meerkat, polar-bear, red-panda, walrus, moose, badger, squirrel, toucan, two-hump-camel"),
+  row("pets", "萌宠", "剪一剪 · 萌宠", "dog-face", "cat-face", [255, 230, 220], [255, 235, 230], ["paw-prints", "sparkles"],
+    "dog-face, cat-face, rabbit, hamster, mouse, parrot, guide-dog, service-dog, poodle, turtle, goldfish, hedgehog, bird, cat, snake, lizard, frog, dove, fish"),
+  row("sea-creatures", "海洋生物", "剪一剪 · 海洋生物", "tropical-fish", "octopus", [215, 235, 250], [200, 230, 240], ["water-wave", "spiral-shell"],
+    "tropical-fish, octopus, crab, shrimp, spouting-whale, shark, dolphin, spiral-shell, blowfish, lobster, turtle, penguin, seal, jellyfish, manatee, narwhal, seahorse, eel, stingray, squid, coral, oyster, clownfish, starfish, seaweed, swordfish, orca, whale, sea-urchin, hermit-crab, angelfish, conch, clam, scallop, koi"),
+  row("farm", "农场动物", "剪一剪 · 农场动物", "cow-face", "pig", [255, 235, 200], [255, 225, 210], ["herb", "sun"],
+    "cow-face, pig, sheep, horse-face, chicken, duck, goat, rooster, front-facing-baby-chick, tractor, cow, farmer, goose, turkey, llama, donkey, horse, ox, ram, pig-nose, golden-retriever, corgi, baby-chick, dog, cat, water-buffalo"),
+  row("fruits", "水果", "剪一剪 · 水果", "apple", "watermelon", [255, 220, 220], [255, 235, 200], ["cherry-blossom", "sun"],
+    "apple, watermelon, banana, grapes, strawberry, peach, pear, cherries, pineapple, mango, tangerine, lemon, blueberries, kiwi, melon, avocado, pomegranate, coconut, fig, cranberry, lime, green-apple, orange-fruit, plum, dragon-fruit, papaya, apricot, raspberry, persimmon, durian"),
+  row("vegetables", "蔬菜", "剪一剪 · 蔬菜", "carrot", "tomato", [255, 230, 210], [255, 220, 215], ["herb", "leafy-green"],
+    "carrot, tomato, broccoli, cucumber, ear-of-corn, leafy-green, onion, mushroom, hot-pepper, garlic, eggplant, potato, sweet-potato, pumpkin, bell-pepper, lettuce, fennel, peanuts, chestnut, cabbage, beetroot, cauliflower, asparagus, celery, spinach, cherry-radish, white-radish, green-bean"),
+  row("vehicles", "交通工具", "剪一剪 · 交通工具", "automobile", "airplane", [220, 230, 250], [240, 240, 245], ["cloud", "sun"],
+    "automobile, airplane, bus, fire-engine, police-car, ambulance, tractor, ship, sailboat, locomotive, helicopter, rocket, bicycle, motor-scooter, metro, tram, taxi, motorcycle, racing-car, speedboat, canoe, delivery-truck, train, high-speed-train, bullet-train, ferry, school-bus, excavator, crane-truck, pickup-truck, garbage-truck, dump-truck, tow-truck"),
+  row("food", "美味食物", "剪一剪 · 美味食物", "pizza", "hamburger", [255, 225, 215], [255, 235, 200], ["sparkles", "herb"],
+    "pizza, hamburger, french-fries, hot-dog, cookie, cupcake, soft-ice-cream, doughnut, bread, pretzel, popcorn, birthday-cake, shaved-ice, lollipop, sandwich, taco, sushi, dumpling, steaming-bowl, pancakes, waffle, ice-cream, noodles, candy, cake, chocolate, egg-tart, baozi, rice-ball"),
+  row("weather", "天气", "剪一剪 · 天气", "sun", "rainbow", [255, 235, 180], [220, 235, 250], ["cloud", "sparkles"],
+    "sun, rainbow, cloud, cloud-with-rain, cloud-with-snow, cloud-with-lightning, tornado, snowflake, umbrella-with-rain-drops, thermometer, sun-behind-cloud, fog, cloud-with-lightning-and-rain, wind-face, sun-with-face, snowman, cyclone, high-voltage, hot-face, cold-face"),
+  row("space", "太空", "剪一剪 · 太空", "rocket", "ringed-planet", [220, 225, 250], [235, 220, 250], ["star", "sparkles"],
+    "rocket, ringed-planet, star, crescent-moon, comet, satellite, flying-saucer, alien, telescope, milky-way, globe-showing-americas, sun-with-face, full-moon, shooting-star, bright-button, star-struck"),
+  row("festival", "节日庆典", "剪一剪 · 节日庆典", "balloon", "wrapped-gift", [255, 220, 230], [255, 230, 210], ["sparkles", "party-popper"],
+    "balloon, wrapped-gift, party-popper, birthday-cake, jack-o-lantern, christmas-tree, santa-claus, tanabata-tree, fireworks, confetti-ball, ribbon, carp-streamer, admission-tickets, sparkler, red-envelope, firecracker"),
+  row("instruments", "乐器", "剪一剪 · 乐器", "guitar", "violin", [240, 225, 250], [255, 235, 210], ["musical-notes", "sparkles"],
+    "guitar, violin, trumpet, drum, saxophone, piano, accordion, banjo, long-drum, maracas, flute, harp, tambourine, xylophone, clarinet, tuba, microphone, musical-note"),
+  row("insects", "昆虫世界", "剪一剪 · 昆虫世界", "butterfly", "honeybee", [220, 245, 220], [255, 245, 210], ["four-leaf-clover", "sparkles"],
+    "butterfly, honeybee, lady-beetle, caterpillar, ant, dragonfly, snail, cricket, firefly, spider, mantis, beetle, worm, mosquito, moth, fly, bee, grasshopper, ladybug, cicada"),
+  row("flowers", "花花世界", "剪一剪 · 花花世界", "tulip", "sunflower", [255, 220, 240], [255, 235, 220], ["sparkles", "seedling"],
+    "tulip, sunflower, rose, cherry-blossom, hibiscus, blossom, lotus, four-leaf-clover, bouquet, herb, seedling, shamrock, potted-plant, flower, cactus, maple-leaf, white-flower, hyacinth, young-grass, fallen-leaf"),
+  row("duanwu", "端午龙舟", "剪一剪 · 端午龙舟", "dragon", "sailboat", [255, 230, 215], [220, 240, 215], ["herb", "sparkles"],
+    "dragon, dragon-face, sailboat, rice-ball, lotus, herb, leaf-fluttering-in-wind, cooked-rice, deciduous-tree, tropical-fish, water-wave, sun"),
+  row("midautumn", "中秋月圆", "剪一剪 · 中秋月圆", "moon-cake", "full-moon", [255, 235, 200], [240, 230, 250], ["sparkles", "rabbit"],
+    "moon-cake, full-moon, crescent-moon, rabbit, candle, red-paper-lantern, bubble-tea, teacup-without-handle, herb, cherry-blossom, star, sparkles"),
+  row("spring-festival", "春节贺岁", "剪一剪 · 春节贺岁", "red-envelope", "red-paper-lantern", [255, 220, 220], [255, 235, 200], ["sparkles", "firecracker"],
+    "red-envelope, red-paper-lantern, firecracker, fortune-cookie, candle, fireworks, wrapped-gift, dragon, tanabata-tree, sparkler, teacup-without-handle, tangerine"),
+  row("mothers-day", "母亲节", "剪一剪 · 妈妈的花", "tulip", "rose", [255, 220, 235], [255, 235, 215], ["sparkles", "two-hearts"],
+    "tulip, rose, cherry-blossom, hibiscus, sunflower, blossom, bouquet, wrapped-gift, ribbon, two-hearts, sparkling-heart, growing-heart"),
+  row("toys", "玩具", "剪一剪 · 玩具", "teddy-bear", "toy-car", [255, 228, 235], [225, 235, 250], ["sparkles", "star"],
+    "teddy-bear, toy-car, kite, yo-yo, dice, puzzle, carousel-horse, nesting-dolls, soccer-ball, basketball, balloon, joystick, crystal-ball, game-die"),
+  row("sports", "运动", "剪一剪 · 运动", "soccer-ball", "trophy", [220, 235, 245], [255, 235, 205], ["sparkles", "star"],
+    "soccer-ball, basketball, tennis, volleyball, baseball, trophy, ice-skate, skis, jump-rope, bowling, badminton, running-shoe, boxing-glove, 1st-place-medal"),
+  row("birds", "鸟类", "剪一剪 · 鸟类", "owl", "parrot", [220, 240, 235], [235, 245, 220], ["feather", "sparkles"],
+    "owl, parrot, peacock, flamingo, penguin, swan, dove, sparrow, hummingbird, woodpecker, toucan, crane-bird, phoenix-bird, duck"),
+  row("clothes", "穿搭", "剪一剪 · 穿搭", "dress", "crown", [250, 230, 240], [235, 230, 250], ["sparkles", "two-hearts"],
+    "crown, hat, dress, t-shirt, shoes, socks, scarf, gloves, sunglasses, boots, cap, knit-sweater"),
+];
