@@ -71,7 +71,7 @@ describe("who-hid-it content", () => {
         const itemTop = s.itemY + ITEM_SIZE;
         const coverTop = s.cover.y + s.cover.height;
         const holderTop = s.middle + HOLDER_SIZE / 2;
-        expect(itemTop - Math.max(coverTop, holderTop)).toBeGreaterThanOrEqual(0.4 * ITEM_SIZE - 1e-9);
+        expect(itemTop - Math.max(coverTop, holderTop)).toBeGreaterThanOrEqual(0.55 * ITEM_SIZE);
         expect(s.cover.y).toBeLessThanOrEqual(s.itemY);
         // Clear of the question line (baseline 22 pt under the cell top, 22 pt picture).
         expect(itemTop).toBeLessThan(cell.top - 22 - 0.3 * 22);

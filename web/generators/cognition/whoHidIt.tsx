@@ -124,8 +124,11 @@ const CELL_W = 246.5;
 const CELL_H = 269;
 export const ITEM_SIZE = 44;
 export const HOLDER_SIZE = 60;
-/** The share of an item hidden behind the cover; its top part shows above the holder. */
-const COVER_SHARE = 0.6;
+/**
+ * The share of an item hidden behind the cover and its holder. Its top 60 % shows above the
+ * holder's head: with less, a bird or a flower showed only a tip that could not be recognised.
+ */
+const COVER_SHARE = 0.4;
 const QUESTION_SIZE = 13;
 const QUESTION_PICTURE = 22;
 const CIRCLE_R = 9;
