@@ -34,6 +34,7 @@ import { findPieceGenerator } from "../generators/crafts/findPiece";
 import { cutoutGenerator } from "../generators/crafts/cutout";
 import { pinyinToWordGenerator } from "../generators/literacy/pinyinToWord";
 import { measureWordsGenerator } from "../generators/literacy/measureWords";
+import { pictureWordsGenerator } from "../generators/literacy/pictureWords";
 
 /** The forty sheets in catalogue order; a code is registered once its generator is built. */
 export const generatorTable: readonly { code: string; title: string; answerKey?: AnswerKey }[] = [
@@ -82,7 +83,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator, findPieceGenerator, cutoutGenerator, numberTrailGenerator, peekabooGenerator, whoHidItGenerator, measureWordsGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator, findPieceGenerator, cutoutGenerator, numberTrailGenerator, peekabooGenerator, whoHidItGenerator, measureWordsGenerator, pictureWordsGenerator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));
