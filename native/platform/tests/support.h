@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "argument_cases.h"
 #include "platform/system.h"
 
 namespace mirelo::testing {
@@ -126,15 +127,6 @@ inline std::vector<std::string> split_records(const std::string& text) {
     }
   }
   return out;
-}
-
-// Paths and names that a shell or script would treat specially.
-inline const std::vector<std::string>& awkward_texts() {
-  static const std::vector<std::string> texts = {
-      "with space.pdf",      "it's \"quoted\".pdf", "$HOME $(id).pdf", "`whoami`.pdf",
-      "line\nbreak.pdf",     "-leading-dash.pdf",   "练习 – ‘页’.pdf",  "semi;colon&amp|pipe>.pdf",
-  };
-  return texts;
 }
 
 }  // namespace mirelo::testing
