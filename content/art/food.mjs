@@ -27,7 +27,7 @@ export const drawings = {
   'spring-roll': () => svg(plate(58), g('rotate(-25 36 40)', rect(12, 30, 48, 18, C.gold, 8), line('M22 31l-4 16M32 31l-4 16M42 31l-4 16M52 31l-4 16'))),
   tofu: () => svg(plate(56), path('M14 34l10-8h34l-10 8z', C.white), path('M14 34h34v18h-34z', C.cream), path('M48 34l10-8v18l-10 8z', C.white), spot(22, 42, 1, C.sand), spot(36, 46, 1, C.sand)),
   niangao: () => svg(plate(58), path('M14 34v14c0 5 10 8 22 8s22-3 22-8v-14z', C.tan), ellipse(36, 34, 22, 8, C.sand), circle(30, 33, 3, C.dred), circle(42, 33, 3, C.dred), spot(36, 30, 1.5, C.white)),
-  'peking-duck': () => svg(plate(58, 32), path('M12 50c0-14 12-24 28-24c10 0 20 6 22 16c2 6-2 10-8 10h-36c-4 0-6-1-6-2z', C.dorange), patch('M20 40c6-6 18-8 28-4', 'none'), line('M24 38c6-4 16-4 24 0'),
-    path('M56 36c4-6 6-12 4-16c-2 0-4 2-4 6l-2 8z', C.white), path('M12 48c-4 0-6 2-6 4s2 2 6 0z', C.white), spot(30, 36, 2, C.gold)),
+  'peking-duck': () => svg(plate(58, 32), path('M14 48c0-12 10-20 24-20c12 0 20 8 20 16c0 6-6 8-12 8h-26c-4 0-6-1-6-4z', C.dorange), patch('M22 36c4-4 10-6 16-6', 'none'), line('M24 36c4-3 10-5 16-5'), spot(44, 38, 2.5, C.orange), spot(30, 40, 2, C.orange),
+    path('M50 36l10-10', 'none'), rect(48, 30, 14, 6, C.dorange, 3), circle(62, 29, 3, C.cream), circle(62, 35, 3, C.cream), path('M12 46l-6 -6l4-2l6 4z', C.dorange), spot(20, 52, 2, C.green)),
   youtiao: () => svg(plate(58), ...[-20, -12].map((r, i) => g(`rotate(${r} 36 40)`, path(`M8 ${38 + i * 8}c6-4 12 4 18 0s12 4 18 0s12 4 18 0v6c-6 4-12-4-18 0s-12-4-18 0s-12-4-18 0z`, C.gold)))),
 };
