@@ -22,7 +22,7 @@ const svc = vi.hoisted(() => ({
 }));
 const out = vi.hoisted(() => ({
   isShell: vi.fn(() => false),
-  savePdfWithDialog: vi.fn(),
+  savePdfToChosenPath: vi.fn(),
   saveImagesToFolder: vi.fn(),
   downloadBlob: vi.fn(),
   downloadImages: vi.fn(async () => {}),
@@ -76,7 +76,7 @@ vi.mock("./framework", async () => ({
 vi.mock("../service/endpoints", () => svc);
 vi.mock("./save", () => ({
   isShell: out.isShell,
-  savePdfWithDialog: out.savePdfWithDialog,
+  savePdfToChosenPath: out.savePdfToChosenPath,
   saveImagesToFolder: out.saveImagesToFolder,
   downloadBlob: out.downloadBlob,
   downloadImages: out.downloadImages,
@@ -85,6 +85,7 @@ vi.mock("./print", () => ({ printPdf: out.printPdf }));
 vi.mock("./printers", async (orig) => ({ ...(await orig<typeof import("./printers")>()), listPrinters: out.listPrinters }));
 
 import { useChildStore } from "../service/children";
+import { nextPaint } from "./drawerHelpers";
 import { PreviewPicturesContext } from "./framework";
 import { GeneratorDrawer, type GeneratorDrawerProps } from "./GeneratorDrawer";
 
@@ -117,9 +118,12 @@ const maybeButton = (m: string | RegExp) => {
     return null;
   }
 };
+// An action starts after the next paint, so a click waits for that too.
 async function click(m: string | RegExp) {
   await act(async () => {
     button(m).click();
+    await nextPaint();
+    await nextPaint();
   });
 }
 const preview = () => document.querySelector('[data-testid="preview"]')?.textContent ?? "";
@@ -139,7 +143,7 @@ beforeEach(() => {
   svc.createHistory.mockResolvedValue({ code: 0 });
   out.isShell.mockReturnValue(false);
   out.printPdf.mockResolvedValue(true);
-  out.savePdfWithDialog.mockResolvedValue(true);
+  out.savePdfToChosenPath.mockResolvedValue("/home/u/Sheets/a.pdf");
   out.saveImagesToFolder.mockResolvedValue("/out");
   out.pdfToImages.mockResolvedValue([new Uint8Array([1]), new Uint8Array([2]), new Uint8Array([3])]);
   useChildStore.setState({ current: null });
@@ -278,6 +282,7 @@ describe("actions", () => {
     await click(" 立即打印");
     expect(out.printPdf).toHaveBeenCalledWith(expect.any(Uint8Array), "mirelo-arithmetic-7.pdf", {
       onNeedsPick: expect.any(Function),
+      printer: null,
     });
     expect(toasts()).toEqual([["已发送到打印机", "info"]]);
     expect(historyParams()).toEqual([{ seed: 9, pages: 2, withAnswer: false }]);
@@ -317,15 +322,56 @@ describe("actions", () => {
     expect(button(" 导出 PDF").disabled).toBe(false);
   });
 
-  it("saves through the dialog in the shell; a cancelled dialog ends silently", async () => {
+  it.each([
+    [" 立即打印", () => out.printPdf],
+    [" 导出 PDF", () => out.downloadBlob],
+    ["打印答案", () => out.printPdf],
+    ["下载答案版 PDF（不写入历史）", () => out.downloadBlob],
+  ])("%s shows the busy state at the click, on itself only, and a second click starts nothing", async (label, sink) => {
+    let release: () => void = () => {};
+    const seen: string[][] = [];
+    gen.generatePdf.mockImplementationOnce(async () => {
+      // What the page shows by the time the build takes the main thread.
+      seen.push([...document.querySelectorAll("button")].filter((b) => b.textContent === "处理中…").map((b) => b.title || "立即打印"));
+      await new Promise<void>((r) => (release = r));
+      return new Uint8Array([37, 80, 68, 70]);
+    });
+    await render();
+    const target = button(label);
+    const title = target.title || "立即打印";
+    await act(async () => {
+      target.click();
+      target.click();
+      await nextPaint();
+      await nextPaint();
+    });
+    expect(gen.generatePdf).toHaveBeenCalledTimes(1);
+    expect(seen).toEqual([[title]]);
+    // Every other action is locked meanwhile; clicking them starts nothing either.
+    for (const other of [" 导出 PDF", "打印答案", "收藏"]) if (maybeButton(other)) expect(button(other).disabled).toBe(true);
+    await act(async () => {
+      button(/处理中/).click();
+      await nextPaint();
+    });
+    expect(gen.generatePdf).toHaveBeenCalledTimes(1);
+    await act(async () => {
+      release();
+      await nextPaint();
+    });
+    expect(sink()).toHaveBeenCalledTimes(1);
+    expect(maybeButton(/处理中/)).toBeNull();
+  });
+
+  it("saves through the dialog in the shell and says where; a cancelled dialog ends silently", async () => {
     out.isShell.mockReturnValue(true);
-    out.savePdfWithDialog.mockResolvedValueOnce(false).mockResolvedValueOnce(true);
+    out.savePdfToChosenPath.mockResolvedValueOnce(null).mockResolvedValueOnce("/home/u/练习/a b.pdf");
     await render();
     await click(" 导出 PDF");
     expect(svc.createHistory).not.toHaveBeenCalled();
     expect(toasts()).toEqual([]);
     await click(" 导出 PDF");
     expect(out.downloadBlob).not.toHaveBeenCalled();
+    expect(toasts()).toEqual([["已保存到 /home/u/练习/a b.pdf", "info"]]);
     expect(svc.createHistory).toHaveBeenCalledTimes(1);
   });
 
@@ -404,9 +450,11 @@ describe("favourites", () => {
   it.each([
     [false, { code: 0 }, "已收藏 ⭐", "info", true],
     [false, { code: 500, msg: "满了" }, "收藏失败：满了", "error", false],
-    [false, undefined, "收藏失败：未知错误", "error", false],
+    [false, undefined, "收藏失败：连不上服务，请检查网络或后端服务", "error", false],
+    [false, { code: 401 }, "收藏失败：服务返回错误（code 401）", "error", false],
     [true, { code: 0 }, "已取消收藏", "info", false],
-    [true, { code: 1 }, "取消收藏失败：未知错误", "error", true],
+    [true, { code: 1 }, "取消收藏失败：服务返回错误（code 1）", "error", true],
+    [true, undefined, "取消收藏失败：连不上服务，请检查网络或后端服务", "error", true],
   ])("lit=%s reply=%j shows %s", async (lit, reply, text, kind, litAfter) => {
     svc.listFavorites.mockResolvedValue({ code: 0, data: { list: lit ? [{ template_code: "arithmetic" }] : [] } });
     svc.addFavorite.mockResolvedValue(reply);
@@ -444,6 +492,47 @@ describe("printer line", () => {
     expect(bodyText()).toContain("打印机：Office");
     expect(localStorage.getItem("mirelo.printer.preferred")).toBe("Office");
     expect(document.querySelector('[aria-label="选择打印机"][role="dialog"]')).toBeNull();
+  });
+
+  it.each([
+    [[{ name: "Office", status: "idle", is_default: true }], ""],
+    [[{ name: "Office", status: "printing", is_default: true }], ""],
+    [[{ name: "Office", status: "disabled", is_default: true }], "（离线 / 暂停）"],
+    [[{ name: "Lab", status: "idle", is_default: true }], "（未找到）"],
+    [[], "（未找到）"],
+  ])("warns when the preferred printer is unavailable: %j", async (list, warning) => {
+    out.isShell.mockReturnValue(true);
+    out.listPrinters.mockResolvedValue(list as never);
+    localStorage.setItem("mirelo.printer.preferred", "Office");
+    await render();
+    expect(document.querySelector('footer [role="status"]')?.textContent ?? "").toBe(warning);
+  });
+
+  it("prints to the preferred printer and checks a newly picked one", async () => {
+    out.isShell.mockReturnValue(true);
+    out.listPrinters.mockResolvedValue([
+      { name: "Office", status: "disabled", is_default: true },
+      { name: "Lab", status: "idle", is_default: false },
+    ] as never);
+    localStorage.setItem("mirelo.printer.preferred", "Office");
+    await render();
+    expect(document.querySelector('footer [role="status"]')?.textContent).toBe("（离线 / 暂停）");
+    await click(" 立即打印");
+    expect(out.printPdf.mock.calls[0][2]).toMatchObject({ printer: "Office" });
+    await click("选择打印机");
+    await click(/^Lab/);
+    await click("保存并使用");
+    expect(document.querySelector('footer [role="status"]')).toBeNull();
+    await click(" 立即打印");
+    expect(out.printPdf.mock.calls[1][2]).toMatchObject({ printer: "Lab" });
+  });
+
+  it("says nothing about the system default printer", async () => {
+    out.isShell.mockReturnValue(true);
+    out.listPrinters.mockResolvedValue([] as never);
+    await render();
+    expect(bodyText()).toContain("打印机：系统默认");
+    expect(document.querySelector('footer [role="status"]')).toBeNull();
   });
 
   it("opens the picker when the chain asks and hands back the choice or nothing", async () => {

@@ -6,7 +6,7 @@ import { addFavorite, createHistory, listFavorites, removeFavorite } from "../se
 import type { TemplateRecord } from "../service/records";
 import { Button, cn } from "../shell/ui";
 import { drawerToast } from "./drawerToast";
-import { hasSeed, localDateString, withAnswerKey, withNewSeed, type DrawerAction } from "./drawerHelpers";
+import { hasSeed, localDateString, nextPaint, withAnswerKey, withNewSeed, type DrawerAction } from "./drawerHelpers";
 import { getExportFormat, setExportFormat, type ExportFormat } from "./exportFormat";
 import {
   generateSheet,
@@ -23,9 +23,9 @@ import { HolesDialog, HolesNotice, type HolesChoice } from "./holes";
 import { imageBaseName, pdfFileName, printFileName } from "./names";
 import { pagerItems } from "./pager";
 import { printPdf } from "./print";
-import { getPreferredPrinter, type PrinterPickReason } from "./printers";
+import { getPreferredPrinter, listPrinters, type PrinterPickReason } from "./printers";
 import { PrinterPicker } from "./PrinterPicker";
-import { downloadBlob, downloadImages, isShell, saveImagesToFolder, savePdfWithDialog } from "./save";
+import { downloadBlob, downloadImages, isShell, saveImagesToFolder, savePdfToChosenPath } from "./save";
 
 export interface GeneratorDrawerProps {
   template: TemplateRecord | null;
@@ -48,6 +48,18 @@ interface PickRequest {
 function errorText(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
 }
+
+// Why a favourite call failed, for its toast: the service's own text, else what went wrong.
+function replyFailure(reply: { code: number; msg?: string } | undefined): string {
+  if (!reply) return "连不上服务，请检查网络或后端服务";
+  return reply.msg || `服务返回错误（code ${reply.code}）`;
+}
+
+// Which button started the running action; only that one reads "处理中…".
+type BusyButton = "export" | "answer-export" | "print" | "answer-print";
+
+// The preferred printer's trouble, when the printer list says it has one.
+type PrinterTrouble = "absent" | "disabled" | null;
 
 function pageCountOf(generator: Generator | null, params: Params | null): number {
   if (!generator || !params) return 1;
@@ -183,6 +195,7 @@ function SplitButton(props: {
   arrowLabel: string;
   entries: MenuEntry[];
   disabled: boolean;
+  loading?: boolean;
   onMain: () => void;
   onPick: (format: ExportFormat) => void;
   className?: string;
@@ -204,7 +217,7 @@ function SplitButton(props: {
           "inline-flex flex-1 items-center justify-center gap-1 rounded-l-md border border-line bg-white px-3 font-medium text-ink hover:bg-line2 disabled:cursor-not-allowed disabled:opacity-60",
         )}
       >
-        {props.main}
+        {props.loading ? <span className="animate-pulse">处理中…</span> : props.main}
       </button>
       <button
         type="button"
@@ -268,7 +281,8 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
     generator ? { code: generator.code, params: startParams(generator, initialParams) } : null,
   );
   const [page, setPage] = useState(1);
-  const [busy, setBusy] = useState(false);
+  const [busyButton, setBusyButton] = useState<BusyButton | null>(null);
+  const busy = busyButton !== null;
   const busyRef = useRef(false);
   const [favorite, setFavorite] = useState(false);
   const [favoriteBusy, setFavoriteBusy] = useState(false);
@@ -276,6 +290,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
   const [showPersonalization, setShowPersonalization] = useState(true);
   const [format, setFormat] = useState<ExportFormat>(() => getExportFormat());
   const [printerName, setPrinterName] = useState<string | null>(() => getPreferredPrinter());
+  const [printerTrouble, setPrinterTrouble] = useState<PrinterTrouble>(null);
   const [pick, setPick] = useState<PickRequest | null>(null);
   const [previewHoles, setPreviewHoles] = useState(0);
   const [retry, setRetry] = useState(0);
@@ -307,6 +322,22 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
       current = false;
     };
   }, [open, code]);
+
+  // The footer warns before printing when the preferred printer is offline, paused or gone.
+  const shell = isShell();
+  useEffect(() => {
+    setPrinterTrouble(null);
+    if (!open || !shell || !printerName) return;
+    let current = true;
+    void listPrinters().then((list) => {
+      if (!current) return;
+      const found = list.find((p) => p.name === printerName);
+      setPrinterTrouble(!found ? "absent" : found.status === "disabled" ? "disabled" : null);
+    });
+    return () => {
+      current = false;
+    };
+  }, [open, shell, printerName]);
 
   if (!open || !template) return null;
 
@@ -350,10 +381,10 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
     }
   };
 
-  const run = async (action: DrawerAction, withAnswer: boolean) => {
+  const run = async (action: DrawerAction, withAnswer: boolean, button: BusyButton) => {
     if (busyRef.current) return;
     busyRef.current = true;
-    setBusy(true);
+    setBusyButton(button);
     const c = gen.code;
     const t = Date.now();
     const p = withAnswer ? withAnswerKey(gen, current) : current;
@@ -368,13 +399,17 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
       print: ["[drawer] print_failed", "打印失败："],
     };
     try {
+      // The busy state is on screen before a build that may hold the main thread for seconds.
+      await nextPaint();
       if (action === "export") {
         console.info(`[drawer] export_pdf code=${c} answer=${withAnswer}`);
         const bytes = await build(action, p, options);
         if (!bytes) return;
         const name = pdfFileName(c, withAnswer, t);
         if (inShell) {
-          if (!(await savePdfWithDialog(bytes, name))) return;
+          const saved = await savePdfToChosenPath(bytes, name);
+          if (saved === null) return;
+          drawerToast(`已保存到 ${saved}`);
         } else {
           downloadBlob(bytes, name);
         }
@@ -394,7 +429,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
         console.info(`[drawer] print code=${c} answer=${withAnswer}`, "isShell=", inShell);
         const bytes = await build(action, p, options);
         if (!bytes) return;
-        const ok = await printPdf(bytes, printFileName(c, withAnswer, t), { onNeedsPick: openPicker });
+        const ok = await printPdf(bytes, printFileName(c, withAnswer, t), { onNeedsPick: openPicker, printer: printerName });
         if (!ok) {
           console.info(`[drawer] print_cancelled code=${c}`);
           return;
@@ -407,11 +442,12 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
       drawerToast(tags[action][1] + errorText(err), "error");
     } finally {
       busyRef.current = false;
-      setBusy(false);
+      setBusyButton(null);
     }
   };
 
-  const exportAs = (f: ExportFormat, withAnswer: boolean) => void run(f === "image" ? "export-image" : "export", withAnswer);
+  const exportAs = (f: ExportFormat, withAnswer: boolean) =>
+    void run(f === "image" ? "export-image" : "export", withAnswer, withAnswer ? "answer-export" : "export");
   const pickFormat = (f: ExportFormat, withAnswer: boolean) => {
     setExportFormat(f);
     setFormat(f);
@@ -429,7 +465,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
           setFavorite(false);
           drawerToast("已取消收藏");
         } else {
-          drawerToast(`取消收藏失败：${reply?.msg || "未知错误"}`, "error");
+          drawerToast(`取消收藏失败：${replyFailure(reply)}`, "error");
         }
       } else {
         const reply = await addFavorite({ template_code: gen.code, params: JSON.stringify(current) });
@@ -437,7 +473,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
           setFavorite(true);
           drawerToast("已收藏 ⭐");
         } else {
-          drawerToast(`收藏失败：${reply?.msg || "未知错误"}`, "error");
+          drawerToast(`收藏失败：${replyFailure(reply)}`, "error");
         }
       }
     } catch (err) {
@@ -533,6 +569,11 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
               <Printer size={12} />
               打印机：
               <span className="max-w-[180px] truncate text-ink">{printerName ?? "系统默认"}</span>
+              {printerTrouble && (
+                <span role="status" className="shrink-0 text-[#D97706]">
+                  {printerTrouble === "disabled" ? "（离线 / 暂停）" : "（未找到）"}
+                </span>
+              )}
             </span>
             <button type="button" title="选择打印机" onClick={() => setPick({ reason: "default" })} className="text-primary hover:underline">
               切换
@@ -572,10 +613,16 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
               { format: "image", label: "导出图片", hint: "每页一张" },
             ]}
             disabled={locked}
+            loading={busyButton === "export"}
             onMain={() => exportAs(format, false)}
             onPick={(f) => pickFormat(f, false)}
           />
-          <Button loading={busy} onClick={() => void run("print", false)} className="h-10 shrink-0">
+          <Button
+            loading={busyButton === "print"}
+            disabled={busy}
+            onClick={() => void run("print", false, "print")}
+            className="h-10 shrink-0"
+          >
             <Printer size={16} />
             {" 立即打印"}
           </Button>
@@ -597,6 +644,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
                 { format: "image", label: "答案图片" },
               ]}
               disabled={busy}
+              loading={busyButton === "answer-export"}
               onMain={() => exportAs(format, true)}
               onPick={(f) => pickFormat(f, true)}
             />
@@ -604,11 +652,17 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
               type="button"
               title="打印带答案的版本（不写入历史）"
               disabled={busy}
-              onClick={() => void run("print", true)}
+              onClick={() => void run("print", true, "answer-print")}
               className="inline-flex h-8 shrink-0 items-center gap-1 rounded-md border border-line bg-white px-3 text-xs font-medium text-ink hover:bg-line2 disabled:cursor-not-allowed disabled:opacity-60"
             >
-              <Printer size={14} />
-              打印答案
+              {busyButton === "answer-print" ? (
+                <span className="animate-pulse">处理中…</span>
+              ) : (
+                <>
+                  <Printer size={14} />
+                  打印答案
+                </>
+              )}
             </button>
           </div>
         )}

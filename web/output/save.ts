@@ -20,16 +20,21 @@ async function downloadFolder(): Promise<string | null> {
 
 // True when written, false when the user cancelled the dialog; a failed write rejects.
 export async function savePdfWithDialog(bytes: Uint8Array, fileName: string): Promise<boolean> {
+  return (await savePdfToChosenPath(bytes, fileName)) !== null;
+}
+
+// The same, answering the path written (so the caller can say where), or null when cancelled.
+export async function savePdfToChosenPath(bytes: Uint8Array, fileName: string): Promise<string | null> {
   const lastDir = readKey(lastSaveDirKey);
   // The name may come from outside text (a topic's title): the offered path stays in the folder.
   const name = safeFileName(fileName, "sheet.pdf");
   const defaultPath = defaultSavePath(lastDir, lastDir ? null : await downloadFolder(), name);
   const chosen = await saveDialog({ defaultPath, filters: [{ name: "PDF 文档", extensions: ["pdf"] }] });
-  if (!chosen) return false;
+  if (!chosen) return null;
   await writeFile(chosen, bytes);
   const folder = folderOf(chosen);
   if (folder) writeKey(lastSaveDirKey, folder);
-  return true;
+  return chosen;
 }
 
 // The chosen folder, or null when the dialog was cancelled (or gave several folders).
