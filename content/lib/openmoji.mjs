@@ -1,7 +1,8 @@
-// OpenMoji access: the catalogue, the two SVG sets, and the picture expressions of our tables.
+// Picture access: the OpenMoji catalogue and its two SVG sets, the named pictures, and the picture expressions of our tables.
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 
 const require = createRequire(import.meta.url);
 
@@ -44,7 +45,7 @@ const NAMED = /^(icon|clip|draw):([a-z0-9][a-z0-9_./-]*)$/;
 // Where named pictures come from: OpenMoji drawings of the Iconify set that the openmoji package lacks,
 // Debian's public-domain openclipart-svg, and our own drawings in content/drawings.
 export const OPENCLIPART_DIR = process.env.MIRELO_OPENCLIPART || '/usr/share/openclipart/svg';
-export const drawingsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', 'drawings');
+export const drawingsDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'drawings');
 
 let iconify = null;
 function iconifySet() {
