@@ -2,8 +2,7 @@
 import { C, svg, path, line, circle, ellipse, rect, poly, dot, g, spot, patch, around } from './style.mjs';
 
 export const drawings = {
-  capybara: () => svg(rect(18, 50, 6, 12, C.brown, 2), rect(44, 50, 6, 12, C.brown, 2), path('M10 44c0-12 12-18 30-18c14 0 22 6 22 14c0 10-10 16-26 16c-14 0-26-2-26-12z', C.brown),
-    path('M44 28c2-8 10-12 16-10c6 2 8 10 6 18c-2 4-6 6-10 6c-6 0-10-6-12-14z', C.brown), circle(52, 18, 3, C.dbrown), rect(62, 26, 5, 10, C.dbrown, 2), dot(56, 25, 1.6), line('M64 36h-4')),
+  capybara: () => svg(...[22, 30, 46, 54].map((x) => rect(x - 3, 48, 6, 12, C.brown, 2)), path('M16 40c0-10 12-16 26-16c14 0 22 6 22 16s-10 16-24 16s-24-6-24-16z', C.brown), path('M8 30c0-6 6-10 14-10c6 0 10 4 10 10v10c0 4-4 6-10 6h-8c-4 0-6-3-6-6z', C.brown), patch('M8 34h6v6h-6z', C.dbrown), circle(24, 19, 3, C.dbrown), dot(19, 27, 1.6), dot(10, 34, 0.9)),
   chameleon: () => svg(path('M4 60h64', 'none'), line('M20 52l-2 8M34 54v6M46 52l2 8'), path('M14 44c0-12 12-20 26-20c10 0 18 6 20 14l4 6c-6 4-14 6-22 6c-6 0-10 4-10 8c0 4 4 6 6 4c2-2 0-4-2-3', C.lime),
     path('M14 44c0-12 12-20 26-20c10 0 18 6 20 14l4 6c-6 4-16 8-26 6c-12 0-24 0-24-6z', C.lime), path('M12 44c-8 2-8 12-2 14c4 2 8-2 6-6c-1-2-4-2-4 0', 'none'), circle(52, 36, 5, C.green), dot(53, 36, 1.8), line('M22 34l4 6M30 30l4 8M38 30l2 8')),
   cheetah: () => svg(path('M58 40c6 4 8 12 4 20', 'none'), ...[20, 28, 46, 54].map((x) => rect(x - 2.5, 44, 5, 20, C.gold, 2)), ellipse(38, 40, 20, 10, C.gold), circle(16, 32, 10, C.gold), circle(10, 23, 3, C.gold), circle(22, 23, 3, C.gold),
