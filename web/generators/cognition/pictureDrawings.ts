@@ -17,11 +17,24 @@ export function readDrawings(table: string): Map<string, string> {
   return out;
 }
 
+/**
+ * The look of a picture: person, man and woman doing the same job or the same sport (an
+ * astronaut, a runner) are drawn nearly alike and count as one look; man and woman alone differ.
+ */
+export function lookOf(picture: string): string {
+  return picture
+    .toUpperCase()
+    .replace(/-FE0F/g, "")
+    .replace(/-200D-(2640|2642)(?=$|\+|#)/, "")
+    .replace(/^(1F9D1|1F468|1F469)-200D-/, "PERSON-200D-");
+}
+
 const drawings = readDrawings(flashcardTable);
 
-/** What a key draws; a key without a picture in the table counts as its own drawing. */
+/** What a key draws, by look; a key without a picture in the table counts as its own drawing. */
 export function drawingOf(key: string): string {
-  return drawings.get(key) ?? `key:${key}`;
+  const picture = drawings.get(key);
+  return picture ? lookOf(picture) : `key:${key}`;
 }
 
 export function sameDrawing(a: string, b: string): boolean {

@@ -5,7 +5,7 @@ import { countTopicKeys, countTopicRows } from "../../framework/countTopics";
 import { getGenerator } from "../../framework/registry";
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { drawingOf, readDrawings } from "./pictureDrawings";
+import { drawingOf, lookOf, readDrawings } from "./pictureDrawings";
 import { buildNumberGridPage, numberGridDefaults } from "./numberGrid";
 import { buildCrossOutPage, crossOutDefaults } from "./crossOut";
 import { buildPictureMemoryPage, pictureMemoryTopic } from "./pictureMemory";
@@ -43,7 +43,12 @@ describe("look-alike pictures are told apart by what is drawn", () => {
     expect([...d.keys()]).toEqual(["man", "father", "apple"]);
     expect(d.get("man")).toBe(d.get("father"));
     const onDisk = readFileSync(fileURLToPath(new URL("../../../content/tables/flashcard.tsv", import.meta.url)), "utf8");
-    for (const [key, picture] of readDrawings(onDisk)) expect(drawingOf(key)).toBe(picture);
+    for (const [key, picture] of readDrawings(onDisk)) expect(drawingOf(key)).toBe(lookOf(picture));
+    // The same job or sport by person, man or woman looks alike; man and woman alone do not.
+    expect(lookOf("1F9D1-200D-1F680")).toBe(lookOf("1F469-200D-1F680"));
+    expect(lookOf("1F3C3-200D-2642-FE0F")).toBe(lookOf("1F3C3"));
+    expect(lookOf("1F468")).not.toBe(lookOf("1F469"));
+    expect(lookOf("1F9D1-200D-1F373+1F956")).not.toBe(lookOf("1F9D1-200D-1F373"));
     // A key without a picture is a drawing of its own.
     expect(drawingOf("no-such-key")).not.toBe(drawingOf("another-missing-key"));
   });
