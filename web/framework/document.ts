@@ -2,7 +2,7 @@ import { PDFDocument, StandardFonts, LineCapStyle, rgb, type PDFFont, type PDFIm
 import type { GenerateOptions, GenerateReport, MissingPicture, PageTheme, Personalization, Rgb255, RgbFraction } from "./contract";
 import { fontkitAdapter, loadCjkFont } from "./fonts";
 import { flashcardImageUrl, PictureScope, preloadImages } from "./pictures";
-import { embedCostOf, embedStoredPicture } from "./pictureStore";
+import { embedCostOf, embedStoredPicture, type EmbedCost } from "./pictureStore";
 import { drawableText, textWidth, toPrintableAscii } from "./text";
 
 export const pageWidth = 595;
@@ -106,28 +106,48 @@ export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocu
     missingPictures.push({ key, reason });
     return null;
   };
+  // Pictures take their object numbers, and misses their place in the report, in the order the
+  // pages ask for them, never in the order they arrive or decode: the same sheet is then the same
+  // bytes however its pictures came.
+  let turn: Promise<unknown> = Promise.resolve();
+  const inTurn = <T, R>(prepared: Promise<T>, finish: (value: T) => R): Promise<R> => {
+    const before = turn;
+    const done = Promise.all([prepared, before]).then(([value]) => finish(value));
+    turn = done.catch(() => {});
+    return done;
+  };
+  type Prepared<T> = { got: T } | { missing: MissingPicture["reason"] } | { later: true };
+  const settle = <T>(key: string, p: Prepared<T>): T | null => {
+    if ("got" in p) return p.got;
+    if ("missing" in p) return miss(key, p.missing);
+    return null;
+  };
   const image = (key: string) => {
     let entry = cache.get(key);
     if (!entry) {
-      entry = (async () => {
+      const prepared = (async (): Promise<Prepared<EmbedCost>> => {
         const url = flashcardImageUrl(key);
-        if (!url) return miss(key, "absent");
+        if (!url) return { missing: "absent" };
         if (run?.pass === 1 && !scope.settled(url)) {
           // Not in memory yet: start it, draw on, and let the rebuild have it.
           run.pending.add(url);
           void scope.load(url);
-          return null;
+          return { later: true };
         }
         const got = await scope.load(url);
-        if (!("bytes" in got)) return miss(key, got.failure);
+        if (!("bytes" in got)) return { missing: got.failure };
         const cost = await embedCostOf(got.bytes);
         if (cost instanceof Error) {
           if (!run?.warned.has(key)) console.warn(warn(key), cost);
           run?.warned.add(key);
-          return miss(key, "embed");
+          return { missing: "embed" };
         }
-        return embedStoredPicture(doc, cost);
+        return { got: cost };
       })();
+      entry = inTurn(prepared, (p) => {
+        const cost = settle(key, p);
+        return cost ? embedStoredPicture(doc, cost) : null;
+      });
       cache.set(key, entry);
     }
     return entry;
@@ -137,17 +157,18 @@ export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocu
     const id = `${quiet ? "q" : "n"}|${url ?? ""}|${key}`;
     let entry = byteRequests.get(id);
     if (!entry) {
-      entry = (async () => {
-        if (!url) return quiet ? null : miss(key, "absent");
+      const prepared = (async (): Promise<Prepared<Uint8Array>> => {
+        if (!url) return quiet ? { later: true } : { missing: "absent" };
         if (run?.pass === 1 && !scope.settled(url)) {
           run.pending.add(url);
           void scope.load(url);
-          return null;
+          return { later: true };
         }
         const got = await scope.load(url);
-        if (!("bytes" in got)) return quiet ? null : miss(key, got.failure);
-        return got.bytes;
+        if (!("bytes" in got)) return quiet ? { later: true } : { missing: got.failure };
+        return { got: got.bytes };
       })();
+      entry = inTurn(prepared, (p) => settle(key, p));
       byteRequests.set(id, entry);
     }
     return entry;
@@ -156,14 +177,18 @@ export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocu
   const embedPng = (png: Uint8Array, key: string): Promise<PDFImage | null> => {
     let entry = made.get(png);
     if (!entry) {
-      entry = (async () => {
+      const prepared = (async (): Promise<Prepared<EmbedCost>> => {
         const cost = await embedCostOf(png);
         if (cost instanceof Error) {
           console.warn(warn(key), cost);
-          return miss(key, "embed");
+          return { missing: "embed" };
         }
-        return embedStoredPicture(doc, cost);
+        return { got: cost };
       })();
+      entry = inTurn(prepared, (p) => {
+        const cost = settle(key, p);
+        return cost ? embedStoredPicture(doc, cost) : null;
+      });
       made.set(png, entry);
     }
     return entry;

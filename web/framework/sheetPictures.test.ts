@@ -58,7 +58,42 @@ function serve(answer: (path: string) => Response | Promise<Response>, delayMs =
   return host;
 }
 
-const withoutDates = (bytes: Uint8Array) => Buffer.from(bytes).toString("latin1").replace(/\/(CreationDate|ModDate) \(D:[^)]*\)/g, "");
+// The dates sit in a compressed object stream, so two builds are compared with the clock held still.
+const sameBytes = (a: Uint8Array, b: Uint8Array) => Buffer.from(a).equals(Buffer.from(b));
+
+// Answers the newest waiting request first, a turn of the event loop after it came, so pictures
+// arrive in another order than they were asked for, the same way on every run whatever the load.
+function serveNewestFirst(): FakeHost & { arrived: string[] } {
+  const host = { requests: new Map<string, number>(), most: 0, arrived: [] as string[] };
+  const waiting: { path: string; answer: () => void }[] = [];
+  setImageFetch(async (input) => {
+    const path = new URL(String(input)).pathname;
+    host.requests.set(path, (host.requests.get(path) ?? 0) + 1);
+    await new Promise<void>((answer) => {
+      waiting.push({ path, answer });
+      setTimeout(() => {
+        const next = waiting.pop();
+        if (next) {
+          host.arrived.push(next.path);
+          next.answer();
+        }
+      }, 0);
+    });
+    return new Response(png as BodyInit, { status: 200 });
+  });
+  return host;
+}
+
+// A sheet that asks for all its pictures at once and draws them in its own order.
+function sheetDrawingAtOnce(keys: readonly string[]) {
+  return async (_params: unknown, options?: GenerateOptions) => {
+    const sheet = await setupSheetDocument({ tag: "test", params: {}, options });
+    const page = addSheetPage(sheet);
+    const images = await Promise.all(keys.map((key) => sheet.image(key)));
+    images.forEach((img, i) => img && page.drawImage(img, { x: 7 * i, y: 300, width: 6, height: 6 }));
+    return finishSheetDocument(sheet, options);
+  };
+}
 
 const keyPath = (key: string) => new URL(flashcardImageUrls.get(key)!).pathname;
 
@@ -67,8 +102,11 @@ beforeEach(() => {
   provideCjkFontBytes(null);
   vi.spyOn(console, "log").mockImplementation(() => {});
   vi.spyOn(console, "warn").mockImplementation(() => {});
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(new Date(Date.UTC(2026, 5, 7, 8, 30, 59)));
 });
 afterEach(() => {
+  vi.useRealTimers();
   setImageFetch(null);
   resetCjkFontSlot();
   vi.restoreAllMocks();
@@ -120,8 +158,49 @@ describe("generateSheet", () => {
     const again = await generateSheet(sheet.generatePdf, {});
     expect(sheet.runs()).toBe(3); // everything in memory: one pass
     expect(host.requests.size).toBe(90);
-    expect(withoutDates(again.bytes)).toBe(withoutDates(first.bytes));
+    expect(sameBytes(again.bytes, first.bytes)).toBe(true);
     expect(await colourImages(again.bytes)).toBe(90);
+  });
+
+  it("writes the same bytes however the pictures arrive: out of order, or some already decoded", async () => {
+    const keys = allKeys.slice(400, 430);
+    const host = serveNewestFirst();
+    const generatePdf = sheetDrawingAtOnce(keys);
+    const bare = await generatePdf({}, {}); // waits for each picture, as they come
+    const asked = keys.map(keyPath);
+    expect(host.arrived).toHaveLength(30);
+    expect(host.arrived).not.toEqual(asked);
+    const warm = await generatePdf({}, {});
+    expect(sameBytes(bare, warm)).toBe(true);
+    expect(await colourImages(warm)).toBe(30);
+
+    // Every other picture met before, so its decoding is stored and the rest are decoded anew.
+    imageCache.clear();
+    const half = keys.filter((_, i) => i % 2 === 1);
+    await sheetDrawingAtOnce(half)({}, {});
+    const first = await generateSheet(generatePdf, {});
+    const again = await generateSheet(generatePdf, {});
+    expect(first.missingPictures).toEqual([]);
+    expect(sameBytes(first.bytes, warm)).toBe(true);
+    expect(sameBytes(again.bytes, warm)).toBe(true);
+  });
+
+  it("reports misses in the order the pages asked, whichever failure came first", async () => {
+    const [slow, quick, ok] = allKeys.slice(500, 503) as [string, string, string];
+    serve(async (path) => {
+      if (path === keyPath(slow)) {
+        await new Promise((r) => setTimeout(r, 30));
+        return new Response(null, { status: 404 });
+      }
+      if (path === keyPath(quick)) return new Response(new Uint8Array([1, 2]) as BodyInit, { status: 200 });
+      return new Response(png as BodyInit, { status: 200 });
+    }, 0);
+    const r = await generateSheet(sheetDrawingAtOnce([slow, ok, quick, "no-such-key"]), {});
+    expect(r.missingPictures).toEqual([
+      { key: slow, reason: "absent" },
+      { key: quick, reason: "embed" },
+      { key: "no-such-key", reason: "absent" },
+    ]);
   });
 
   it("requests only what the document draws; a bare call still preloads the whole set", async () => {
