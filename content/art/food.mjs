@@ -13,10 +13,10 @@ export const drawings = {
   mantou: () => svg(plate(58), path('M14 50c0-14 10-24 22-24s22 10 22 24c0 4-10 6-22 6s-22-2-22-6z', C.cream), spot(28, 36, 2.5, C.white)),
   'steamed-bun': () => svg(plate(58), ...bun(36, 48, 20, C.white), spot(36, 34, 3, C.red)),
   shaomai: () => svg(plate(58), path('M20 56l4-30c4-4 20-4 24 0l4 30z', C.cream), ellipse(36, 25, 13, 6, C.gold), spot(32, 24, 2.5, C.orange), spot(40, 25, 2, C.green), line('M28 54l2-24M36 55v-26M44 54l-2-24')),
-  wonton: () => svg(...bowlOf(C.gold, [path('M18 34c2-8 8-10 12-6c2-4 8-4 8 2z', C.white), path('M36 34c2-8 8-10 12-6c2-4 8-4 8 2z', C.white), spot(24, 34, 1.5, C.green), spot(46, 34, 1.5, C.green)])),
+  wonton: () => svg(...bowlOf(C.tan, [path('M14 34c0-10 8-14 12-10c4-6 12-4 12 4c0 4-4 6-12 6z', C.white), path('M34 34c0-10 8-14 12-10c4-6 12-4 12 4c0 4-4 6-12 6z', C.white), line('M22 26l2 4M42 26l2 4'), spot(30, 35, 1.8, C.green), spot(44, 36, 1.8, C.green)]), path('M50 20l14-14l3 3l-12 14z', C.white)),
   // Sheets clear near-white pixels of festival pictures, so nothing here is pure white.
   tangyuan: () => svg(...bowlOf(C.lblue, [circle(24, 33, 6, C.cream), circle(36, 31, 6, C.pink), circle(48, 33, 6, C.cream)], C.lgrey)),
-  'fried-rice': () => svg(...bowlOf(C.yellow, [path('M14 36c4-10 40-10 44 0z', C.yellow), ...[[20, 33], [28, 30], [36, 32], [44, 30], [50, 33], [32, 34], [40, 34]].map(([x, y], i) => spot(x, y, 1.8, [C.green, C.dorange, C.white, C.green, C.dorange, C.white, C.green][i]))])),
+  'fried-rice': () => svg(...bowlOf(C.yellow, [path('M10 36c0-14 12-22 26-22s26 8 26 22z', C.yellow), ...[[20, 30], [28, 24], [36, 28], [44, 22], [50, 30], [32, 34], [42, 32], [26, 32], [38, 20]].map(([x, y], i) => spot(x, y, 2, [C.green, C.dorange, C.white, C.green, C.dorange, C.white, C.green, C.dred, C.green][i]))])),
   'rice-noodles': () => svg(...bowlOf(C.sand, [path('M16 36c4-6 8-6 10 0s6 6 10 0s8-6 10 0s6 6 10 0', 'none'), spot(22, 33, 2, C.green), spot(48, 32, 2, C.green)]), line('M44 6l-8 30M52 8l-12 28')),
   'braised-pork': () => svg(plate(54), ...[[22, 42], [38, 40], [30, 50], [46, 48]].map(([x, y]) => [rect(x - 8, y - 6, 16, 12, C.dred, 2), line(`M${x - 8} ${y - 1}h16`), patch(`M${x - 7} ${y - 5}h14v3h-14z`, C.cream)]).flat(), circle(54, 50, 2.5, C.green)),
   'century-egg': () => svg(plate(56), ellipse(26, 44, 12, 14, C.dgrey), ellipse(26, 46, 6, 6, C.lime), path('M40 46c0-10 6-16 12-16s12 6 12 16c0 6-6 8-12 8s-12-2-12-8z', C.brown), patch('M44 40c2-2 4-2 6 0M54 42c2-2 4 0 4 2', 'none'), line('M46 40l4 2M54 40l4 3')),
