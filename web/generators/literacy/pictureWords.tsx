@@ -150,7 +150,7 @@ export function pictureWordsFooter(perPage: number, showGrid: boolean): { cjk: s
 // 3. Drawing
 
 const TITLE_BASELINE = 842 - 112;
-const SUBTITLE_BASELINE = 842 - 142;
+const SUBTITLE_BASELINE = 842 - 138;
 const sizeTable: Readonly<Record<1 | 4 | 9, readonly [number, number, number]>> = { 1: [104, 88, 72], 4: [44, 38, 32], 9: [30, 26, 22] };
 interface CardLayout {
   cap: number;
