@@ -139,10 +139,10 @@ describe("pictures", () => {
     expect(r.centreRed).toBeGreaterThan(235);
   });
 
-  test("a picture that answers 404 is asked for once", async () => {
+  test("a picture that answers 404 is asked for once per document", async () => {
     const url = `${web.url}/mirelo/flashcard/fruits/not-there.png`;
     const before = requests.filter((u) => u === url).length;
-    expect(await call<unknown[]>("fetchTwice", url)).toEqual([null, null]);
-    expect(requests.filter((u) => u === url).length - before).toBe(1);
+    expect(await call<unknown[]>("fetchTwice", url)).toEqual([null, null, null]);
+    expect(requests.filter((u) => u === url).length - before).toBe(2);
   });
 });

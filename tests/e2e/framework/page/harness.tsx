@@ -4,12 +4,16 @@ import { createRoot } from "react-dom/client";
 import type { GenerateOptions } from "../../../../web/framework/contract";
 import { PdfPreview } from "../../../../web/framework/PdfPreview";
 import { pdfToImages } from "../../../../web/framework/pdfToImages";
-import { fetchImage, removeWhiteBackground } from "../../../../web/framework/pictures";
+import { fetchImage, PictureScope, removeWhiteBackground } from "../../../../web/framework/pictures";
 import { arithmeticDefaults, generateArithmeticPdf, type ArithmeticParams } from "../../../../web/generators/math/arithmetic";
 
+// One entry per document the preview asks for: a second drawing pass of the same document
+// (after its missing pictures arrived) shares the first pass's options.
 const builds: ArithmeticParams[] = [];
+const documents = new WeakSet<object>();
 const counted = (params: ArithmeticParams, options?: GenerateOptions) => {
-  builds.push(params);
+  if (!options || !documents.has(options)) builds.push(params);
+  if (options) documents.add(options);
   return generateArithmeticPdf(params, options);
 };
 
@@ -90,9 +94,12 @@ const api = {
     return { corner: alpha(0, 0), edge: alpha(8, 4), ring: alpha(2, 4), centre: alpha(4, 4), centreRed: data[(4 * width + 4) * 4] };
   },
   async fetchTwice(url: string) {
-    const a = await fetchImage(url);
-    const b = await fetchImage(url);
-    return [a, b];
+    const one = new PictureScope();
+    const a = await fetchImage(url, one);
+    const b = await fetchImage(url, one);
+    // a later document asks again
+    const c = await fetchImage(url, new PictureScope());
+    return [a, b, c];
   },
 };
 
