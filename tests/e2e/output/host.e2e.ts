@@ -199,8 +199,9 @@ beforeAll(async () => {
     const env = { ...process.env, ...cupsEnv, HOME: tmp };
     await waitFor("cupsd", async () => {
       try {
-        execFileSync("lpstat", ["-r"], { env, stdio: "pipe" });
-        return true;
+        // lpstat -r exits 0 either way; only its text tells.
+        const state = execFileSync("lpstat", ["-r"], { env, stdio: "pipe" }).toString();
+        return state.includes("scheduler is running") ? true : undefined;
       } catch {
         return undefined;
       }

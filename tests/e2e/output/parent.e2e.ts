@@ -114,8 +114,8 @@ async function closeDrawer() {
   await until("the drawer to close", `return !document.querySelector('aside[role="dialog"]');`);
 }
 
-function lpadmin(args: string[], cmd = "lpadmin") {
-  execFileSync(cmd, args, { env: { ...process.env, ...cupsEnv, HOME: tmp }, stdio: "pipe" });
+function lpadmin(args: string[], cmd = "lpadmin"): string {
+  return execFileSync(cmd, args, { env: { ...process.env, ...cupsEnv, HOME: tmp }, stdio: "pipe" }).toString();
 }
 
 async function startCups(): Promise<void> {
@@ -140,8 +140,8 @@ async function startCups(): Promise<void> {
   cupsEnv = { CUPS_SERVER: `127.0.0.1:${port}`, CUPS_SERVERROOT: path.join(root, "client") };
   await waitFor("cupsd", async () => {
     try {
-      lpadmin(["-r"], "lpstat");
-      return true;
+      // lpstat -r exits 0 either way; only its text tells.
+      return lpadmin(["-r"], "lpstat").includes("scheduler is running") ? true : undefined;
     } catch {
       return undefined;
     }
