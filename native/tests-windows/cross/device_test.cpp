@@ -1,0 +1,109 @@
+// The device identifier from the registry value and the record, over the real Windows layer.
+// The test driver reads MachineGuid from the prefix's own registry file and hands it over.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "device/device.h"
+#include "platform/system.h"
+#include "win_support.h"
+
+namespace mirelo::device {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Platform;
+using testing::env_text;
+using testing::FakeIdentity;
+using testing::utf8;
+
+struct Rig {
+  Platform p = platform::make_platform();
+  std::vector<std::string> lines;
+  Context ctx{*p.identity, *p.folders, *p.version, p.name, p.fallback_os_version,
+              [this](const std::string& line) { lines.push_back(line); }};
+};
+
+TEST(HashHex32, FirstHalfOfSha256) {
+  EXPECT_EQ(hash_hex32("abc"), "ba7816bf8f01cfea414140de5dae2223");
+  EXPECT_EQ(hash_hex32(""), "e3b0c44298fc1c149afbf4c8996fb924");
+  // Past one block, and lengths around the padding edge.
+  EXPECT_EQ(hash_hex32("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039");
+  EXPECT_EQ(hash_hex32(std::string(1000, 'a')), "41edece42d63e8d9bf515a9ba6932e1c");
+  EXPECT_EQ(hash_hex32(std::string(55, 'a')), "9f4390f8d30c2dd92ec9f095b65e2b9a");
+  EXPECT_EQ(hash_hex32(std::string(64, 'a')), "ffe054fe7ae0cb6dc65c3af9b61d5209");
+}
+
+TEST(RegistryIdentity, ReadsMachineGuid) {
+  const std::string expected = env_text("MIRELO_EXPECT_MACHINE_GUID");
+  ASSERT_FALSE(expected.empty()) << "run by the Wine driver, which reads the prefix's value";
+  Platform p = platform::make_platform();
+  EXPECT_EQ(p.identity->machine_guid(), expected);
+}
+
+TEST(DeviceInfo, FromTheRegistryAndCmd) {
+  Rig rig;
+  const std::string guid = env_text("MIRELO_EXPECT_MACHINE_GUID");
+  ASSERT_FALSE(guid.empty());
+  auto info = get_device_info(rig.ctx);
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ(info.value().device_id, "qz_" + hash_hex32(guid));
+  EXPECT_EQ(info.value().device_id.size(), 35u);
+  EXPECT_EQ(info.value().platform, "windows");
+  EXPECT_EQ(info.value().os_version, rig.p.version->version_line().value_or("Windows"));
+  EXPECT_NE(info.value().os_version.find("Windows"), std::string::npos);
+  auto again = get_device_id(rig.ctx);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again.value(), info.value().device_id);
+  EXPECT_TRUE(rig.lines.empty());
+  auto dir = rig.p.folders->app_config_dir("dore.mirelo.app");
+  ASSERT_TRUE(dir);
+  EXPECT_FALSE(fs::exists(dir.value() / "device_id"));
+}
+
+TEST(WinFolders, RoamingAppDataUnderThePrefix) {
+  Platform p = platform::make_platform();
+  auto dir = p.folders->app_config_dir("dore.mirelo.app");
+  ASSERT_TRUE(dir) << dir.error();
+  const std::string text = utf8(dir.value());
+  const std::string tail = "\\AppData\\Roaming\\dore.mirelo.app";
+  ASSERT_GT(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  const std::string prefix = env_text("MIRELO_WINEPREFIX");
+  ASSERT_FALSE(prefix.empty());
+  auto unix_path = testing::wine_unix_path(dir.value());
+  ASSERT_TRUE(unix_path) << "not under Wine";
+  // Wine names drive C: by its dosdevices link.
+  EXPECT_TRUE(unix_path->rfind(prefix + "/drive_c/users/", 0) == 0 ||
+              unix_path->rfind(prefix + "/dosdevices/c:/users/", 0) == 0)
+      << *unix_path;
+}
+
+// Runs last of the device tests (the driver checks the file it leaves under the prefix).
+TEST(DeviceId, FallbackFileInRoamingAppData) {
+  Rig rig;
+  FakeIdentity none;  // as on a machine whose registry value is missing
+  Context ctx{none, *rig.p.folders, *rig.p.version, "windows", "Windows",
+              [&](const std::string& line) { rig.lines.push_back(line); }};
+  auto dir = rig.p.folders->app_config_dir(ctx.app_identifier);
+  ASSERT_TRUE(dir);
+  const fs::path file = dir.value() / "device_id";
+  fs::remove(file);
+  auto first = resolve_device_id(ctx);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_TRUE(std::regex_match(first.value(),
+                               std::regex("qzf_[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
+  EXPECT_EQ(testing::read_file(file), first.value());
+  ASSERT_EQ(rig.lines.size(), 1u);
+  EXPECT_EQ(rig.lines[0], "[device] fallback_generated id=" + first.value() + " path=" + utf8(file));
+  auto second = resolve_device_id(ctx);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second.value(), first.value());
+  EXPECT_EQ(rig.lines.back(), "[device] fallback_hit path=" + utf8(file));
+  // The driver looks for this file under the prefix after the run.
+  std::cout << "[windows-tests] fallback id=" << first.value() << std::endl;
+}
+
+}  // namespace
+}  // namespace mirelo::device

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs the Windows test program under Wine in a prefix of its own, made here and removed after.
+# Exit 77 (ctest: skipped) when Wine is not installed or its prefix cannot be started.
+#   run-under-wine.sh <mirelo_windows_tests.exe> [gtest arguments]
+set -u
+exe=$1
+shift
+
+wine=$(command -v wine || true)
+[ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+if [ -z "$wine" ]; then
+  echo "wine is not installed: the Windows tests are skipped"
+  exit 77
+fi
+server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/mirelo-wine-XXXXXX")
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  "$server" -k >/dev/null 2>&1
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+
+start=$(date +%s%N)
+seconds() { local ms=$((($(date +%s%N) - start) / 1000000)); printf "%d.%03d" $((ms / 1000)) $((ms % 1000)); }
+if ! timeout 180 "$wine" wineboot -i </dev/null >"$prefix/boot.log" 2>&1 || ! timeout 60 "$server" -w; then
+  cat "$prefix/boot.log"
+  echo "wineboot did not finish: the Windows tests are skipped"
+  exit 77
+fi
+guid=$(sed -n 's/^"MachineGuid"="\([^"]*\)"$/\1/p' "$prefix/system.reg" | head -n 1)
+if [ -z "$guid" ]; then
+  echo "the new prefix has no MachineGuid"
+  exit 1
+fi
+echo "wine prefix ready in $(seconds) s"
+
+export MIRELO_EXPECT_MACHINE_GUID=$guid MIRELO_WINEPREFIX=$prefix
+cd "$(dirname "$exe")" || exit 1
+timeout 300 "$wine" "$exe" "$@" </dev/null >"$prefix/run.log" 2>&1
+status=$?
+cat "$prefix/run.log"
+[ "$status" -eq 0 ] || exit "$status"
+
+# The fallback test left its file in RoamingAppData: it must be inside this prefix's tree.
+id=$(sed -n 's/^\[windows-tests\] fallback id=\(.*\)\r\{0,1\}$/\1/p' "$prefix/run.log" | tr -d '\r')
+if [ -n "$id" ]; then
+  file=$(ls "$prefix"/drive_c/users/*/AppData/Roaming/dore.mirelo.app/device_id 2>/dev/null | head -n 1)
+  if [ -z "$file" ] || [ "$(cat "$file")" != "$id" ]; then
+    echo "the fallback identifier $id is not in the prefix's RoamingAppData (found: ${file:-nothing})"
+    exit 1
+  fi
+  echo "fallback file under the prefix: ${file#"$prefix"/}"
+fi
+echo "wine run took $(seconds) s"
