@@ -33,10 +33,12 @@ import { colorTraceGenerator } from "../generators/crafts/colorTrace";
 import { findPieceGenerator } from "../generators/crafts/findPiece";
 import { cutoutGenerator } from "../generators/crafts/cutout";
 import { coloringGenerator } from "../generators/crafts/coloring";
+import { patternColoringGenerator } from "../generators/crafts/patternColoring";
 import { pinyinToWordGenerator } from "../generators/literacy/pinyinToWord";
 import { measureWordsGenerator } from "../generators/literacy/measureWords";
 import { pictureWordsGenerator } from "../generators/literacy/pictureWords";
 import { flashcardGenerator } from "../generators/literacy/flashcard";
+import { poem75Generator } from "../generators/literacy/poem75";
 
 /** The forty sheets in catalogue order; a code is registered once its generator is built. */
 export const generatorTable: readonly { code: string; title: string; answerKey?: AnswerKey }[] = [
@@ -85,7 +87,7 @@ export const generatorTable: readonly { code: string; title: string; answerKey?:
 // Generators are typed by their own params; the registry hands them out generically.
 type AnyGenerator = Generator<any>;
 
-const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator, findPieceGenerator, cutoutGenerator, coloringGenerator, numberTrailGenerator, peekabooGenerator, whoHidItGenerator, measureWordsGenerator, pictureWordsGenerator, flashcardGenerator];
+const built: readonly AnyGenerator[] = [arithmeticGenerator, mazeGenerator, spotDiffGenerator, schulteGenerator, sudokuGenerator, stroopGenerator, verticalCalcGenerator, wordSumDiffGenerator, compareQuantityGenerator, matchByQuantityGenerator, eyeCountGenerator, dotQuantityMatchGenerator, numberGridGenerator, spotExtraGenerator, oddOneOutGenerator, crossOutGenerator, circleTargetGenerator, gradeOralGenerator, gradeWorksheetGenerator, numberBondsGenerator, gridMergeGenerator, pictureMemoryGenerator, dotGenerator, visualTracingGenerator, tracingGenerator, pinyinGenerator, pinyinToWordGenerator, matchingGenerator, colorTraceGenerator, findPieceGenerator, cutoutGenerator, coloringGenerator, patternColoringGenerator, numberTrailGenerator, peekabooGenerator, whoHidItGenerator, measureWordsGenerator, pictureWordsGenerator, flashcardGenerator, poem75Generator];
 
 function buildRegistry(): Readonly<Record<string, Generator>> {
   const byCode = new Map(built.map((g) => [g.code, g]));
