@@ -42,6 +42,63 @@ TEST(RegistryIdentity, ReadsMachineGuid) {
   EXPECT_EQ(p.identity->machine_guid(), expected);
 }
 
+// The value itself rewritten in the prefix's registry (Wine lets any user write HKLM), then
+// put back: the kinds of value the reader takes and the ones it refuses.
+class MachineGuidKinds : public ::testing::Test {
+ protected:
+  static constexpr const wchar_t* kKey = L"SOFTWARE\\Microsoft\\Cryptography";
+  void SetUp() override {
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ | KEY_SET_VALUE, &key_), ERROR_SUCCESS);
+    original_ = env_text("MIRELO_EXPECT_MACHINE_GUID");
+    ASSERT_FALSE(original_.empty());
+  }
+  void TearDown() override {
+    if (!key_) return;
+    set(REG_SZ, testing::wide(original_) + L'\0');
+    RegCloseKey(key_);
+  }
+  LONG set(DWORD type, const std::wstring& data) {
+    return RegSetValueExW(key_, L"MachineGuid", 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                          static_cast<DWORD>(data.size() * sizeof(wchar_t)));
+  }
+  HKEY key_ = nullptr;
+  std::string original_;
+};
+
+TEST_F(MachineGuidKinds, StringKindsAndRefusals) {
+  using namespace std::string_literals;
+  struct Case {
+    DWORD type;
+    std::wstring data;
+    std::optional<std::string> read;
+  } cases[] = {
+      {REG_SZ, L"  6b2f0e1c-aaaa-bbbb-cccc-0123456789ab \r\n\0"s, "  6b2f0e1c-aaaa-bbbb-cccc-0123456789ab \r\n"},
+      {REG_SZ, L"no-terminator"s, "no-terminator"},
+      {REG_EXPAND_SZ, L"%SystemRoot%-guid\0"s, "%SystemRoot%-guid"},
+      {REG_MULTI_SZ, L"one\0two\0\0"s, "one\ntwo"},
+      {REG_SZ, L"\u7ec3\u4e60\0"s, "\u7ec3\u4e60"},
+      {REG_BINARY, L"ab"s, std::nullopt},
+      {REG_DWORD, L"ab"s, std::nullopt},
+  };
+  Platform p = platform::make_platform();
+  for (const auto& c : cases) {
+    ASSERT_EQ(set(c.type, c.data), ERROR_SUCCESS);
+    EXPECT_EQ(p.identity->machine_guid(), c.read) << c.type;
+  }
+  // Spaces around the value give the identifier of the value without them.
+  ASSERT_EQ(set(REG_SZ, L" \t" + testing::wide(original_) + L"\r\n"s), ERROR_SUCCESS);
+  std::vector<std::string> lines;
+  testing::FakeVersion version;
+  Context ctx{*p.identity, *p.folders, version, "windows", "Windows",
+              [&](const std::string& line) { lines.push_back(line); }};
+  auto id = resolve_device_id(ctx);
+  ASSERT_TRUE(id) << id.error();
+  EXPECT_EQ(id.value(), "qz_" + hash_hex32(original_));
+  ASSERT_EQ(RegDeleteValueW(key_, L"MachineGuid"), ERROR_SUCCESS);
+  EXPECT_EQ(p.identity->machine_guid(), std::nullopt);
+  EXPECT_TRUE(lines.empty());
+}
+
 TEST(DeviceInfo, FromTheRegistryAndCmd) {
   Rig rig;
   const std::string guid = env_text("MIRELO_EXPECT_MACHINE_GUID");
