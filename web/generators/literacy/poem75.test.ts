@@ -4,7 +4,7 @@ import { generateSheet } from "../../framework/document";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
 import { contentHost, flashcardImageUrl, imageCache, setImageFetch } from "../../framework/pictures";
-import { injectPictures, resetPictures } from "../cognition/sheetReadBack";
+import { drawnImages, injectPictures, overlaps, pageOperators, resetPictures } from "../cognition/sheetReadBack";
 import { loadCjkCoverage } from "./fontCoverage";
 import {
   findPoem,
@@ -128,6 +128,20 @@ describe("the sheet", () => {
     expect(isPng(new Uint8Array([137, 80]))).toBe(false);
     const doc = await PDFDocument.load(await poem75Generator.generatePdf(params()));
     expect(doc.getPageCount()).toBe(1);
+  });
+
+  it("every picture lies inside the inner frame, and the corner pictures clear of the poster box", async () => {
+    const [ops] = await pageOperators(await poem75Generator.generatePdf(params()));
+    const images = drawnImages(ops!);
+    expect(images).toHaveLength(1 + 4 + 2);
+    for (const im of images) {
+      expect(im.x).toBeGreaterThan(22);
+      expect(im.y).toBeGreaterThan(22);
+      expect(im.x + im.width).toBeLessThan(595 - 22);
+      expect(im.y + im.height).toBeLessThan(842 - 22);
+    }
+    const box = { x: 40, y: 120, width: 515, height: 682 };
+    expect(images.filter((im) => im.width < 100 && overlaps(im, box))).toEqual([]);
   });
 
   it("without the CJK font the caption is the slug and the brand line Mirelo", async () => {

@@ -114,8 +114,9 @@ const lightFrameInk: RgbFraction = [0.65, 0.52, 0.38];
 const captionInk: RgbFraction = [0.42, 0.32, 0.22];
 const grey: RgbFraction = [0.55, 0.55, 0.55];
 export const posterBox = { x: 40, y: 120, width: 515, height: pageHeight - 40 - 120 };
-const CORNER = 22;
-const CORNER_INSET = 14;
+// Inside the inner frame and clear of the poster box: a corner picture never crosses a frame line.
+const CORNER = 14;
+const CORNER_INSET = 25;
 const AMBIENT = 14;
 const poemBrandLine = "禾 页 · 纸 短，童 年 长";
 
