@@ -1,8 +1,10 @@
+import { existsSync, readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { generateSheet } from "../../framework/document";
 import { provideCjkFontBytes, resetCjkFontSlot } from "../../framework/fonts";
 import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
-import { setImageFetch } from "../../framework/pictures";
+import { clearBorderWhite, fetchImage, flashcardImageUrl, setImageFetch } from "../../framework/pictures";
 import { resetPack, servePack } from "./craftTestSupport";
 import {
   findPieceMaxCount,
@@ -132,5 +134,30 @@ describe("find-piece document", () => {
     expect(first.text).toContain("答案版（圆圈内已填入对应碎片编号）");
     expect(pages[1]!.text).toContain("（图片加载失败）");
     expect(pages[1]!.text).not.toContain("看下方碎片的数字");
+  });
+});
+
+describe("flags through the picture cache", () => {
+  const packRoot = new URL("../../../build/content/", import.meta.url);
+  const has = existsSync(fileURLToPath(packRoot));
+  afterAll(() => setImageFetch(null));
+
+  it.skipIf(!has)("keep the white that is their own after the background step of their folder", async () => {
+    setImageFetch(async (input) => new Response(readFileSync(fileURLToPath(new URL(new URL(String(input)).pathname.slice(1), packRoot))) as BodyInit));
+    for (const key of ["flag-jp", "flag-kr", "flag-gb", "flag-ca"]) {
+      const url = flashcardImageUrl(key)!;
+      expect(url).toContain("/country-flags/");
+      const original = decodePng(new Uint8Array(readFileSync(fileURLToPath(new URL(new URL(url).pathname.slice(1), packRoot)))));
+      const fetched = decodePng((await fetchImage(url))!);
+      // what the page's background step does to the same pixels
+      clearBorderWhite(fetched.data, fetched.width, fetched.height);
+      const white = (img: typeof original) => {
+        let n = 0;
+        for (let i = 0; i < img.width * img.height; i++) if (img.data[i * 4]! >= 235 && img.data[i * 4 + 1]! >= 235 && img.data[i * 4 + 2]! >= 235 && img.data[i * 4 + 3]! > 200) n++;
+        return n;
+      };
+      expect(white(original), key).toBeGreaterThan(500);
+      expect(white(fetched), key).toBe(white(original));
+    }
   });
 });
