@@ -3,14 +3,17 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { GenerateOptions, MissingPicture } from "./contract";
-import { PdfPreview, PreviewPicturesContext, type PreviewPictures } from "./PdfPreview";
+import { PdfPreview, PreviewPicturesContext, PreviewStampContext, type PreviewPictures } from "./PdfPreview";
+
+// While `hold` is set, each page render waits until the test lets it finish.
+const draw = vi.hoisted(() => ({ hold: false, waiting: [] as (() => void)[] }));
 
 vi.mock("./pdfjs", () => ({
   pdfjs: {
     getDocument: () => ({
       promise: Promise.resolve({
         numPages: 1,
-        getPage: async () => ({ getViewport: () => ({ width: 595, height: 842 }), render: () => ({ promise: Promise.resolve() }) }),
+        getPage: async () => ({ getViewport: () => ({ width: 595, height: 842 }), render: () => ({ promise: draw.hold ? new Promise<void>((r) => draw.waiting.push(r)) : Promise.resolve() }) }),
         destroy: async () => {},
       }),
     }),
@@ -73,5 +76,71 @@ describe("PdfPreview and the pictures of its document", () => {
     await settle();
     expect(generatePdf).toHaveBeenCalledTimes(1);
     expect(host.textContent).not.toContain("预览出错");
+  });
+});
+
+describe("PdfPreview shows the page the document will hold", () => {
+  // A 2-D context that records what reaches the shown canvas.
+  function fakeContexts() {
+    const shown: unknown[] = [];
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+      const canvas = this;
+      return {
+        clearRect: () => void (canvas.isConnected && shown.push("clear")),
+        drawImage: (src: HTMLCanvasElement) => void (canvas.isConnected && shown.push(["draw", src.width])),
+      } as unknown as CanvasRenderingContext2D;
+    } as never);
+    return shown;
+  }
+  afterEach(() => {
+    draw.hold = false;
+    draw.waiting.length = 0;
+  });
+
+  it("builds with the holder's stamp, and again when the stamp changes", async () => {
+    const generatePdf = vi.fn(async (_p: unknown, _o?: GenerateOptions) => new Uint8Array([37, 80, 68, 70]));
+    // The stamp part of each build's options (the build adds its own report).
+    const stamps = () => generatePdf.mock.calls.map(([, o]) => ({ personalization: o?.personalization, showPersonalization: o?.showPersonalization }));
+    const show = (stamp: GenerateOptions | null) =>
+      root.render(
+        <PreviewStampContext.Provider value={stamp}>
+          <PdfPreview generatePdf={generatePdf} params={{ seed: 1 }} page={1} debounceMs={0} />
+        </PreviewStampContext.Provider>,
+      );
+    const on = { personalization: { name: "豆豆", date: "2026-12-16" }, showPersonalization: true };
+    await act(async () => show(on));
+    await settle();
+    expect(stamps()).toEqual([on]);
+    await act(async () => show({ ...on })); // the same stamp again: nothing new
+    await settle();
+    expect(generatePdf).toHaveBeenCalledTimes(1);
+    await act(async () => show({ ...on, showPersonalization: false }));
+    await settle();
+    await act(async () => show(null));
+    await settle();
+    expect(stamps()).toEqual([on, { ...on, showPersonalization: false }, { personalization: undefined, showPersonalization: undefined }]);
+  });
+
+  it("keeps the shown page until the next one is completely drawn", async () => {
+    const shown = fakeContexts();
+    const generatePdf = vi.fn(async () => new Uint8Array([37, 80, 68, 70]));
+    const show = (seed: number) => root.render(<PdfPreview generatePdf={generatePdf} params={{ seed }} page={1} debounceMs={0} />);
+    await act(async () => show(1));
+    await settle();
+    const canvas = host.querySelector("canvas")!;
+    expect(shown).toEqual(["clear", ["draw", canvas.width]]);
+    const width = canvas.width;
+
+    draw.hold = true;
+    shown.length = 0;
+    await act(async () => show(2));
+    await settle();
+    // The second page is being drawn off screen: the shown canvas is untouched meanwhile.
+    expect(draw.waiting).toHaveLength(1);
+    expect(shown).toEqual([]);
+    expect(canvas.width).toBe(width);
+    await act(async () => draw.waiting.shift()!());
+    await settle();
+    expect(shown).toEqual(["clear", ["draw", width]]);
   });
 });

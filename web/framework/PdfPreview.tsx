@@ -11,6 +11,10 @@ export interface PreviewPictures {
 
 export const PreviewPicturesContext = createContext<PreviewPictures | null>(null);
 
+/** The stamp options the holder's documents carry (the child's name and date), so the preview
+ * shows the page the PDF will hold. None: no stamp. */
+export const PreviewStampContext = createContext<Pick<GenerateOptions, "personalization" | "showPersonalization"> | null>(null);
+
 export interface PdfPreviewProps<P> {
   generatePdf: (params: P, options?: GenerateOptions) => Promise<Uint8Array>;
   params: P;
@@ -33,6 +37,10 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
   const picturesRef = useRef(pictures);
   picturesRef.current = pictures;
   const retry = pictures?.retry ?? 0;
+  const stamp = useContext(PreviewStampContext);
+  const stampRef = useRef(stamp);
+  stampRef.current = stamp;
+  const stampKey = JSON.stringify(stamp ?? null);
 
   useEffect(() => {
     let stale = false;
@@ -40,7 +48,7 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
       setError(null);
       setLoading(true);
       try {
-        const { bytes, missingPictures } = await generateSheet(builderRef.current, paramsRef.current, {});
+        const { bytes, missingPictures } = await generateSheet(builderRef.current, paramsRef.current, { ...stampRef.current });
         if (stale) return;
         picturesRef.current?.onMissing(missingPictures);
         const { pdfjs } = await import("./pdfjs");
@@ -57,12 +65,20 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
           const dpr = window.devicePixelRatio || 1;
           const scale = (cssWidth / pdfPage.getViewport({ scale: 1 }).width) * dpr;
           const viewport = pdfPage.getViewport({ scale });
-          canvas.width = Math.ceil(viewport.width);
-          canvas.height = Math.ceil(viewport.height);
+          // Drawn off screen first: the shown page stays until the new one is complete.
+          const next = document.createElement("canvas");
+          const nextCtx = next.getContext("2d");
+          if (!nextCtx) return;
+          next.width = Math.ceil(viewport.width);
+          next.height = Math.ceil(viewport.height);
+          await pdfPage.render({ canvas: next, canvasContext: nextCtx, viewport }).promise;
+          if (stale) return;
+          canvas.width = next.width;
+          canvas.height = next.height;
           canvas.style.width = `${canvas.width / dpr}px`;
           canvas.style.height = `${canvas.height / dpr}px`;
           ctx.clearRect(0, 0, canvas.width, canvas.height);
-          await pdfPage.render({ canvas, canvasContext: ctx, viewport }).promise;
+          ctx.drawImage(next, 0, 0);
         } finally {
           await doc.destroy();
         }
@@ -78,7 +94,7 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
       stale = true;
       clearTimeout(timer);
     };
-  }, [key, page, debounceMs, retry]);
+  }, [key, page, debounceMs, retry, stampKey]);
 
   return (
     <div className="relative mx-auto w-full max-w-[240px]" style={{ aspectRatio: ratio }} data-testid="pdf-preview">

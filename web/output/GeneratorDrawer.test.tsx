@@ -46,14 +46,20 @@ function Panel({ params, onChange }: ParamsPanelProps<P>) {
 function Preview({ params, page }: PreviewProps<P>) {
   const pictures = useContext(PreviewPicturesContext);
   const retry = pictures?.retry ?? 0;
+  const stamp = useContext(PreviewStampContext);
   useEffect(() => {
     pictures?.onMissing(gen.previewHoles.shift() ?? []);
   }, [retry]); // eslint-disable-line react-hooks/exhaustive-deps
-  return <div data-testid="preview" data-retry={retry}>{`seed=${params.seed} page=${page}`}</div>;
+  return (
+    <div data-testid="preview" data-retry={retry} data-stamp={JSON.stringify(stamp)}>
+      {`seed=${params.seed} page=${page}`}
+    </div>
+  );
 }
 
 vi.mock("./framework", async () => ({
   PreviewPicturesContext: (await import("react")).createContext(null),
+  PreviewStampContext: (await import("react")).createContext(null),
   generateSheet: async (build: (p: unknown, o?: unknown) => Promise<Uint8Array>, p: unknown, o?: unknown) => ({
     bytes: await build(p, o),
     missingPictures: gen.holes.shift() ?? [],
@@ -86,7 +92,7 @@ vi.mock("./printers", async (orig) => ({ ...(await orig<typeof import("./printer
 
 import { useChildStore } from "../service/children";
 import { nextPaint } from "./drawerHelpers";
-import { PreviewPicturesContext } from "./framework";
+import { PreviewPicturesContext, PreviewStampContext } from "./framework";
 import { GeneratorDrawer, type GeneratorDrawerProps } from "./GeneratorDrawer";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -443,6 +449,21 @@ describe("personalisation", () => {
     });
     await click(" 导出 PDF");
     expect(gen.generatePdf.mock.calls[1][1]).toMatchObject({ showPersonalization: false });
+  });
+
+  it("hands the preview the same stamp as the document", async () => {
+    const stamp = () => JSON.parse(document.querySelector<HTMLElement>('[data-testid="preview"]')!.dataset.stamp!);
+    await render();
+    expect(stamp()).toBeNull();
+    await act(async () => useChildStore.setState({ current: { id: 1, name: "豆豆", gender: 0, avatar_emoji: "🐰", is_default: true } }));
+    expect(stamp()).toEqual({ personalization: { name: "豆豆", date: expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/) }, showPersonalization: true });
+    await act(async () => {
+      (document.querySelector('input[type="checkbox"]') as HTMLInputElement).click();
+    });
+    expect(stamp()).toMatchObject({ showPersonalization: false });
+    await click(" 导出 PDF");
+    const { withAnswer: _w, ...pdfStamp } = gen.generatePdf.mock.calls[0][1] as Record<string, unknown>;
+    expect(pdfStamp).toEqual(stamp());
   });
 });
 

@@ -13,6 +13,7 @@ import {
   getGenerator,
   pdfToImages,
   PreviewPicturesContext,
+  PreviewStampContext,
   type GenerateOptions,
   type Generator,
   type GeneratorParams,
@@ -502,6 +503,8 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
   };
 
   const { ParamsPanel, Preview } = gen;
+  // The preview carries the same stamp as the document it shows.
+  const previewStamp = child ? { personalization: { name: child.name, date: localDateString() }, showPersonalization } : null;
   const locked = busy || favoriteBusy;
 
   return (
@@ -556,7 +559,9 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
           {previewHoles > 0 && <HolesNotice count={previewHoles} onRetry={() => setRetry((n) => n + 1)} />}
           <div className="rounded-lg bg-line2 p-4">
             <PreviewPicturesContext.Provider value={previewPictures}>
-              <Preview params={current} page={shownPage} />
+              <PreviewStampContext.Provider value={previewStamp}>
+                <Preview params={current} page={shownPage} />
+              </PreviewStampContext.Provider>
             </PreviewPicturesContext.Provider>
           </div>
           <Pager page={shownPage} pageCount={pageCount} onPage={setPage} />
