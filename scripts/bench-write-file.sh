@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Throughput of "plugin:fs|write_file" through the page of the real host (under Xvfb and
-# WebKitWebDriver), beside a plain copy of the same bytes on the same disk.
-#   scripts/bench-write-file.sh [MB] [rounds]      (defaults: 20 MB, 5 rounds; make build first)
+# Time of "plugin:fs|write_file" through the page of the real host (under Xvfb and
+# WebKitWebDriver) against the anchor: a bare POST of the same bytes, with the same headers, to
+# the test build's scheme that reads and drops them. The two alternate in pairs in one run; the
+# ratio is given per pair (min/median/max). A plain copy of the file on the same disk is shown
+# beside it for scale.
+#   scripts/bench-write-file.sh [MB] [pairs]      (defaults: 20 MB, 11 pairs; make build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 mb=${1:-20}
-rounds=${2:-5}
+rounds=${2:-11}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -22,29 +25,56 @@ const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.len
 const host = await launchHost();
 try {
   const cache = path.join(host.home.env.XDG_CACHE_HOME, "dore.mirelo.app");
-  const times = await host.session.executeAsync<number[] | string>(
+  const result = await host.session.executeAsync<{ write: number[]; anchor: number[] } | string>(
     `const [mb, rounds, done] = arguments;
      (async () => {
        const ipc = window.__MIRELO_IPC__;
        await ipc.invoke("plugin:fs|mkdir", { path: "prints", options: { baseDir: 16, recursive: true } });
        const bytes = new Uint8Array(mb * 1024 * 1024);
        for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 2654435761) >>> 24;
-       const out = [];
-       for (let r = 0; r < rounds; r++) {
-         const t0 = performance.now();
-         await ipc.invoke("plugin:fs|write_file", bytes, {
-           headers: { path: encodeURIComponent("prints/bench.bin"), options: JSON.stringify({ baseDir: 16 }) },
+       const headers = { path: encodeURIComponent("prints/bench.bin"), options: JSON.stringify({ baseDir: 16 }) };
+       const write = () => ipc.invoke("plugin:fs|write_file", bytes, { headers });
+       const anchor = async () => {
+         const res = await fetch("mirelo-anchor://localhost/plugin%3Afs%7Cwrite_file", {
+           method: "POST",
+           headers: { ...headers, "Content-Type": "application/octet-stream", "X-Mirelo-Ipc-Token": "0".repeat(48),
+                      "X-Mirelo-Body-Length": String(bytes.byteLength) },
+           body: bytes,
          });
-         out.push(performance.now() - t0);
+         if (!res.ok) throw new Error("anchor: " + res.status + " " + (await res.text()));
+         if ((await res.json()) !== bytes.byteLength) throw new Error("the anchor did not get every byte");
+       };
+       const timed = async (f) => {
+         const t0 = performance.now();
+         await f();
+         return performance.now() - t0;
+       };
+       await write();
+       await anchor();  // both roads warm (preflights cached) before timing
+       const out = { write: [], anchor: [] };
+       for (let r = 0; r < rounds; r++) {
+         // Which goes first alternates, so a drift of the machine weighs on both alike.
+         if (r % 2 === 0) {
+           out.anchor.push(await timed(anchor));
+           out.write.push(await timed(write));
+         } else {
+           out.write.push(await timed(write));
+           out.anchor.push(await timed(anchor));
+         }
        }
        return out;
      })().then(done, (e) => done(String(e)));`,
     [mb, rounds],
   );
-  if (typeof times === "string") throw new Error(times);
+  if (typeof result === "string") throw new Error(result);
   const written = path.join(cache, "prints", "bench.bin");
   const bytes = fs.readFileSync(written);
   if (bytes.length !== mb * 1024 * 1024) throw new Error("the written file has the wrong size");
+  for (let i = 0; i < bytes.length; i += 4093) {
+    if (bytes[i] !== (i * 2654435761) >>> 24) {
+      throw new Error(`the written file differs at byte ${i}`);
+    }
+  }
 
   // A plain copy of the same bytes beside it, flushed to disk like write_file does.
   const copies: number[] = [];
@@ -56,11 +86,12 @@ try {
     fs.closeSync(fd);
     copies.push(performance.now() - t0);
   }
-  const page = mb / (median(times) / 1000);
-  const copy = mb / (median(copies) / 1000);
-  console.log(`write_file through the page: ${page.toFixed(1)} MB/s (median of ${rounds}, ${mb} MB each)`);
-  console.log(`plain file copy:             ${copy.toFixed(1)} MB/s`);
-  console.log(`ratio (page / copy):         ${(page / copy).toFixed(2)}`);
+  const ratios = result.write.map((w, i) => w / result.anchor[i]).sort((x, y) => x - y);
+  const rate = (ms: number) => (mb / (ms / 1000)).toFixed(1);
+  console.log(`write_file through the page: ${median(result.write).toFixed(1)} ms median, ${rate(median(result.write))} MB/s (${rounds} pairs, ${mb} MB each)`);
+  console.log(`anchor (bare POST, dropped): ${median(result.anchor).toFixed(1)} ms median, ${rate(median(result.anchor))} MB/s`);
+  console.log(`ratio write_file / anchor:   min ${ratios[0].toFixed(2)}  median ${median(ratios).toFixed(2)}  max ${ratios[ratios.length - 1].toFixed(2)}  (per pair)`);
+  console.log(`plain file copy, for scale:  ${median(copies).toFixed(1)} ms median, ${rate(median(copies))} MB/s`);
 } finally {
   await host.stop();
 }

@@ -4,154 +4,50 @@
 #include <sodium.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <string>
-#include <ctime>
+#include <vector>
 
 #include "platform/files.h"
-#include "shell/ipc_request.h"
+#include "shell/anchor_scheme.h"
+#include "shell/asset_scheme.h"
+#include "shell/ipc_scheme.h"
 #include "shell/page_origin.h"
+#include "shell/scheme_answer.h"
 #include "shell/scripts.h"
 
 namespace mirelo::shell {
 
 namespace {
 
-
-template <class T>
-struct GObjectPtr {
-  T* p = nullptr;
-  GObjectPtr() = default;
-  explicit GObjectPtr(T* v) : p(v) {}
-  GObjectPtr(const GObjectPtr&) = delete;
-  GObjectPtr& operator=(const GObjectPtr&) = delete;
-  ~GObjectPtr() {
-    if (p) g_object_unref(p);
-  }
-  T* get() const { return p; }
-};
-
-std::string random_token() {
-  unsigned char raw[24];
-  randombytes_buf(raw, sizeof raw);
-  char hex[sizeof raw * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-  return hex;
-}
-
 std::string dump_json(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-GBytes* bytes_of(std::string s) {
-  auto holder = std::make_unique<std::string>(std::move(s));
-  const char* data = holder->data();
-  gsize size = holder->size();
-  return g_bytes_new_with_free_func(data, size, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); },
-                                    holder.release());
-}
-
-GBytes* bytes_of(std::vector<std::uint8_t> v) {
-  auto holder = std::make_unique<std::vector<std::uint8_t>>(std::move(v));
-  const auto* data = holder->data();
-  gsize size = holder->size();
-  return g_bytes_new_with_free_func(
-      data, size, [](gpointer p) { std::unique_ptr<std::vector<std::uint8_t>>(static_cast<std::vector<std::uint8_t>*>(p)); },
-      holder.release());
-}
-
-// Answers a scheme request with a status, content type, body and the CORS headers of our origin.
-void finish(WebKitURISchemeRequest* request, int status, const char* content_type, GBytes* body,
-            const char* allow_headers = nullptr) {
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
-  gsize size = g_bytes_get_size(body);
-  g_bytes_unref(body);
-  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(headers, "Access-Control-Allow-Origin", kPageOrigin);
-  soup_message_headers_replace(headers, "Content-Type", content_type);
-  if (allow_headers) {
-    soup_message_headers_replace(headers, "Access-Control-Allow-Methods", "POST, OPTIONS");
-    soup_message_headers_replace(headers, "Access-Control-Allow-Headers", allow_headers);
-    soup_message_headers_replace(headers, "Access-Control-Max-Age", "600");
-  }
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
-}
-
-void finish_text(WebKitURISchemeRequest* request, int status, std::string text) {
-  finish(request, status, "text/plain; charset=utf-8", bytes_of(std::move(text)));
-}
-
-// Completes one IPC request exactly once, on the main thread, whichever thread answers.
-class SchemeReply : public Reply, public std::enable_shared_from_this<SchemeReply> {
- public:
-  explicit SchemeReply(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
-  ~SchemeReply() override {
-    if (!done_.exchange(true)) {
-      // Dropped unanswered: never leave the page's promise hanging.
-      post(request_, 500, "text/plain; charset=utf-8", bytes_of(std::string("the command ended without an answer")));
-    } else {
-      g_object_unref(request_);
-    }
-  }
-  void resolve(Json value) override { complete(200, "application/json", bytes_of(dump_json(value))); }
-  void resolve_bytes(Bytes bytes) override { complete(200, "application/octet-stream", bytes_of(std::move(bytes))); }
-  void resolve_json_text(std::string text) override {
-    if (!Json::accept(text)) {
-      reject("invalid JSON answer");
-      return;
-    }
-    complete(200, "application/json", bytes_of(std::move(text)));
-  }
-  void reject(std::string error) override { complete(400, "text/plain; charset=utf-8", bytes_of(std::move(error))); }
-
- private:
-  void complete(int status, const char* type, GBytes* body) {
-    if (done_.exchange(true)) {
-      g_bytes_unref(body);
-      return;
-    }
-    post(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request_)), status, type, body);
-  }
-  // Takes one reference of request.
-  static void post(WebKitURISchemeRequest* request, int status, const char* type, GBytes* body) {
-    struct Job {
-      WebKitURISchemeRequest* request;
-      int status;
-      const char* type;
-      GBytes* body;
-    };
-    auto job = std::make_unique<Job>(Job{request, status, type, body});
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer p) -> gboolean {
-          auto* j = static_cast<Job*>(p);
-          finish(j->request, j->status, j->type, g_bytes_ref(j->body));
-          return G_SOURCE_REMOVE;
-        },
-        job.release(),
-        [](gpointer p) {
-          std::unique_ptr<Job> j(static_cast<Job*>(p));
-          g_bytes_unref(j->body);
-          g_object_unref(j->request);
-        });
-  }
-  WebKitURISchemeRequest* request_;
-  std::atomic<bool> done_{false};
+struct Version {
+  guint16 major = 0, minor = 0, micro = 0;
 };
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
+// "0.2.0" -> 0, 2, 0; what is missing or not a number counts as 0.
+Version version_numbers(const std::string& text) {
+  guint16 parts[3] = {0, 0, 0};
+  std::size_t i = 0;
+  for (int k = 0; k < 3 && i < text.size(); ++k) {
+    unsigned long n = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 65535) n = n * 10 + (text[i++] - '0');
+    parts[k] = static_cast<guint16>(n > 65535 ? 65535 : n);
+    while (i < text.size() && text[i] != '.') ++i;
+    ++i;
+  }
+  return Version{parts[0], parts[1], parts[2]};
 }
 
 class GtkApplication final : public Application, public HostServices {
  public:
   GtkApplication(config::AppConfig config, std::unique_ptr<Router> router, ShellOptions options)
-      : config_(std::move(config)), router_(std::move(router)), options_(options), token_(random_token()) {}
+      : config_(std::move(config)),
+        router_(std::move(router)),
+        options_(options),
+        ipc_(*router_, config_.windows.front().label, [this] { return view_; }) {}
 
   ~GtkApplication() override {
     if (window_) gtk_widget_destroy(window_);
@@ -172,7 +68,9 @@ class GtkApplication final : public Application, public HostServices {
     context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), nullptr));
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-    for (const char* scheme : {kPageScheme, kIpcScheme}) {
+    std::vector<const char*> schemes = {kPageScheme, kIpcScheme};
+    if (options_.allow_automation) schemes.push_back(kAnchorScheme);
+    for (const char* scheme : schemes) {
       webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
       webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
     }
@@ -180,6 +78,8 @@ class GtkApplication final : public Application, public HostServices {
     webkit_web_context_register_uri_scheme(context_, kIpcScheme, &GtkApplication::on_ipc_request, this, nullptr);
 
     if (options_.allow_automation) {
+      webkit_web_context_register_uri_scheme(context_, kAnchorScheme, &GtkApplication::on_anchor_request, this,
+                                             nullptr);
       webkit_web_context_set_automation_allowed(context_, TRUE);
       g_signal_connect(context_, "automation-started", G_CALLBACK(&GtkApplication::on_automation_started), this);
     }
@@ -191,7 +91,7 @@ class GtkApplication final : public Application, public HostServices {
                  {"identifier", config_.identity.identifier},
                  {"windowLabel", w.label},
                  {"platform", "linux"}};
-    for (const std::string& text : {ipc_script(token_), app_script(dump_json(info)), std::string(kOpenerScript)}) {
+    for (const std::string& text : {ipc_script(ipc_.token()), app_script(dump_json(info)), std::string(kOpenerScript)}) {
       std::string source = own_origin_only(text);
       WebKitUserScript* script =
           webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -319,73 +219,20 @@ class GtkApplication final : public Application, public HostServices {
     auto* app = static_cast<GtkApplication*>(self);
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, app->config_.identity.identifier.c_str());
-    webkit_application_info_set_version(info, 0, 2, 0);
+    const Version v = version_numbers(app->config_.identity.version);
+    webkit_application_info_set_version(info, v.major, v.minor, v.micro);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkApplication::on_create_web_view), self);
   }
 
-  // Decompressing the font takes a good part of a second: do it on GLib's worker pool and answer
-  // on the main thread, so the window stays responsive.
-  struct PageJob {
-    const config::EmbeddedAssets* assets;
-    std::string uri;
-    std::optional<config::ServedAsset> served;
-  };
-
   static void on_page_request(WebKitURISchemeRequest* request, gpointer self) {
-    auto* app = static_cast<GtkApplication*>(self);
-    const char* uri = webkit_uri_scheme_request_get_uri(request);
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    if (auto refusal = refuse_page_request(method ? method : "", uri ? uri : "")) {
-      finish_text(request, refusal->status, refusal->text);
-      return;
-    }
-    auto job = std::make_unique<PageJob>(PageJob{app->config_.assets, uri ? uri : "", std::nullopt});
-    GTask* task = g_task_new(nullptr, nullptr, &GtkApplication::on_page_served, g_object_ref(request));
-    g_task_set_task_data(task, job.release(), [](gpointer p) { std::unique_ptr<PageJob>(static_cast<PageJob*>(p)); });
-    g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
-      auto* j = static_cast<PageJob*>(data);
-      j->served = config::serve_asset(*j->assets, j->uri);
-      g_task_return_boolean(t, TRUE);
-    });
-    g_object_unref(task);
-  }
-
-  static void on_page_served(GObject*, GAsyncResult* result, gpointer data) {
-    auto* request = static_cast<WebKitURISchemeRequest*>(data);
-    auto* job = static_cast<PageJob*>(g_task_get_task_data(G_TASK(result)));
-    if (!job->served) {
-      finish_text(request, 404, "not found");
-    } else {
-      std::string type = job->served->content_type;
-      if (type.rfind("text/", 0) == 0) type += "; charset=utf-8";
-      finish(request, 200, type.c_str(), bytes_of(std::move(job->served->body)));
-    }
-    g_object_unref(request);
-  }
-
-  // Why the call may not go on, or nothing.
-  std::optional<std::string> refuse(WebKitURISchemeRequest* request, SoupMessageHeaders* headers) const {
-    if (webkit_uri_scheme_request_get_web_view(request) != view_ || !view_) return "unknown web view";
-    const char* current = webkit_web_view_get_uri(view_);
-    const std::string own = std::string(kPageOrigin) + "/";
-    if (!current || std::string(current).rfind(own, 0) != 0) return "the page is not the application's own";
-    if (headers) {
-      const char* origin = soup_message_headers_get_one(headers, "Origin");
-      if (origin && std::string(origin) != kPageOrigin) return "foreign origin";
-      const char* token = soup_message_headers_get_one(headers, kIpcTokenHeader);
-      if (token && token_.size() == std::strlen(token) && sodium_memcmp(token, token_.data(), token_.size()) == 0) {
-        return std::nullopt;
-      }
-    }
-    return "missing or wrong call token";
+    serve_page_request(request, static_cast<GtkApplication*>(self)->config_.assets);
   }
 
   static void on_ipc_request(WebKitURISchemeRequest* request, gpointer self) {
-    auto* app = static_cast<GtkApplication*>(self);
     try {
-      app->handle_ipc(request);
+      static_cast<GtkApplication*>(self)->ipc_.handle(request);
     } catch (const std::exception& e) {
       finish_text(request, 500, std::string("IPC failure: ") + e.what());
     } catch (...) {
@@ -393,75 +240,12 @@ class GtkApplication final : public Application, public HostServices {
     }
   }
 
-  void handle_ipc(WebKitURISchemeRequest* request) {
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    SoupMessageHeaders* soup_headers = webkit_uri_scheme_request_get_http_headers(request);
-    Headers headers;
-    if (soup_headers) {
-      SoupMessageHeadersIter it;
-      soup_message_headers_iter_init(&it, soup_headers);
-      const char* name = nullptr;
-      const char* value = nullptr;
-      while (soup_message_headers_iter_next(&it, &name, &value)) headers[lower(name)] = value;
-    }
-    if (method && std::string(method) == "OPTIONS") {
-      auto asked = headers.find("access-control-request-headers");
-      finish(request, 204, "text/plain", g_bytes_new(nullptr, 0),
-             asked != headers.end() ? asked->second.c_str() : "content-type, x-mirelo-ipc-token");
-      return;
-    }
-    if (method && std::string(method) == "POST") {
-      if (auto why = refuse(request, soup_headers)) {
-        finish_text(request, 403, "IPC call refused: " + *why);
-        return;
-      }
-    }
-
-    std::string body;
-    if (GInputStream* in = webkit_uri_scheme_request_get_http_body(request)) {
-      GObjectPtr<GInputStream> owned(in);
-      const std::size_t limit = body_limit(headers);
-      std::vector<char> chunk(1 << 16);
-      while (true) {
-        g_autoptr(GError) error = nullptr;
-        gssize n = g_input_stream_read(in, chunk.data(), chunk.size(), nullptr, &error);
-        if (n < 0) {
-          finish_text(request, 400, std::string("invalid IPC call: cannot read the body: ") + error->message);
-          return;
-        }
-        if (n == 0) break;
-        if (body.size() + static_cast<std::size_t>(n) > limit) {
-          finish_text(request, 413, "invalid IPC call: the body is larger than " + std::to_string(limit) + " bytes");
-          return;
-        }
-        body.append(chunk.data(), static_cast<std::size_t>(n));
-      }
-    }
-
-    const char* path = webkit_uri_scheme_request_get_path(request);
-    IpcParse parsed = parse_ipc_call(method ? method : "", path ? path : "", std::move(headers), std::move(body));
-    if (!parsed.call) {
-      finish_text(request, parsed.status, parsed.error);
-      return;
-    }
-    Invocation call;
-    call.command = std::move(parsed.call->command);
-    call.body = std::move(parsed.call->body);
-    call.headers = std::move(parsed.call->headers);
-    call.caller = CallerContext{config_.windows.front().label, true};
-    call.reply = std::make_shared<SchemeReply>(request);
-    auto reply = call.reply;
-    try {
-      router_->route(std::move(call));
-    } catch (const std::exception& e) {
-      reply->reject(std::string("command failed: ") + e.what());
-    }
-  }
+  static void on_anchor_request(WebKitURISchemeRequest* request, gpointer) { answer_anchor_request(request); }
 
   config::AppConfig config_;
   std::unique_ptr<Router> router_;
   ShellOptions options_;
-  std::string token_;
+  IpcScheme ipc_;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;  // owned by window_
   GtkWidget* window_ = nullptr;

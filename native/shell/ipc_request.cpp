@@ -1,6 +1,7 @@
 #include "shell/ipc_request.h"
 
 #include "common/json_depth.h"
+#include "shell/schemes.h"
 
 namespace mirelo::shell {
 
@@ -53,7 +54,65 @@ bool is_raw_body(const Headers& headers) { return starts_with(content_type(heade
 
 std::size_t body_limit(const Headers& headers) { return is_raw_body(headers) ? kMaxRawBody : kMaxJsonBody; }
 
-IpcParse parse_ipc_call(std::string_view method, std::string_view path, Headers headers, std::string body) {
+std::string body_too_large(std::size_t limit) {
+  return "invalid IPC call: the body is larger than " + std::to_string(limit) + " bytes";
+}
+std::string body_shorter_than_declared(std::size_t length) {
+  return "invalid IPC call: the body is shorter than its declared " + std::to_string(length) + " bytes";
+}
+std::string body_longer_than_declared(std::size_t length) {
+  return "invalid IPC call: the body is longer than its declared " + std::to_string(length) + " bytes";
+}
+
+BodyPlan plan_body(const Headers& headers) {
+  BodyPlan plan;
+  plan.raw = is_raw_body(headers);
+  plan.limit = body_limit(headers);
+  auto it = headers.find(kBodyLengthHeader);
+  if (!plan.raw || it == headers.end()) return plan;
+  const std::string& text = it->second;
+  std::size_t n = 0;
+  bool ok = !text.empty() && text.size() <= 20;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      ok = false;
+      break;
+    }
+    // Past the limit is refused below; stop counting before it can overflow.
+    if (n <= plan.limit) n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (!ok) {
+    plan.status = 400;
+    plan.error = "invalid IPC call: the body length header is not a number";
+  } else if (n > plan.limit) {
+    plan.status = 413;
+    plan.error = body_too_large(plan.limit);
+  } else {
+    plan.length = n;
+  }
+  return plan;
+}
+
+std::optional<std::string> refuse_call(const CallerFacts& facts, std::string_view expected_token) {
+  if (!facts.from_our_view) return "unknown web view";
+  const std::string own = std::string(kPageOrigin) + "/";
+  if (!facts.page_uri || std::string_view(facts.page_uri).substr(0, own.size()) != own)
+    return "the page is not the application's own";
+  if (facts.origin && std::string_view(facts.origin) != kPageOrigin) return "foreign origin";
+  if (facts.token && !expected_token.empty()) {
+    std::string_view given(facts.token);
+    if (given.size() == expected_token.size()) {
+      // Compared in constant time, so the answer's timing tells nothing of the token.
+      unsigned char diff = 0;
+      for (std::size_t i = 0; i < given.size(); ++i)
+        diff |= static_cast<unsigned char>(given[i] ^ expected_token[i]);
+      if (diff == 0) return std::nullopt;
+    }
+  }
+  return "missing or wrong call token";
+}
+
+IpcParse parse_ipc_call(std::string_view method, std::string_view path, Headers headers, IpcBody body) {
   if (method != "POST") return fail(405, "IPC calls are POST requests");
   if (path.empty() || path.front() != '/') return fail(400, "invalid IPC call: no command name");
   auto command = percent_decode(path.substr(1));
@@ -67,20 +126,27 @@ IpcParse parse_ipc_call(std::string_view method, std::string_view path, Headers 
   if (!raw && !type.empty() && !starts_with(type, "application/json") && !starts_with(type, "text/plain")) {
     return fail(415, "invalid IPC call: unsupported content type " + type);
   }
-  if (body.size() > body_limit(headers)) {
-    return fail(413, "invalid IPC call: the body is larger than " + std::to_string(body_limit(headers)) + " bytes");
-  }
+  const std::size_t size = std::visit([](const auto& b) { return b.size(); }, body);
+  if (size > body_limit(headers)) return fail(413, body_too_large(body_limit(headers)));
   ParsedCall call;
   call.command = std::move(*command);
   headers.erase(kIpcTokenHeader);
+  headers.erase(kBodyLengthHeader);
   call.headers = std::move(headers);
   if (raw) {
-    call.body = Bytes(body.begin(), body.end());
-  } else if (body.empty()) {
+    if (auto* bytes = std::get_if<Bytes>(&body)) {
+      call.body = std::move(*bytes);
+    } else {
+      const auto& text = std::get<std::string>(body);
+      call.body = Bytes(text.begin(), text.end());
+    }
+  } else if (size == 0) {
     call.body = Json::object();
   } else {
-    if (!json_depth_within(body)) return fail(400, "invalid IPC call: " + json_too_deep());
-    Json parsed = Json::parse(body, nullptr, false);
+    std::string_view text = std::visit(
+        [](const auto& b) { return std::string_view(reinterpret_cast<const char*>(b.data()), b.size()); }, body);
+    if (!json_depth_within(text)) return fail(400, "invalid IPC call: " + json_too_deep());
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
     if (parsed.is_discarded()) return fail(400, "invalid IPC call: the body is not valid JSON");
     call.body = std::move(parsed);
   }

@@ -32,6 +32,93 @@ TEST(IpcRequest, JsonAndRawCalls) {
   EXPECT_EQ(std::get<Json>(untyped.call->body)["name"], "x");
 }
 
+TEST(IpcRequest, ARawBodyIsPassedOnWithoutACopy) {
+  Headers raw = kRaw;
+  raw[kBodyLengthHeader] = "3";
+  Bytes body = {1, 2, 3};
+  const std::uint8_t* where = body.data();
+  auto r = parse_ipc_call("POST", "/plugin%3Afs%7Cwrite_file", raw, IpcBody(std::move(body)));
+  ASSERT_TRUE(r.call) << r.error;
+  const Bytes& got = std::get<Bytes>(r.call->body);
+  EXPECT_EQ(got, Bytes({1, 2, 3}));
+  EXPECT_EQ(got.data(), where);
+  EXPECT_EQ(r.call->headers.count(kBodyLengthHeader), 0u);
+
+  // JSON read as bytes parses the same as text.
+  std::string text = R"({"name":"x"})";
+  auto j = parse_ipc_call("POST", "/greet", kJson, IpcBody(Bytes(text.begin(), text.end())));
+  ASSERT_TRUE(j.call) << j.error;
+  EXPECT_EQ(std::get<Json>(j.call->body)["name"], "x");
+}
+
+TEST(IpcRequest, TheBodyPlanComesFromTheHeaders) {
+  struct Case {
+    Headers headers;
+    bool raw;
+    std::optional<std::size_t> length;
+    int status;
+    std::string error;
+  };
+  auto with_length = [](Headers h, std::string n) {
+    h[kBodyLengthHeader] = std::move(n);
+    return h;
+  };
+  const std::vector<Case> cases = {
+      {kRaw, true, std::nullopt, 0, ""},
+      {with_length(kRaw, "20971520"), true, 20971520u, 0, ""},
+      {with_length(kRaw, "0"), true, 0u, 0, ""},
+      {with_length(kRaw, std::to_string(kMaxRawBody)), true, kMaxRawBody, 0, ""},
+      {with_length(kRaw, std::to_string(kMaxRawBody + 1)), true, std::nullopt, 413,
+       "invalid IPC call: the body is larger than 536870912 bytes"},
+      {with_length(kRaw, "99999999999999999999999"), true, std::nullopt, 400,
+       "invalid IPC call: the body length header is not a number"},
+      {with_length(kRaw, "18446744073709551617"), true, std::nullopt, 413,
+       "invalid IPC call: the body is larger than 536870912 bytes"},
+      {with_length(kRaw, "12a"), true, std::nullopt, 400, "invalid IPC call: the body length header is not a number"},
+      {with_length(kRaw, "-1"), true, std::nullopt, 400, "invalid IPC call: the body length header is not a number"},
+      {with_length(kRaw, ""), true, std::nullopt, 400, "invalid IPC call: the body length header is not a number"},
+      // JSON bodies are read as they come; the header means nothing for them.
+      {with_length(kJson, "5"), false, std::nullopt, 0, ""},
+  };
+  for (const auto& c : cases) {
+    BodyPlan plan = plan_body(c.headers);
+    const std::string what = c.headers.count(kBodyLengthHeader) ? c.headers.at(kBodyLengthHeader) : "(none)";
+    EXPECT_EQ(plan.raw, c.raw) << what;
+    EXPECT_EQ(plan.limit, c.raw ? kMaxRawBody : kMaxJsonBody) << what;
+    EXPECT_EQ(plan.length, c.length) << what;
+    EXPECT_EQ(plan.status, c.status) << what;
+    EXPECT_EQ(plan.error, c.error) << what;
+  }
+}
+
+TEST(IpcRequest, OnlyThePageOfOurViewWithTheTokenMayCall) {
+  const std::string token(48, 'a');
+  const std::string wrong = std::string(47, 'a') + "b";
+  struct Case {
+    CallerFacts facts;
+    std::optional<std::string> refusal;
+  };
+  const std::vector<Case> cases = {
+      {{true, "mirelo://localhost/", "mirelo://localhost", token.c_str()}, std::nullopt},
+      {{true, "mirelo://localhost/topic/a?x=1", nullptr, token.c_str()}, std::nullopt},
+      {{false, "mirelo://localhost/", "mirelo://localhost", token.c_str()}, "unknown web view"},
+      {{true, nullptr, "mirelo://localhost", token.c_str()}, "the page is not the application's own"},
+      {{true, "mirelo://localhost", "mirelo://localhost", token.c_str()}, "the page is not the application's own"},
+      {{true, "http://localhost/", "mirelo://localhost", token.c_str()}, "the page is not the application's own"},
+      {{true, "mirelo://localhost/", "http://127.0.0.1:10003", token.c_str()}, "foreign origin"},
+      {{true, "mirelo://localhost/", "mirelo://localhost", nullptr}, "missing or wrong call token"},
+      {{true, "mirelo://localhost/", "mirelo://localhost", wrong.c_str()}, "missing or wrong call token"},
+      {{true, "mirelo://localhost/", "mirelo://localhost", "aaaa"}, "missing or wrong call token"},
+      {{true, "mirelo://localhost/", "mirelo://localhost", ""}, "missing or wrong call token"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(refuse_call(c.facts, token), c.refusal)
+        << (c.facts.page_uri ? c.facts.page_uri : "(no page)") << " " << (c.facts.token ? c.facts.token : "(no token)");
+  }
+  // No token of our own (never made): nothing matches, not even the empty text.
+  EXPECT_EQ(refuse_call({true, "mirelo://localhost/", nullptr, ""}, ""), "missing or wrong call token");
+}
+
 TEST(IpcRequest, MalformedMessagesGetAStatusAndAClearError) {
   struct Case {
     std::string method, path;

@@ -19,6 +19,8 @@
     var body;
     if (isBytes(args)) {
       headers.set("Content-Type", "application/octet-stream");
+      // The host reads a body of known length once, into one buffer of that size.
+      headers.set("X-Mirelo-Body-Length", String(args.byteLength));
       body = args;
     } else {
       headers.set("Content-Type", "application/json");

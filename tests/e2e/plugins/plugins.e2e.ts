@@ -134,6 +134,23 @@ describe("files", () => {
     expect(fs.readdirSync(path.dirname(file))).toEqual(["e2e-20mb.pdf"]);
   });
 
+  test("calls go on in the order they came: a small write sent after a large one to the same file wins", async () => {
+    const r = await host.session.executeAsync<{ ok: boolean; value: unknown }>(
+      `const done = arguments[0];
+       (async () => {
+         const ipc = window.__MIRELO_IPC__;
+         const headers = { path: encodeURIComponent("prints/order.bin"), options: JSON.stringify({ baseDir: 16 }) };
+         await ipc.invoke("plugin:fs|mkdir", { path: "prints", options: { baseDir: 16, recursive: true } });
+         // Neither is awaited before the other is sent; the large body takes longer to read.
+         const big = ipc.invoke("plugin:fs|write_file", new Uint8Array(16 * 1024 * 1024).fill(1), { headers });
+         const small = ipc.invoke("plugin:fs|write_file", new Uint8Array([7, 8, 9]), { headers });
+         return Promise.all([big, small]);
+       })().then((value) => done({ ok: true, value }), (value) => done({ ok: false, value: String(value) }));`,
+    );
+    expect(r).toEqual({ ok: true, value: [null, null] });
+    expect([...fs.readFileSync(path.join(appCache(), "prints", "order.bin"))]).toEqual([7, 8, 9]);
+  });
+
   test("a write outside every scope is refused and creates nothing", async () => {
     const outside = path.join(host.home.root, "Pictures", "nope", "x.pdf");
     const w = await host.session.executeAsync<{ ok: boolean; value: unknown }>(

@@ -1,0 +1,53 @@
+#include "shell/asset_scheme.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/page_origin.h"
+#include "shell/scheme_answer.h"
+
+namespace mirelo::shell {
+
+namespace {
+
+struct PageJob {
+  const config::EmbeddedAssets* assets;
+  std::string uri;
+  std::optional<config::ServedAsset> served;
+};
+
+void on_page_served(GObject*, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<WebKitURISchemeRequest*>(data);
+  auto* job = static_cast<PageJob*>(g_task_get_task_data(G_TASK(result)));
+  if (!job->served) {
+    finish_text(request, 404, "not found");
+  } else {
+    std::string type = job->served->content_type;
+    if (type.rfind("text/", 0) == 0) type += "; charset=utf-8";
+    finish(request, 200, type.c_str(), bytes_of(std::move(job->served->body)));
+  }
+  g_object_unref(request);
+}
+
+}  // namespace
+
+void serve_page_request(WebKitURISchemeRequest* request, const config::EmbeddedAssets* assets) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (auto refusal = refuse_page_request(method ? method : "", uri ? uri : "")) {
+    finish_text(request, refusal->status, refusal->text);
+    return;
+  }
+  auto job = std::make_unique<PageJob>(PageJob{assets, uri ? uri : "", std::nullopt});
+  GTask* task = g_task_new(nullptr, nullptr, &on_page_served, g_object_ref(request));
+  g_task_set_task_data(task, job.release(), [](gpointer p) { std::unique_ptr<PageJob>(static_cast<PageJob*>(p)); });
+  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+    auto* j = static_cast<PageJob*>(data);
+    j->served = config::serve_asset(*j->assets, j->uri);
+    g_task_return_boolean(t, TRUE);
+  });
+  g_object_unref(task);
+}
+
+}  // namespace mirelo::shell

@@ -1,0 +1,14 @@
+#pragma once
+// The page scheme: requests of our own origin answered from the embedded assets.
+#include <webkit2/webkit2.h>
+
+#include "config/app_config.h"
+
+namespace mirelo::shell {
+
+// Answers one request of the page scheme. Decompressing an asset (the font takes a good part
+// of a second) runs on GLib's worker pool and the answer comes on the main thread, so the window
+// stays responsive. `assets` must outlive the request. Main thread only.
+void serve_page_request(WebKitURISchemeRequest* request, const config::EmbeddedAssets* assets);
+
+}  // namespace mirelo::shell
