@@ -224,6 +224,23 @@ describe("CategoryPage", () => {
     expect(host.querySelector("[data-testid=drawer]")?.textContent).toBe("arithmetic");
   });
 
+  it.each([
+    [undefined, "连不上服务，请检查网络或后端服务"],
+    [{ code: 500, msg: "数据库不可用" }, "数据库不可用"],
+    [{ code: 502 }, "服务返回错误（code 502）"],
+  ])("a failed load (%j) says what failed, and its retry loads again", async (reply, reason) => {
+    svc.listTemplates.mockResolvedValueOnce(reply);
+    await render("/category/learn", <CategoryPage />, "/category/:slug");
+    const panel = host.querySelector('[role="alert"]');
+    expect(panel?.textContent).toBe(`加载失败${reason}重试`);
+    expect(host.querySelectorAll('[data-testid="category-tile"], .grid > *').length).toBe(0);
+    await click(buttons("重试")[0]);
+    await act(async () => {});
+    expect(svc.listTemplates).toHaveBeenCalledTimes(2);
+    expect(host.querySelector('[role="alert"]')).toBeNull();
+    expect(text()).toContain("T-arithmetic");
+  });
+
   it("an unknown key shows only its name", async () => {
     await render("/category/nope", <CategoryPage />, "/category/:slug");
     expect(text()).toBe("未知分类：nope");

@@ -59,6 +59,7 @@ export function CategoryPage() {
   const [error, setError] = useState<string | null>(null);
   const [drawerTemplate, setDrawerTemplate] = useState<TemplateRecord | null>(null);
   const [drawerOpen, setDrawerOpen] = useState(false);
+  const [attempt, setAttempt] = useState(0);
 
   useEffect(() => {
     if (!heading) return;
@@ -72,14 +73,15 @@ export function CategoryPage() {
         setList(listOf<Record<string, unknown>>(reply.data).map(normalizeTemplate));
       } else {
         setList([]);
-        setError(reply?.msg || "加载失败");
+        // No answer at all means the service could not be reached.
+        setError(reply ? reply.msg || `服务返回错误（code ${reply.code}）` : "连不上服务，请检查网络或后端服务");
       }
       setLoading(false);
     })();
     return () => {
       alive = false;
     };
-  }, [slug, heading]);
+  }, [slug, heading, attempt]);
 
   if (!heading) return <div className="px-8 pt-6 text-sm text-muted">未知分类：{slug}</div>;
 
@@ -100,8 +102,22 @@ export function CategoryPage() {
       <h1 className="text-2xl font-bold text-ink">{heading.title}</h1>
       <p className="mt-1 text-sm text-muted">{heading.subtitle}</p>
       {loading && <div className="py-8 text-center text-sm text-muted">正在加载…</div>}
-      {error && <div className="mt-4 rounded-xl border border-red-200 bg-red-50 p-4 text-sm text-red-600">{error}</div>}
-      {!loading && (
+      {!loading && error && (
+        <div className="mt-4 flex items-start justify-between gap-4 rounded-xl border border-red-200 bg-red-50 p-4 text-sm text-red-600" role="alert">
+          <div>
+            <div className="font-medium">加载失败</div>
+            <div className="mt-1">{error}</div>
+          </div>
+          <button
+            type="button"
+            onClick={() => setAttempt((n) => n + 1)}
+            className="shrink-0 rounded-md border border-red-200 bg-white px-3 py-1 text-xs font-medium text-red-600 hover:bg-red-100"
+          >
+            重试
+          </button>
+        </div>
+      )}
+      {!loading && !error && (
         <div className="mt-5 grid grid-cols-3 gap-4">
           {sorted.map((t) => (
             <CategoryTile key={String(t.id || t.code)} template={t} category={slug} onOpen={open} />
