@@ -10,7 +10,7 @@ vi.mock("../service/transport", () => ({
 
 import type { TemplateRecord } from "../service/records";
 import { useTemplateStore } from "../service/templates";
-import { highlightMatch, SpotlightSearch } from "./SpotlightSearch";
+import { highlightMatch, searchKeyLabel, SpotlightSearch } from "./SpotlightSearch";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -188,5 +188,17 @@ describe("highlightMatch", () => {
     expect(box.textContent).toBe(title);
     expect(box.querySelector("mark")?.textContent ?? null).toBe(marked);
     act(() => r.unmount());
+  });
+});
+
+describe("searchKeyLabel", () => {
+  it.each([
+    ["Linux x86_64", "Ctrl+K"],
+    ["Win32", "Ctrl+K"],
+    ["", "Ctrl+K"],
+    ["MacIntel", "⌘K"],
+    ["iPhone", "⌘K"],
+  ])("%j shows %s", (platform, label) => {
+    expect(searchKeyLabel(platform)).toBe(label);
   });
 });

@@ -15,6 +15,12 @@ import { canOpenTemplate, isWipTemplate, TemplateIconTile, WipBadge } from "./te
 import { GeneratorDrawer } from "../output/GeneratorDrawer";
 import { cn, showWipToast } from "./ui";
 
+// The search key as the keyboard shows it: ⌘K only on Apple systems, Ctrl+K elsewhere.
+export function searchKeyLabel(platform: string): string {
+  return /mac|iphone|ipad/i.test(platform) ? "⌘K" : "Ctrl+K";
+}
+const searchKeyHint = searchKeyLabel(typeof navigator === "undefined" ? "" : navigator.platform || navigator.userAgent);
+
 export function highlightMatch(title: string, query: string): ReactNode {
   const q = query.trim();
   if (!q) return title;
@@ -203,7 +209,7 @@ export function SpotlightSearch() {
           </button>
         ) : (
           <kbd className="pointer-events-none absolute right-2.5 top-1/2 -translate-y-1/2 rounded border border-line bg-white px-1.5 text-[10px] text-muted">
-            ⌘K
+            {searchKeyHint}
           </kbd>
         )}
       </div>
@@ -233,7 +239,7 @@ export function SpotlightSearch() {
                 })}
               </div>
               <div className="mt-3 flex items-center gap-1.5 text-xs text-muted-foreground">
-                <Sparkles size={12} /> 按 ⌘K 随时唤起搜索 · 输入模板名、关键词或分类
+                <Sparkles size={12} /> 按 {searchKeyHint} 随时唤起搜索 · 输入模板名、关键词或分类
               </div>
             </div>
           ) : results.length > 0 ? (
