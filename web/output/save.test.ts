@@ -10,7 +10,7 @@ const shell = vi.hoisted(() => ({
 }));
 vi.mock("./shellOps", () => ({ ...shell, BaseDirectory: { AppCache: 16, Download: 7 } }));
 
-import { downloadBlob, downloadImages, lastSaveDirKey, saveImages, saveImagesToFolder, savePdf, savePdfWithDialog } from "./save";
+import { downloadBlob, downloadImages, lastSaveDirKey, saveImages, saveImagesToFolder, savePdf, savePdfToChosenPath, savePdfWithDialog } from "./save";
 
 const pdf = new Uint8Array([37, 80, 68, 70]);
 const png = (n: number) => new Uint8Array([137, 80, 78, 71, n]);
@@ -37,6 +37,14 @@ describe("savePdfWithDialog", () => {
     });
     expect(shell.writeFile).toHaveBeenCalledWith("/home/u/Sheets/a.pdf", pdf);
     expect(localStorage.getItem(lastSaveDirKey)).toBe("/home/u/Sheets");
+  });
+
+  it("answers the path it wrote, or null when the dialog was cancelled", async () => {
+    shell.saveDialog.mockResolvedValueOnce("/home/u/练习/a b.pdf").mockResolvedValueOnce(null);
+    await expect(savePdfToChosenPath(pdf, "a.pdf")).resolves.toBe("/home/u/练习/a b.pdf");
+    expect(shell.writeFile).toHaveBeenCalledWith("/home/u/练习/a b.pdf", pdf);
+    await expect(savePdfToChosenPath(pdf, "a.pdf")).resolves.toBeNull();
+    expect(shell.writeFile).toHaveBeenCalledTimes(1);
   });
 
   it("starts from the stored folder and stores a backslash folder", async () => {
