@@ -146,3 +146,17 @@ describe("colour-by-trace document", () => {
     provideCjkFontBytes(cjkFontBytesForTests());
   });
 });
+
+describe("page-life results", () => {
+  it("keep the most recently used ones within the limit", async () => {
+    const { madeOnce, madeCount, madeLimit } = await import("./pixels");
+    let made = 0;
+    const first = madeOnce("limit:first", () => ({ n: made++ }));
+    for (let i = 0; i < madeLimit + 10; i++) {
+      madeOnce(`limit:${i}`, () => made++);
+      if (i % 100 === 0) expect(madeOnce("limit:first", () => ({ n: -1 }))).toBe(first); // used, so kept
+    }
+    expect(madeCount()).toBeLessThanOrEqual(madeLimit);
+    expect(madeOnce("limit:0", () => "again")).toBe("again"); // the oldest went
+  });
+});

@@ -113,12 +113,20 @@ export function alphaBox(image: RgbaImage, threshold: number): { left: number; t
 }
 
 const made = new Map<string, unknown>();
+/** Results kept at most; new seeds keep making new cut pictures, so the least recently used go. */
+export const madeLimit = 800;
 
 /** What `make` gives for `key`, made once for the page's life (a null result is kept too). */
 export function madeOnce<T>(key: string, make: () => T): T {
-  if (made.has(key)) return made.get(key) as T;
+  if (made.has(key)) {
+    const value = made.get(key) as T;
+    made.delete(key);
+    made.set(key, value);
+    return value;
+  }
   const value = make();
   made.set(key, value);
+  if (made.size > madeLimit) made.delete(made.keys().next().value!);
   return value;
 }
 
