@@ -14,7 +14,8 @@ if (!entry) {
 const server = await createServer({
   configFile: path.join(repoRoot, "web/vite.config.ts"),
   root: repoRoot,
-  server: { middlewareMode: true, hmr: false, ws: false },
+  // One run: keep the watcher out of build trees, which may hold link loops.
+  server: { middlewareMode: true, hmr: false, ws: false, watch: { ignored: ["**/build/**", "**/node_modules/**", "**/.git/**"] } },
   appType: "custom",
   logLevel: "error",
   optimizeDeps: { noDiscovery: true, entries: [] },
