@@ -20,6 +20,7 @@ inline const std::vector<std::string>& awkward_texts() {
       "trailing backslash\\",
       "two \\\\\"backslashes then quote",
       "tab\tand %PATH% !x!",
+      "emoji \U0001F5A8 beyond 16 bits.pdf",
   };
   return texts;
 }
