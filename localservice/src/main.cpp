@@ -12,6 +12,7 @@
 
 #include "crypto.h"
 #include "gated_server.h"
+#include "log.h"
 #include "options.h"
 #include "service.h"
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   config.public_base = "http://127.0.0.1:" + std::to_string(port);
   install_routes(server, *store.value(), config);
   server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    std::cout << "[http] " << req.method << " " << req.path << " " << res.status << "\n";
+    log_line("[http] " + req.method + " " + req.path + " " + std::to_string(res.status));
   });
 
   std::atomic<bool> stopping{false};
@@ -105,16 +106,16 @@ int main(int argc, char** argv) {
     int sig = 0;
     sigwait(&stop_signals, &sig);
     stopping = true;
-    std::cout << "mirelo-localservice stopping" << std::endl;
+    log_line("mirelo-localservice stopping");
     server.stop();
   });
-  std::cout << "mirelo-localservice data " << db_path.string() << "\n"
-            << "mirelo-localservice content " << (opt.content.empty() ? "(none)" : opt.content.string()) << "\n"
-            << "mirelo-localservice releases " << opt.releases.string() << "\n"
-            << "mirelo-localservice listening on " << config.public_base << std::endl;
+  log_line("mirelo-localservice data " + db_path.string());
+  log_line("mirelo-localservice content " + (opt.content.empty() ? std::string("(none)") : opt.content.string()));
+  log_line("mirelo-localservice releases " + opt.releases.string());
+  log_line("mirelo-localservice listening on " + config.public_base);
   bool clean = server.listen_after_bind();
   if (!stopping) pthread_kill(stopper.native_handle(), SIGTERM);  // listening ended by itself
   stopper.join();
-  std::cout << "mirelo-localservice stopped" << std::endl;
+  log_line("mirelo-localservice stopped");
   return clean ? 0 : 1;
 }

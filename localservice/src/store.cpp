@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto.h"
+#include "log.h"
 #include "text.h"
 
 namespace mirelo::localservice {
@@ -238,7 +239,7 @@ void Store::send_code(const std::string& email) {
     out.flush();
     if (!out) throw ApiError{500, 500, "验证码发送失败"};
   }
-  std::cout << "[mail] " << line << std::endl;
+  log_line("[mail] " + line);
 }
 
 json Store::verify_code(const std::string& email, const std::string& code) {
