@@ -10,7 +10,9 @@
 
 #include "dispatcher.h"
 #include "shell/builder.h"
+#include "printing/prints_folder.h"
 #include "shell/plugins/plugins.h"
+#include "shell/plugins/known_folders.h"
 
 namespace mirelo::native {
 
@@ -64,6 +66,11 @@ int run(RunOptions options) {
     builder.access_check(shell::plugins::make_access_check());
   }
   // ---- end of plugin services ----
+
+  // Print files are only needed until their print queue has read them.
+  if (auto cache = shell::plugins::KnownFolders(shell::plugins::system_folder_sources())
+                       .resolve(static_cast<int>(shell::plugins::BaseDirectory::AppCache)))
+    printing::remove_old_prints(std::filesystem::path(*cache) / "prints", std::filesystem::file_time_type::clock::now());
 
   builder.setup([](shell::Application&) { return ok_status(); });
   // The AppInfo of the device commands is taken from the configuration once it is built.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/linux/linux.h"
 #include "platform/text.h"
 #include "platform/windows/commands.h"
 #include "printing/printing.h"
+#include "printing/prints_folder.h"
 #include "support.h"
 
 namespace mirelo::printing {
@@ -193,6 +196,37 @@ TEST_F(RealViewer, NonZeroExitIsLoggedAndPrinted) {
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "[print_pdf_native_dialog] win path=/some file.pdf",
                        "[print_pdf_native_dialog] SumatraPDF non-zero exit code=Some(3)"}));
+}
+
+TEST(PrintsFolder, RemovesOnlyRegularFilesOlderThanADay) {
+  TempDir tmp;
+  const fs::path prints = tmp / "prints";
+  fs::create_directories(prints / "old-folder");
+  const auto now = fs::file_time_type::clock::now();
+  const auto age = [&](const fs::path& p, std::chrono::hours h) { fs::last_write_time(p, now - h); };
+  for (const char* name : {"old-1.pdf", "old 2 ‘页’.pdf", "fresh.pdf", "just-under.pdf"}) testing::write_file(prints / name, "%PDF-");
+  testing::write_file(tmp / "outside.pdf", "%PDF-");
+  age(prints / "old-1.pdf", std::chrono::hours(25));
+  age(prints / "old 2 ‘页’.pdf", std::chrono::hours(24 * 30));
+  age(prints / "just-under.pdf", std::chrono::hours(23));
+  age(prints / "old-folder", std::chrono::hours(48));
+  age(tmp / "outside.pdf", std::chrono::hours(48));
+  fs::create_symlink(tmp / "outside.pdf", prints / "link.pdf");
+
+  std::vector<std::string> lines;
+  const auto sink = [&](const std::string& line) { lines.push_back(line); };
+  EXPECT_EQ(remove_old_prints(prints, now, sink), 2);
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(prints)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"fresh.pdf", "just-under.pdf", "old-folder", "link.pdf"}));
+  EXPECT_TRUE(fs::exists(tmp / "outside.pdf"));  // a link's target is never touched
+  EXPECT_EQ(lines, std::vector<std::string>{"[prints] removed 2 print files older than a day"});
+
+  // Nothing more to remove, and a missing folder, say nothing.
+  lines.clear();
+  EXPECT_EQ(remove_old_prints(prints, now, sink), 0);
+  EXPECT_EQ(remove_old_prints(tmp / "none", now, sink), 0);
+  EXPECT_TRUE(lines.empty());
 }
 
 TEST(OpenExternal, AsksTheLauncher) {
