@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows test program under Wine in a prefix of its own, made here and removed after.
-# Exit 77 (ctest: skipped) when Wine is not installed or its prefix cannot be started.
+# Exit 77 (ctest: skipped) when Wine is not installed; a Wine that cannot start its prefix fails.
 #   run-under-wine.sh <mirelo_windows_tests.exe> [gtest arguments]
 set -u
 exe=$1
@@ -27,8 +27,8 @@ start=$(date +%s%N)
 seconds() { local ms=$((($(date +%s%N) - start) / 1000000)); printf "%d.%03d" $((ms / 1000)) $((ms % 1000)); }
 if ! timeout 180 "$wine" wineboot -i </dev/null >"$prefix/boot.log" 2>&1 || ! timeout 60 "$server" -w; then
   cat "$prefix/boot.log"
-  echo "wineboot did not finish: the Windows tests are skipped"
-  exit 77
+  echo "wineboot did not finish in the new prefix"
+  exit 1
 fi
 guid=$(sed -n 's/^"MachineGuid"="\([^"]*\)"$/\1/p' "$prefix/system.reg" | head -n 1)
 if [ -z "$guid" ]; then
