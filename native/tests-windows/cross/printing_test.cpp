@@ -57,6 +57,7 @@ TEST_F(PowerShellStandIn, ListingScriptArrivesWhole) {
   want.push_back(platform::windows::kListPrintersScript);
   EXPECT_EQ(got->args, want);
   EXPECT_EQ(got->line, platform::windows::windows_command_line("powershell", want));
+  EXPECT_EQ(testing::shell_split(got->line), want);
 }
 
 TEST_F(PowerShellStandIn, FailingListingIsAnEmptyList) {
@@ -81,6 +82,7 @@ TEST_F(PowerShellStandIn, PrintVerbLiteralsArriveUnchanged) {
                                 platform::quote_ps_literal(text) +
                                 "; Start-Process -FilePath $doc -Verb PrintTo -ArgumentList @($printer)")
         << got->line;
+    EXPECT_EQ(testing::shell_split(got->line), got->args) << got->line;
   }
   fs::remove(record);
   auto r = print_pdf(rig.ctx, "C:\\x y.pdf", std::nullopt);

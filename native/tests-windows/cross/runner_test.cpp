@@ -31,6 +31,7 @@ TEST(WinRunner, EachArgumentArrivesUnchanged) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->line, windows::windows_command_line(kProbe, args));
   EXPECT_EQ(got->args, args);
+  EXPECT_EQ(testing::shell_split(got->line), args);
 }
 
 TEST(WinRunner, EachCaseAlone) {
@@ -42,6 +43,7 @@ TEST(WinRunner, EachCaseAlone) {
     auto got = testing::probe_record(run.value().out);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->args, (std::vector<std::string>{text, "-next"})) << got->line;
+    EXPECT_EQ(testing::shell_split(got->line), got->args) << got->line;
   }
 }
 

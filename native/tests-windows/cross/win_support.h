@@ -6,6 +6,8 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <direct.h>
 #include <io.h>
 
@@ -90,6 +92,18 @@ inline std::optional<ProbeRecord> probe_record(const std::string& records) {
 inline std::optional<ProbeRecord> probe_record(const fs::path& file) {
   if (!fs::exists(file)) return std::nullopt;
   return probe_record(read_file(file));
+}
+
+// The arguments after the program's name as CommandLineToArgvW splits the line: the parser of
+// programs that do not use the C runtime's (PowerShell's own host among them).
+inline std::vector<std::string> shell_split(const std::string& line) {
+  int n = 0;
+  LPWSTR* parts = CommandLineToArgvW(wide(line).c_str(), &n);
+  std::vector<std::string> out;
+  if (!parts) return out;
+  for (int i = 1; i < n; ++i) out.push_back(utf8(std::wstring(parts[i])));
+  LocalFree(parts);
+  return out;
 }
 
 // The Unix path Wine keeps a Windows path at; none outside Wine.
