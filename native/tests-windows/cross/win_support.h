@@ -94,8 +94,8 @@ inline std::optional<ProbeRecord> probe_record(const fs::path& file) {
   return probe_record(read_file(file));
 }
 
-// The arguments after the program's name as CommandLineToArgvW splits the line: the parser of
-// programs that do not use the C runtime's (PowerShell's own host among them).
+// The arguments after the program's name as CommandLineToArgvW splits the line: the shell's
+// parser, which programs not built on the C runtime's own use.
 inline std::vector<std::string> shell_split(const std::string& line) {
   int n = 0;
   LPWSTR* parts = CommandLineToArgvW(wide(line).c_str(), &n);
