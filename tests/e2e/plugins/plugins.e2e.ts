@@ -148,7 +148,9 @@ describe("files", () => {
        })().then((value) => done({ ok: true, value }), (value) => done({ ok: false, value: String(value) }));`,
     );
     expect(r).toEqual({ ok: true, value: [null, null] });
-    expect([...fs.readFileSync(path.join(appCache(), "prints", "order.bin"))]).toEqual([7, 8, 9]);
+    const written = fs.readFileSync(path.join(appCache(), "prints", "order.bin"));
+    expect(written.length).toBe(3);  // the large one, were they taken out of order
+    expect([...written]).toEqual([7, 8, 9]);
   });
 
   test("a write outside every scope is refused and creates nothing", async () => {
