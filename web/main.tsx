@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./assets/index.css";
 import App from "./shell/App";
+import "./framework/sheetWorkerStart";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -46,6 +46,8 @@ export default defineConfig({
     // The host compresses every asset itself; keep one main chunk.
     chunkSizeWarningLimit: 8000,
   },
+  // The document worker loads the registry and the renderer lazily, so it needs chunks of its own.
+  worker: { format: "es" },
   server: { port: 1422, strictPort: true, fs: { allow: [webDir, `${webDir}..`] } },
   test: {
     root: `${webDir}..`,

@@ -1,6 +1,6 @@
 import { createContext, useContext, useEffect, useRef, useState } from "react";
 import type { GenerateOptions, MissingPicture } from "./contract";
-import { generateSheet } from "./document";
+import { buildSheet } from "./sheetBuild";
 
 /** Lets the holder of a preview (the drawer) hear what it could not draw and ask for a fresh build. */
 export interface PreviewPictures {
@@ -48,7 +48,7 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
       setError(null);
       setLoading(true);
       try {
-        const { bytes, missingPictures } = await generateSheet(builderRef.current, paramsRef.current, { ...stampRef.current });
+        const { bytes, missingPictures } = await buildSheet(builderRef.current, paramsRef.current, { ...stampRef.current });
         if (stale) return;
         picturesRef.current?.onMissing(missingPictures);
         const { pdfjs } = await import("./pdfjs");

@@ -64,6 +64,10 @@ vi.mock("./framework", async () => ({
     bytes: await build(p, o),
     missingPictures: gen.holes.shift() ?? [],
   }),
+  buildSheet: async (build: (p: unknown, o?: unknown) => Promise<Uint8Array>, p: unknown, o?: unknown) => ({
+    bytes: await build(p, o),
+    missingPictures: gen.holes.shift() ?? [],
+  }),
   getGenerator: (code: string) =>
     code === "arithmetic" || code === "tracing"
       ? {

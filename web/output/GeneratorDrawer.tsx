@@ -9,7 +9,7 @@ import { drawerToast } from "./drawerToast";
 import { hasSeed, localDateString, nextPaint, withAnswerKey, withNewSeed, type DrawerAction } from "./drawerHelpers";
 import { getExportFormat, setExportFormat, type ExportFormat } from "./exportFormat";
 import {
-  generateSheet,
+  buildSheet,
   getGenerator,
   pdfToImages,
   PreviewPicturesContext,
@@ -371,7 +371,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
   // A document with holes goes out only when the user says so; "重试" builds it again.
   const build = async (action: DrawerAction, p: Params, options: GenerateOptions): Promise<Uint8Array | null> => {
     for (;;) {
-      const { bytes, missingPictures } = await generateSheet(gen.generatePdf, p, options);
+      const { bytes, missingPictures } = await buildSheet(gen.generatePdf, p, options);
       if (missingPictures.length === 0) return bytes;
       console.warn(`[drawer] pictures_missing code=${gen.code} count=${missingPictures.length}`, missingPictures.map((m) => m.key).join(","));
       const choice = await new Promise<HolesChoice>((resolve) => setHolesAsk({ count: missingPictures.length, action, resolve }));

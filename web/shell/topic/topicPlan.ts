@@ -1,6 +1,7 @@
 // What the topic page makes of each item: its generator, its parameters and its page count.
 import type { GenerateOptions, Generator } from "../../framework/contract";
-import { generateSheet, type SheetResult } from "../../framework/document";
+import type { SheetResult } from "../../framework/document";
+import { buildSheet } from "../../framework/sheetBuild";
 import { localDateString } from "../../output/drawerHelpers";
 import type { TopicFooter } from "../../output/pdfBulkTools";
 import { parseRecommendedParams } from "../../service/endpoints";
@@ -99,5 +100,5 @@ export async function generateItem(item: TopicItem, options: GenerateOptions): P
 export async function generateItemSheet(item: TopicItem, options: GenerateOptions): Promise<SheetResult> {
   const { generator, params } = planItem(item);
   if (!generator) throw new Error(`generator 未注册: ${item.template_code}`);
-  return generateSheet(generator.generatePdf, params as never, options);
+  return buildSheet(generator.generatePdf, params as never, options);
 }

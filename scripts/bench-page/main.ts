@@ -1,0 +1,46 @@
+// Builds a long sheet the way the page does (in the document worker, or on the page) while a
+// 10 ms timer runs, and reports the longest gap between its firings.
+import "../../web/framework/sheetWorkerStart";
+import { buildSheet, resetSheetWorker, setSheetWorkerFactory } from "../../web/framework/sheetBuild";
+import { getGenerator } from "../../web/framework/registry";
+
+const startWorker = () =>
+  setSheetWorkerFactory(() => new Worker(new URL("../../web/framework/sheetWorker.ts", import.meta.url), { type: "module" }));
+
+let current: string | null = null;
+
+// The worker lives on between runs of one mode, as it does in the page.
+async function run(mode: "worker" | "page" | "idle", code: string, params: Record<string, unknown>) {
+  if (mode !== current && mode !== "idle") {
+    resetSheetWorker();
+    if (mode === "worker") startWorker();
+    else setSheetWorkerFactory(null);
+    current = mode;
+  }
+  const gen = getGenerator(code);
+  if (!gen) throw new Error(`no generator ${code}`);
+  const full = { ...(gen.defaultParams as Record<string, unknown>), ...params };
+  if (mode !== "idle") await buildSheet(gen.generatePdf, full); // font, pictures and worker start-up out of the way
+  let last = performance.now();
+  let longest = 0;
+  let ticks = 0;
+  const timer = setInterval(() => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    ticks++;
+  }, 10);
+  const t0 = performance.now();
+  // idle: the same timer with nothing built, for the machine's own noise
+  const { bytes } =
+    mode === "idle"
+      ? await new Promise<{ bytes: Uint8Array }>((r) => setTimeout(() => r({ bytes: new Uint8Array() }), 800))
+      : await buildSheet(gen.generatePdf, { ...full, seed: 2 });
+  const ms = performance.now() - t0;
+  // one more firing, so a block at the end counts too
+  await new Promise((r) => setTimeout(r, 30));
+  clearInterval(timer);
+  return { mode, ms: Math.round(ms), longestGapMs: Math.round(longest), ticks, bytes: bytes.length };
+}
+
+(window as unknown as { __bench: unknown }).__bench = { run };

@@ -1,0 +1,135 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { MissingPicture } from "./contract";
+import { generateSheet } from "./document";
+import { provideCjkFontBytes, resetCjkFontSlot } from "./fonts";
+import { setImageFetch } from "./pictures";
+import { getGenerator } from "./registry";
+import { buildSheet, resetSheetWorker, setSheetWorkerFactory, type SheetJob, type SheetReply } from "./sheetBuild";
+
+// The worker module runs in this process: its `self` is a scope object, and a fake Worker carries
+// every message both ways as a structured clone, moving what the sender transfers.
+const workerScope: {
+  onmessage: ((e: { data: SheetJob }) => void) | null;
+  postMessage: (reply: SheetReply, transfer?: Transferable[]) => void;
+} = { onmessage: null, postMessage: () => {} };
+
+class FakeWorker {
+  onmessage: ((e: { data: SheetReply }) => void) | null = null;
+  onerror: ((e: { message: string; preventDefault?: () => void }) => void) | null = null;
+  jobs: SheetJob[] = [];
+  transferred = 0;
+  constructor() {
+    workerScope.postMessage = (reply, transfer = []) => {
+      this.transferred += transfer.length;
+      const data = structuredClone(reply, { transfer });
+      setTimeout(() => this.onmessage?.({ data }), 0);
+    };
+  }
+  postMessage(job: SheetJob) {
+    const data = structuredClone(job);
+    this.jobs.push(data);
+    setTimeout(() => workerScope.onmessage?.({ data }), 0);
+  }
+  terminate() {}
+}
+
+const maze = getGenerator("maze")!;
+const params = { ...maze.defaultParams, count: 2 };
+
+beforeAll(async () => {
+  vi.stubGlobal("self", workerScope);
+  await import("./sheetWorker");
+  vi.unstubAllGlobals();
+});
+
+let made: FakeWorker[] = [];
+beforeEach(() => {
+  made = [];
+  vi.stubGlobal("Worker", FakeWorker);
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(new Date(Date.UTC(2026, 5, 7, 8, 30, 59)));
+  provideCjkFontBytes(null);
+  setImageFetch(async () => new Response(null, { status: 404 }));
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+afterEach(() => {
+  setSheetWorkerFactory(null);
+  resetSheetWorker();
+  setImageFetch(null);
+  resetCjkFontSlot();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const startFake = () =>
+  setSheetWorkerFactory(() => {
+    const w = new FakeWorker();
+    made.push(w);
+    return w as unknown as Worker;
+  });
+
+describe("buildSheet", () => {
+  it("builds in the worker by code: the page's bytes and misses, the bytes moved, the report filled", async () => {
+    startFake();
+    const here = await generateSheet(maze.generatePdf, params, { withAnswer: true });
+    const report = { missingPictures: [] as MissingPicture[] };
+    const there = await buildSheet(maze.generatePdf, params, { withAnswer: true, report });
+    expect(made).toHaveLength(1);
+    expect(made[0]!.jobs).toEqual([{ id: expect.any(Number), code: "maze", params, options: { withAnswer: true } }]);
+    expect(made[0]!.transferred).toBe(1);
+    expect(Buffer.from(there.bytes).equals(Buffer.from(here.bytes))).toBe(true);
+    expect(there.missingPictures).toEqual(here.missingPictures);
+    expect(report.missingPictures).toEqual(there.missingPictures);
+    // one worker serves every later document
+    await buildSheet(maze.generatePdf, { ...params, seed: 5 });
+    expect(made).toHaveLength(1);
+    expect(made[0]!.jobs).toHaveLength(2);
+  });
+
+  it("passes the worker's error on as a rejection with its message", async () => {
+    startFake();
+    const run = workerScope.onmessage!;
+    workerScope.onmessage = (e) => run({ data: { ...e.data, code: "no-such-code" } });
+    try {
+      await expect(buildSheet(maze.generatePdf, params)).rejects.toThrow("generator 未注册: no-such-code");
+    } finally {
+      workerScope.onmessage = run;
+    }
+    expect(made[0]!.jobs).toHaveLength(1);
+  });
+
+  it.each([
+    ["no worker factory (Node, a worker module)", () => {}],
+    ["no Worker in the engine", () => (startFake(), vi.stubGlobal("Worker", undefined))],
+    ["a factory that throws", () => setSheetWorkerFactory(() => { throw new Error("no module workers"); })],
+  ])("builds on the page with %s", async (_name, arrange) => {
+    arrange();
+    const here = await generateSheet(maze.generatePdf, params);
+    const got = await buildSheet(maze.generatePdf, params);
+    expect(Buffer.from(got.bytes).equals(Buffer.from(here.bytes))).toBe(true);
+    expect(made.flatMap((w) => w.jobs)).toEqual([]);
+  });
+
+  it("builds a builder the registry does not know on the page, and every waiting job when the worker dies", async () => {
+    startFake();
+    const own = vi.fn(async () => new Uint8Array([7]));
+    expect((await buildSheet(own, {})).bytes).toEqual(new Uint8Array([7]));
+    expect(own).toHaveBeenCalledTimes(1);
+
+    // the worker script fails to load: the jobs already posted are built here instead
+    const waiting = buildSheet(maze.generatePdf, params);
+    await vi.waitFor(() => expect(made[0]!.jobs.length).toBe(1), { timeout: 5000 });
+    const run = workerScope.onmessage;
+    workerScope.onmessage = null; // it never answers
+    made[0]!.onerror?.({ message: "import failed" });
+    const got = await waiting;
+    workerScope.onmessage = run;
+    const here = await generateSheet(maze.generatePdf, params);
+    expect(Buffer.from(got.bytes).equals(Buffer.from(here.bytes))).toBe(true);
+    // and later documents too, without starting another worker
+    await buildSheet(maze.generatePdf, params);
+    expect(made).toHaveLength(1);
+  });
+});
