@@ -1,4 +1,5 @@
-import { execFileSync } from "node:child_process";
+import { execFile, execFileSync } from "node:child_process";
+import { promisify } from "node:util";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -21,6 +22,7 @@ import {
 import { patternColoringTopics, patternPalette } from "./patternColoringData";
 import { decodePng, pictureToPixels, type RgbaImage } from "./pixels";
 
+const run = promisify(execFile);
 const p = (patch: Partial<typeof patternColoringDefaults>) => ({ ...patternColoringDefaults, ...patch });
 
 function tintShare(img: RgbaImage, hex: string): number {
@@ -130,23 +132,32 @@ describe("tinting", () => {
     }
   });
 
-  it.skipIf(!existsSync(pack) || !hasRsvg)("the host's outline drawings of every pool picture tint visibly", () => {
-    const dir = mkdtempSync(join(tmpdir(), "outline-"));
-    try {
-      for (const key of poolKeys) {
-        const url = outlineSvgUrl(key);
-        if (!url) continue;
-        const svg = pack + new URL(url).pathname.slice(1);
-        execFileSync("rsvg-convert", ["-w", "256", "-h", "256", "-o", join(dir, "o.png"), svg]);
-        const outline = decodePng(new Uint8Array(readFileSync(join(dir, "o.png"))));
-        const tinted = tintOutline(outline, "#E91E63", colourOf(key)).image;
-        const c = colourOf(key);
-        expect(tintShare(tinted, "#E91E63") / (c ? opaqueShare(c) : 0.5), key).toBeGreaterThan(0.2);
+  it.skipIf(!existsSync(pack) || !hasRsvg)(
+    "the host's outline drawings of every pool picture tint visibly",
+    async () => {
+      const dir = mkdtempSync(join(tmpdir(), "outline-"));
+      try {
+        const keys = poolKeys.filter((k) => outlineSvgUrl(k));
+        // rasterised a few at a time, as the page would render them
+        for (let i = 0; i < keys.length; i += 8) {
+          await Promise.all(
+            keys.slice(i, i + 8).map(async (key) => {
+              const svg = pack + new URL(outlineSvgUrl(key)!).pathname.slice(1);
+              const png = join(dir, `${key}.png`);
+              await run("rsvg-convert", ["-w", "256", "-h", "256", "-o", png, svg]);
+              const outline = decodePng(new Uint8Array(readFileSync(png)));
+              const tinted = tintOutline(outline, "#E91E63", colourOf(key)).image;
+              const c = colourOf(key);
+              expect(tintShare(tinted, "#E91E63") / (c ? opaqueShare(c) : 0.5), key).toBeGreaterThan(0.2);
+            }),
+          );
+        }
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
       }
-    } finally {
-      rmSync(dir, { recursive: true, force: true });
-    }
-  });
+    },
+    120_000,
+  );
 });
 
 describe("outline drawings from the host", () => {
