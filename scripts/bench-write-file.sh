@@ -2,8 +2,8 @@
 # Time of "plugin:fs|write_file" through the page of the real host (under Xvfb and
 # WebKitWebDriver) against the anchor: a bare POST of the same bytes, with the same headers, to
 # the test build's scheme that reads and drops them. The two alternate in pairs in one run; the
-# ratio is given per pair (min/median/max). A plain copy of the file on the same disk is shown
-# beside it for scale.
+# ratio is given per pair (min/median/max). The disk's own share (the same bytes replaced
+# durably from memory) is shown beside it, and what is left above anchor + disk.
 #   scripts/bench-write-file.sh [MB] [pairs]      (defaults: 20 MB, 11 pairs; make build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -76,22 +76,27 @@ try {
     }
   }
 
-  // A plain copy of the same bytes beside it, flushed to disk like write_file does.
-  const copies: number[] = [];
+  // The disk alone: the same bytes from memory replaced the way write_file does it (temporary
+  // file, flushed, renamed over the old one), so what write_file costs above anchor + disk shows.
+  const disk: number[] = [];
+  const floor = path.join(cache, "prints", "floor.bin");
   for (let r = 0; r < rounds; r++) {
     const t0 = performance.now();
-    const fd = fs.openSync(path.join(cache, "prints", "copy.bin"), "w");
-    fs.writeSync(fd, fs.readFileSync(written));
+    const tmp = floor + ".tmp";
+    const fd = fs.openSync(tmp, "w");
+    fs.writeSync(fd, bytes);
     fs.fsyncSync(fd);
     fs.closeSync(fd);
-    copies.push(performance.now() - t0);
+    fs.renameSync(tmp, floor);
+    disk.push(performance.now() - t0);
   }
   const ratios = result.write.map((w, i) => w / result.anchor[i]).sort((x, y) => x - y);
   const rate = (ms: number) => (mb / (ms / 1000)).toFixed(1);
   console.log(`write_file through the page: ${median(result.write).toFixed(1)} ms median, ${rate(median(result.write))} MB/s (${rounds} pairs, ${mb} MB each)`);
   console.log(`anchor (bare POST, dropped): ${median(result.anchor).toFixed(1)} ms median, ${rate(median(result.anchor))} MB/s`);
   console.log(`ratio write_file / anchor:   min ${ratios[0].toFixed(2)}  median ${median(ratios).toFixed(2)}  max ${ratios[ratios.length - 1].toFixed(2)}  (per pair)`);
-  console.log(`plain file copy, for scale:  ${median(copies).toFixed(1)} ms median, ${rate(median(copies))} MB/s`);
+  console.log(`disk alone (durable replace from memory): ${median(disk).toFixed(1)} ms median`);
+  console.log(`write_file - anchor - disk: ${(median(result.write) - median(result.anchor) - median(disk)).toFixed(1)} ms (medians)`);
 } finally {
   await host.stop();
 }
