@@ -156,14 +156,24 @@ export function scatterRadius(box: Box, topLimit: number, n: number): number {
   return Math.max(14, Math.min(38, Math.floor(Math.min(box.w - 16, topLimit - box.y - 8) / (2.6 * Math.sqrt(n)))));
 }
 
+/** Answer ring radius over the picture's half side. */
+export const RING_OUT = 3;
+const RING_WIDTH = 1.6;
+/**
+ * Room between two centres beyond 2r: both answer rings with their strokes and a hair between,
+ * so no ring crosses another ring or a neighbouring picture.
+ */
+export const RING_ROOM = 2 * (RING_OUT + RING_WIDTH / 2) + 0.4;
+
 export function scatterItems(items: readonly { slug: string; isTarget: boolean }[], rng: Rng, box: Box, topLimit: number): CircleTargetItem[] {
   const n = items.length;
   const r = scatterRadius(box, topLimit, n);
   const x0 = box.x + 8 + r;
   const x1 = box.x + box.w - 8 - r;
   const y0 = box.y + 8 + r;
-  const y1 = topLimit - r;
-  const min2 = (2.05 * r) ** 2;
+  // The ring of a top picture stays clear of the band line above it.
+  const y1 = topLimit - r - RING_ROOM / 2;
+  const min2 = (2 * r + RING_ROOM) ** 2;
   const budget = n * 600;
   let tries = 0;
   const placed: CircleTargetItem[] = [];
@@ -191,13 +201,13 @@ export function scatterItems(items: readonly { slug: string; isTarget: boolean }
 
 /**
  * The items on the cells of a grid over the free part of the box, in shuffled cells, each
- * jittered inside its cell: centres of neighbouring cells stay 2.05 r apart on both axes.
+ * jittered inside its cell: centres of neighbouring cells stay 2 r + RING_ROOM apart on both axes.
  * The radius shrinks only when even the best grid cannot hold it.
  */
 export function gridItems(items: readonly { slug: string; isTarget: boolean }[], rng: Rng, box: Box, topLimit: number, radius: number): CircleTargetItem[] {
   const n = items.length;
   const W = box.w - 16;
-  const H = topLimit - (box.y + 8);
+  const H = topLimit - RING_ROOM / 2 - (box.y + 8);
   let cols = 1;
   let best = 0;
   for (let c = 1; c <= n; c++) {
@@ -210,15 +220,15 @@ export function gridItems(items: readonly { slug: string; isTarget: boolean }[],
   const rows = Math.ceil(n / cols);
   const cw = W / cols;
   const ch = H / rows;
-  const r = Math.min(radius, Math.floor(Math.min(cw, ch) / 2.05));
+  const r = Math.min(radius, Math.floor((Math.min(cw, ch) - RING_ROOM) / 2));
   const cells = shuffle(
     Array.from({ length: cols * rows }, (_, i) => i),
     rng,
   ).slice(0, n);
   return items.map((item, i) => {
     const cell = cells[i]!;
-    const cx = box.x + 8 + (cell % cols) * cw + cw / 2 + (rng() - 0.5) * Math.max(0, cw - 2.05 * r);
-    const cy = box.y + 8 + Math.floor(cell / cols) * ch + ch / 2 + (rng() - 0.5) * Math.max(0, ch - 2.05 * r);
+    const cx = box.x + 8 + (cell % cols) * cw + cw / 2 + (rng() - 0.5) * Math.max(0, cw - 2 * r - RING_ROOM);
+    const cy = box.y + 8 + Math.floor(cell / cols) * ch + ch / 2 + (rng() - 0.5) * Math.max(0, ch - 2 * r - RING_ROOM);
     return { slug: item.slug, isTarget: item.isTarget, cx, cy, r };
   });
 }
@@ -364,7 +374,7 @@ export async function generateCircleTargetPdf(raw: CircleTargetParams, options: 
         const pic = await sheet.image(it.slug);
         if (pic) page.drawImage(pic, { x: it.cx - it.r, y: it.cy - it.r, width: 2 * it.r, height: 2 * it.r });
       }
-      if (params.withAnswer) for (const it of g.items) if (it.isTarget) drawAnswerEllipse(page, it.cx, it.cy, it.r + 3, it.r + 3, 1.6);
+      if (params.withAnswer) for (const it of g.items) if (it.isTarget) drawAnswerEllipse(page, it.cx, it.cy, it.r + RING_OUT, it.r + RING_OUT, RING_WIDTH);
     }
 
     drawCentredText(
