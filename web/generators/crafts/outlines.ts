@@ -22,7 +22,8 @@ export const svgRenderTimeoutMs = 3000;
 
 /** SVG bytes rendered at size × size as RGBA, or null where the page cannot render it (or in Node). */
 export async function renderSvgPixels(svg: Uint8Array, size = outlineSize): Promise<RgbaImage | null> {
-  if (typeof Image === "undefined" || typeof URL.createObjectURL !== "function") return null;
+  if (typeof Image === "undefined") return renderSvgInWorker(svg, size);
+  if (typeof URL.createObjectURL !== "function") return null;
   const url = URL.createObjectURL(new Blob([svg as BlobPart], { type: "image/svg+xml" }));
   let timer: ReturnType<typeof setTimeout> | undefined;
   try {
@@ -45,6 +46,30 @@ export async function renderSvgPixels(svg: Uint8Array, size = outlineSize): Prom
   } finally {
     clearTimeout(timer);
     URL.revokeObjectURL(url);
+  }
+}
+
+// A worker has no Image; where its bitmap decoder takes SVG, that serves (else the traced outline does).
+async function renderSvgInWorker(svg: Uint8Array, size: number): Promise<RgbaImage | null> {
+  if (typeof createImageBitmap === "undefined" || typeof OffscreenCanvas === "undefined") return null;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  try {
+    const timeout = new Promise<never>((_, reject) => {
+      timer = setTimeout(() => reject(new Error("svg render timed out")), svgRenderTimeoutMs);
+    });
+    const blob = new Blob([svg as BlobPart], { type: "image/svg+xml" });
+    const bitmap = await Promise.race([createImageBitmap(blob, { resizeWidth: size, resizeHeight: size }), timeout]);
+    const canvas = new OffscreenCanvas(size, size);
+    const ctx = canvas.getContext("2d");
+    if (!ctx) return null;
+    ctx.drawImage(bitmap, 0, 0, size, size);
+    bitmap.close();
+    const data = ctx.getImageData(0, 0, size, size).data;
+    return { width: size, height: size, data: new Uint8Array(data.buffer.slice(0)) };
+  } catch {
+    return null;
+  } finally {
+    clearTimeout(timer);
   }
 }
 
