@@ -3,7 +3,7 @@
 //   mirelo/flashcard/<folder>/<key>.png          colour pictures, 256 px, transparent background
 //   mirelo/flashcard-outline/<folder>/<key>.svg  black-line drawings, transparent outside
 //   mirelo/coloring/<topic>/<slug>.png           line drawings with white insides, 1024 px
-//   mirelo/poems/<set>/<slug>.png                poster scenes, 1030 x 1364 px
+//   mirelo/poems/<set>/<slug>.png                posters: the poem's text over its scene, 1030 x 1364 px
 // Skipped when the tables, this code and the OpenMoji release are unchanged (stamp file).
 // Rasterising runs in parallel: N batch processes of mirelo-rasterise (--rasteriser FILE), else one
 // rsvg-convert per picture, N at a time.
@@ -16,6 +16,9 @@ import { spawn } from 'node:child_process';
 import { iconifyVersion, openmojiDir, openmojiVersion, parsePicture, partFile, pictureSvg } from '../lib/openmoji.mjs';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { parseScene, sceneSvg } from '../lib/scene.mjs';
+import { loadPoems, poemDataFile } from '../lib/poems.mjs';
+import { checkFont, POSTER_FONT } from '../lib/fonts.mjs';
+import { posterSvg, posterText } from '../lib/poster.mjs';
 
 export const SIZES = { flashcard: 256, coloring: [1024, 1024], poems: [1030, 1364] };
 
@@ -39,6 +42,7 @@ function inputsHash() {
       if (part && part.startsWith('clip:')) h.update(fs.readFileSync(partFile(part)));
     }
   }
+  h.update(fs.readFileSync(poemDataFile));
   for (const dir of ['tables', 'lib', 'scripts', 'drawings']) {
     for (const f of fs.readdirSync(path.join(contentDir, dir)).sort()) {
       h.update(`${dir}/${f}\n`);
@@ -144,16 +148,35 @@ async function main() {
     write(path.join(staged, row.path), pictureSvg(pic, 'black'));
     counts.outline += 1;
   }
-  for (const [name, rows] of [['coloring', tables.coloring], ['poems', tables.poems]]) {
-    const [w, h] = SIZES[name];
-    for (const row of rows) {
+  {
+    const [w, h] = SIZES.coloring;
+    for (const row of tables.coloring) {
       const items = parseScene(row.scene);
       if (!items) continue;
       const src = path.join(work, `${row.path}.svg`);
       write(src, sceneSvg(items, w, h));
       raster(src, path.join(staged, row.path), w, h);
-      counts[name] += 1;
+      counts.coloring += 1;
     }
+  }
+  {
+    // A poster is the poem itself; its scene is the illustration.
+    const [w, h] = SIZES.poems;
+    const poems = new Map(loadPoems().map((p) => [p.slug, p]));
+    const used = [];
+    for (const row of tables.poems) {
+      const poem = poems.get(row.slug);
+      if (!poem) throw new Error(`[content] poems.tsv line ${row.line}: ${row.slug} is not in ${path.basename(poemDataFile)}`);
+      if (poem.set !== row.set) throw new Error(`[content] poems.tsv line ${row.line}: ${row.slug} is in set ${row.set}, the sheet fetches it from ${poem.set}`);
+      const items = parseScene(row.scene);
+      if (!items) continue;
+      used.push(poem);
+      const src = path.join(work, `${row.path}.svg`);
+      write(src, posterSvg(poem, items, w, h));
+      raster(src, path.join(staged, row.path), w, h);
+      counts.poems += 1;
+    }
+    checkFont(POSTER_FONT, posterText(used));
   }
   if (rasteriser) await runBatches(tasks, jobs, work);
   else await runPool(tasks, jobs);

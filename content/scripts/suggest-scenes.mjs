@@ -175,7 +175,7 @@ const jobs = [
   ['poems.tsv', ['set', 'slug', 'title', 'scene', 'names'], poems.map(([set, slug, title, notes]) => {
     const scene = posterScene(notes);
     return { set, slug, title, scene, names: namesOf(scene) };
-  }), 'Poem posters: a line-drawn scene per poem from pictures that fit its words (the text is drawn by the sheet).'],
+  }), 'Poem posters: a line-drawn scene per poem from pictures that fit its words, drawn below the poem (its text comes from the sheet\'s table).'],
 ];
 for (const [file, header, rows, comment] of jobs) {
   const target = path.join(tablesDir, file);
