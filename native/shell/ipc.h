@@ -3,8 +3,8 @@
 //
 // Wire form (page side in web/bridge, native side in ipc_scheme.cpp): the page POSTs to
 // "mirelo-ipc://localhost/<command, URI-encoded>" with the body either JSON
-// (Content-Type: application/json) or raw bytes (application/octet-stream) and any extra
-// headers of the call. The answer is 200 with a JSON body (application/json) or raw bytes
+// (Content-Type: application/json) or raw bytes (application/octet-stream, their length in
+// X-Mirelo-Body-Length) and any extra headers of the call. The answer is 200 with a JSON body (application/json) or raw bytes
 // (application/octet-stream), or a non-200 status whose UTF-8 body is the one error string.
 #include <cstdint>
 #include <functional>
