@@ -15,6 +15,8 @@ import {
   evalTwoStep,
   gridShape,
   layoutArithmeticGrid,
+  pageBoxWidth,
+  pageColumns,
   makeSingleProblem,
   makeTwoStepProblem,
   normalizeArithmeticParams,
@@ -338,15 +340,43 @@ describe("grid layout", () => {
               }
               const boxes = cell.items.filter((i) => i.kind === "box");
               for (const b of boxes) {
-                if (b.kind === "box") expect(inside(b.valueRect, b.rect)).toBe(true);
+                if (b.kind === "box") {
+                  expect(inside(b.valueRect, b.rect)).toBe(true);
+                  expect(b.valueSize, `${preset.key} ${b.value}`).toBeCloseTo(15.4, 9);
+                }
               }
             }
           }
         }
       }
     }
-    // the wide presets really were shrunk
-    expect(shrunk).toBeGreaterThan(0);
+    // wide problems get fewer columns, never smaller type
+    expect(shrunk).toBe(0);
+  });
+
+  it.each([
+    // settings, the columns their pages get
+    [{ difficulty: "medium", ops: ["+", "-"] }, [4]],
+    [{ difficulty: "easy", ops: ["/"], divRemainder: true }, [3]],
+    [{ difficulty: "challenge", ops: ["+", "-"] }, [3]],
+    [{ difficulty: "challenge", ops: ["*", "/"], divRemainder: true }, [2, 3]],
+    [{ difficulty: "challenge", ops: ["+", "-", "*", "/"], structure: "twoStep" }, [2]],
+  ] as const)("prints %j unshrunk in as many columns as fit: %j", (over, columns) => {
+    for (const seed of [1, 2, 3]) {
+      const p = params({ ...over, ops: [...over.ops], perPage: 30, pages: 2, seed });
+      for (const problems of buildArithmeticPages(p)) {
+        const cols = pageColumns(problems, p.structure, fonts);
+        expect(columns).toContain(cols);
+        const layout = layoutArithmeticGrid(problems, p.structure, fonts);
+        expect(layout.every((c) => c.scale === 1)).toBe(true);
+        expect(new Set(layout.map((c) => c.cell.width)).size).toBe(1);
+        expect(layout[0]!.cell.width).toBeCloseTo(515 / cols, 9);
+        const widths = new Set(layout.flatMap((c) => c.items.flatMap((i) => (i.kind === "box" ? [i.rect.width] : []))));
+        // one box width on a page, wide enough for its longest value
+        expect(widths.size).toBe(1);
+        expect([...widths][0]).toBe(pageBoxWidth(problems, fonts));
+      }
+    }
   });
 
   it("leaves problems that fit at full size", () => {

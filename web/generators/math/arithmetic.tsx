@@ -354,15 +354,50 @@ function problemTokens(p: ArithmeticProblem, fonts: DocFonts): Token[] {
   ];
 }
 
-export function gridShape(count: number, structure: Structure) {
-  const cols = structure === "twoStep" ? 2 : 4;
+export function gridShape(count: number, structure: Structure, cols = structure === "twoStep" ? 2 : 4) {
   const rows = Math.max(1, Math.ceil(count / cols));
   return { cols, rows, rowHeight: (GRID_TOP - GRID_BOTTOM) / rows, colWidth: GRID_WIDTH / cols };
 }
 
-/** Where every badge, text and box of a page's grid goes; what does not fit is shrunk. */
+/** Answer digits stand at 70 % of the square box. */
+const VALUE_SIZE = BOX * 0.7;
+const VALUE_PAD = 2;
+
+/**
+ * One box width for the page: the square box, widened so that the longest value on the page fits at
+ * full size (a child writes three digits into it, and the answer version prints them unshrunk).
+ */
+export function pageBoxWidth(problems: readonly ArithmeticProblem[], fonts: DocFonts): number {
+  let widest = 0;
+  for (const p of problems) {
+    for (const t of problemTokens(p, fonts)) {
+      if (t.kind === "box") widest = Math.max(widest, fonts.bold.widthOfTextAtSize(String(t.value), VALUE_SIZE));
+    }
+  }
+  return Math.max(BOX, Math.ceil(widest + 2 * VALUE_PAD));
+}
+
+/** Width from the first token to the end of the last one drawn (a closing box's gap after it is not drawn). */
+function naturalWidth(tokens: readonly Token[], boxWidth: number): number {
+  const advance = tokens.reduce((w, t) => w + (t.kind === "box" ? boxWidth + BOX_ADVANCE - BOX : textWidth(t.font, t.text, TOKEN_SIZE)), 0);
+  return tokens[tokens.length - 1]?.kind === "box" ? advance - (BOX_ADVANCE - BOX) : advance;
+}
+
+/** The most columns (4, then 3, then 2 for one-step sheets) in which every problem of the page fits at full size. */
+export function pageColumns(problems: readonly ArithmeticProblem[], structure: Structure, fonts: DocFonts): number {
+  const base = gridShape(problems.length, structure).cols;
+  const boxWidth = pageBoxWidth(problems, fonts);
+  const widest = Math.max(0, ...problems.map((p) => naturalWidth(problemTokens(p, fonts), boxWidth)));
+  for (let cols = base; cols > 2; cols--) {
+    if (widest <= GRID_WIDTH / cols - TOKEN_START - CELL_RIGHT_PAD) return cols;
+  }
+  return Math.min(base, 2);
+}
+
+/** Where every badge, text and box of a page's grid goes; a page of wide problems gets fewer columns. */
 export function layoutArithmeticGrid(problems: readonly ArithmeticProblem[], structure: Structure, fonts: DocFonts): CellLayout[] {
-  const { cols, rowHeight: h, colWidth: cw } = gridShape(problems.length, structure);
+  const { cols, rowHeight: h, colWidth: cw } = gridShape(problems.length, structure, pageColumns(problems, structure, fonts));
+  const boxWidth = pageBoxWidth(problems, fonts);
   return problems.map((p, j) => {
     const row = Math.floor(j / cols);
     const col = j % cols;
@@ -383,11 +418,13 @@ export function layoutArithmeticGrid(problems: readonly ArithmeticProblem[], str
     });
 
     const tokens = problemTokens(p, fonts);
-    const natural = tokens.reduce((w, t) => w + (t.kind === "box" ? BOX_ADVANCE : textWidth(t.font, t.text, TOKEN_SIZE)), 0);
+    const natural = naturalWidth(tokens, boxWidth);
     const room = cw - TOKEN_START - CELL_RIGHT_PAD;
+    // Last resort only: two columns hold every problem the sheet makes.
     const scale = Math.min(1, room / natural);
     const size = TOKEN_SIZE * scale;
     const box = BOX * scale;
+    const boxW = boxWidth * scale;
     const baseline = m - 4;
     let tx = x + TOKEN_START;
     for (const t of tokens) {
@@ -399,19 +436,16 @@ export function layoutArithmeticGrid(problems: readonly ArithmeticProblem[], str
         });
         tx += w;
       } else {
-        const rect = { x: tx, y: baseline - 3 * scale, width: box, height: box };
-        const digits = String(t.value);
-        const digitsAt1 = fonts.bold.widthOfTextAtSize(digits, 1);
-        // Three or four digits do not fit at 70 % of the box: shrink them to its inside.
-        const valueSize = Math.min(box * 0.7, (box - 4) / digitsAt1);
-        const vw = digitsAt1 * valueSize;
-        const valueY = valueSize < box * 0.7 ? rect.y + (box - 0.72 * valueSize) / 2 : rect.y + box * 0.18;
+        const rect = { x: tx, y: baseline - 3 * scale, width: boxW, height: box };
+        const valueSize = VALUE_SIZE * scale;
+        const vw = fonts.bold.widthOfTextAtSize(String(t.value), valueSize);
+        const valueY = rect.y + box * 0.18;
         items.push({
           kind: "box", rect, border: 1.2, value: t.value, valueSize,
-          valueX: tx + (box - vw) / 2, valueY,
-          valueRect: { x: tx + (box - vw) / 2, y: valueY - 0.21 * valueSize, width: vw, height: 0.93 * valueSize },
+          valueX: tx + (boxW - vw) / 2, valueY,
+          valueRect: { x: tx + (boxW - vw) / 2, y: valueY - 0.21 * valueSize, width: vw, height: 0.93 * valueSize },
         });
-        tx += BOX_ADVANCE * scale;
+        tx += boxW + (BOX_ADVANCE - BOX) * scale;
       }
     }
     return { cell, items, scale };
