@@ -82,6 +82,9 @@ struct ReplaceOptions {
   bool create = true;       // a missing file may be created
   bool create_new = false;  // the file must not exist yet
   unsigned mode = 0666;     // a new file's permission bits (the umask applies); a replaced file keeps its own
+  // When set, receives the file that was replaced, still open: freeing a large file's blocks
+  // takes a while, and so happens when the caller closes it (after answering), not in the rename.
+  UniqueFd* replaced = nullptr;
 };
 // Writes the file complete or not at all: a temporary file beside it (its name short enough for
 // any allowed name), flushed, then renamed over it.

@@ -291,8 +291,13 @@ int replace_file(int parent, const std::string& name, const std::uint8_t* data, 
   if (exists && ::fchmod(tmp.get(), old.st_mode & 0777) != 0) return errno;
   if (::fsync(tmp.get()) != 0) return errno;
   if (::close(tmp.release()) != 0) return errno;
+  // A descriptor on the old file keeps its blocks past the rename until it is closed.
+  UniqueFd old_file(exists && options.replaced
+                        ? ::openat(parent, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                        : -1);
   if (::renameat(parent, tmp_name.c_str(), parent, name.c_str()) != 0) return errno;
   cleanup.armed = false;
+  if (options.replaced) *options.replaced = std::move(old_file);
   return 0;
 }
 

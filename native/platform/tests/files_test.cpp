@@ -82,6 +82,34 @@ TEST_P(Confined, SingleNameCallsActOnTheLinkNotItsTarget) {
 INSTANTIATE_TEST_SUITE_P(Lookup, Confined, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ComponentWalk" : "Openat2"; });
 
+TEST(ReplaceFile, TheReplacedFileCanBeHandedBackOpen) {
+  TempDir d;
+  Opened dir = open_folder(d.path().string());
+  ASSERT_TRUE(dir);
+  const std::uint8_t old_data[] = {1, 2, 3, 4, 5};
+  const std::uint8_t new_data[] = {9};
+  UniqueFd replaced;
+  ReplaceOptions o;
+  o.replaced = &replaced;
+  // Nothing was there: nothing comes back.
+  EXPECT_EQ(replace_file(dir.fd.get(), "f", old_data, sizeof old_data, o), 0);
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(replace_file(dir.fd.get(), "f", new_data, sizeof new_data, o), 0);
+  ASSERT_TRUE(replaced);
+  struct stat st {};
+  ASSERT_EQ(::fstat(replaced.get(), &st), 0);
+  EXPECT_EQ(st.st_size, 5);    // the old file
+  EXPECT_EQ(st.st_nlink, 0u);  // no longer in the folder
+  EXPECT_EQ(fs::file_size(d / "f"), 1u);
+  replaced.reset();
+  // Without the option the old file is simply gone.
+  EXPECT_EQ(replace_file(dir.fd.get(), "f", old_data, 2, {}), 0);
+  EXPECT_EQ(fs::file_size(d / "f"), 2u);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(d.path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
 TEST(ReplaceFile, CompleteFilesPermissionBitsAndLongNames) {
   TempDir d;
   Opened dir = open_folder(d.path().string());

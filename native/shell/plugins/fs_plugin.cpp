@@ -265,7 +265,7 @@ FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool ba
     return Json(nullptr);
   });
 
-  auto write = [this, base_of](const Invocation& call) -> Result<Json> {
+  auto write = [this, base_of](const Invocation& call, pf::UniqueFd& replaced) -> Result<Json> {
     std::string path;
     Json options = Json::object();
     Bytes json_data;
@@ -298,12 +298,21 @@ FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool ba
     o.create_new = bool_arg(options, "createNew");
     // Only permission bits reach the file, and the umask still applies.
     if (auto mode = int_arg(options, "mode")) o.mode = static_cast<unsigned>(*mode) & 0777;
+    o.replaced = &replaced;
     int e = pf::replace_file(parent.value().fd.get(), parent.value().name, data->data(), data->size(), o);
     if (e) return make_error(failure(t.value(), e));
     return Json(nullptr);
   };
-  on_sync("write_file", write);
-  on_sync("write_text_file", write);
+  auto write_then_free = [write](Invocation& call) {
+    pf::UniqueFd replaced;  // closed after the answer: the page need not wait for the old blocks to go
+    auto result = write(call, replaced);
+    if (result.ok())
+      call.reply->resolve(std::move(result).value());
+    else
+      call.reply->reject(result.error());
+  };
+  on("write_file", write_then_free);
+  on("write_text_file", write_then_free);
 
   auto read = [this, path_target](Invocation& call) {
     auto t = path_target(call, Access::Read);
