@@ -63,8 +63,7 @@ std::string generate_id() {
          h.substr(16, 4) + "-" + h.substr(20, 12);
 }
 
-// errno from the standard library where it set one, else the error_code's own value.
-std::string error_text(const std::error_code& ec) { return platform::os_error_text(ec.value()); }
+std::string error_text(const std::error_code& ec) { return platform::library_error_text(ec); }
 
 }  // namespace
 
@@ -91,12 +90,12 @@ Result<std::string> resolve_device_id(Context& ctx) {
   fs::create_directories(dir.value(), ec);
   if (ec) return make_error("mkdir " + dir.value().string() + " failed: " + error_text(ec));
   {
-    errno = 0;  // the stream keeps no error code; the failed open leaves it in errno
+    errno = 0;  // the stream keeps no error code; the failed open leaves the system's last error
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return make_error("write " + file.string() + " failed: " + platform::os_error_text(errno));
+    if (!out) return make_error("write " + file.string() + " failed: " + platform::last_os_error_text());
     out << id;
     out.flush();
-    if (!out) return make_error("write " + file.string() + " failed: " + platform::os_error_text(errno));
+    if (!out) return make_error("write " + file.string() + " failed: " + platform::last_os_error_text());
   }
   ctx.log("[device] fallback_generated id=" + id + " path=" + file.string());
   return id;

@@ -21,6 +21,10 @@ std::string os_error_text(int code) {
   return os_error_form(message, code);
 }
 
+std::string last_os_error_text() { return os_error_text(errno); }
+
+std::string library_error_text(const std::error_code& ec) { return os_error_text(ec.value()); }
+
 long process_id() { return static_cast<long>(getpid()); }
 
 namespace linux_impl {

@@ -33,6 +33,13 @@ std::string os_error_text(int code) {
   return os_error_form(message, code);
 }
 
+std::string last_os_error_text() { return os_error_text(static_cast<int>(GetLastError())); }
+
+std::string library_error_text(const std::error_code& ec) {
+  if (ec.category() == std::system_category()) return os_error_text(ec.value());
+  return last_os_error_text();
+}
+
 long process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
 namespace {

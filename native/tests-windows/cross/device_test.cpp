@@ -137,6 +137,24 @@ TEST(WinFolders, RoamingAppDataUnderThePrefix) {
       << *unix_path;
 }
 
+// The stream and the file-system calls report errno-style codes; the message must still be
+// Windows' own error with its code.
+TEST(DeviceId, AFolderInTheFilesPlaceGivesTheSystemsError) {
+  Rig rig;
+  FakeIdentity none;
+  Context ctx{none, *rig.p.folders, *rig.p.version, "windows", "Windows", [](const std::string&) {}};
+  auto dir = rig.p.folders->app_config_dir(ctx.app_identifier);
+  ASSERT_TRUE(dir);
+  const fs::path file = dir.value() / "device_id";
+  fs::remove_all(file);
+  fs::create_directories(file / "inside");
+  auto r = resolve_device_id(ctx);
+  fs::remove_all(file);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().rfind("write " + file.string() + " failed: ", 0), 0u) << r.error();
+  EXPECT_NE(r.error().find("(os error 5)"), std::string::npos) << r.error();
+}
+
 // Runs last of the device tests (the driver checks the file it leaves under the prefix).
 TEST(DeviceId, FallbackFileInRoamingAppData) {
   Rig rig;
