@@ -17,16 +17,31 @@ export function readDrawings(table: string): Map<string, string> {
   return out;
 }
 
+// Plain busts drawn alike at print size: boy, child, man and person share one short-haired
+// bust; girl and woman one long-haired bust; old woman and older person one grey-haired bust.
+const alikeBusts: Readonly<Record<string, string>> = {
+  "1F466": "BUST-SHORT-HAIR",
+  "1F9D2": "BUST-SHORT-HAIR",
+  "1F468": "BUST-SHORT-HAIR",
+  "1F9D1": "BUST-SHORT-HAIR",
+  "1F467": "BUST-LONG-HAIR",
+  "1F469": "BUST-LONG-HAIR",
+  "1F475": "BUST-GREY-HAIR",
+  "1F9D3": "BUST-GREY-HAIR",
+};
+
 /**
  * The look of a picture: person, man and woman doing the same job or the same sport (an
- * astronaut, a runner) are drawn nearly alike and count as one look; man and woman alone differ.
+ * astronaut, a runner) are drawn nearly alike and count as one look; man and woman alone differ,
+ * but boy, child, man and person alone do not, nor girl and woman.
  */
 export function lookOf(picture: string): string {
-  return picture
+  const look = picture
     .toUpperCase()
     .replace(/-FE0F/g, "")
     .replace(/-200D-(2640|2642)(?=$|\+|#)/, "")
     .replace(/^(1F9D1|1F468|1F469)-200D-/, "PERSON-200D-");
+  return alikeBusts[look] ?? look;
 }
 
 const drawings = readDrawings(flashcardTable);

@@ -32,7 +32,11 @@ afterEach(() => {
 });
 
 const seeds = Array.from({ length: 500 }, (_, i) => i + 1);
-const drawn = (keys: readonly string[]) => keys.map(drawingOf);
+// Plain busts a parent cannot tell apart on paper, whatever the table's codes say.
+const alikeBusts = [["boy", "child", "man", "person"], ["girl", "woman"], ["old-woman", "older-person"]];
+const bustOf = new Map(alikeBusts.flatMap((g) => g.map((k) => [k, `bust:${g[0]}`] as const)));
+const look = (key: string) => bustOf.get(key) ?? drawingOf(key);
+const drawn = (keys: readonly string[]) => keys.map(look);
 const repeats = (keys: readonly string[]) => new Set(drawn(keys)).size !== keys.length;
 const quiet = () => vi.spyOn(console, "log").mockImplementation(() => {});
 
@@ -48,15 +52,29 @@ describe("look-alike pictures are told apart by what is drawn", () => {
     expect(lookOf("1F9D1-200D-1F680")).toBe(lookOf("1F469-200D-1F680"));
     expect(lookOf("1F3C3-200D-2642-FE0F")).toBe(lookOf("1F3C3"));
     expect(lookOf("1F468")).not.toBe(lookOf("1F469"));
+    // Plain busts drawn alike: boy, child, man and person; girl and woman; old woman and older person.
+    const alike = [
+      ["1F466", "1F9D2", "1F468", "1F9D1"],
+      ["1F467", "1F469"],
+      ["1F475", "1F9D3"],
+    ];
+    for (const group of alike) for (const code of group) expect(lookOf(code), code).toBe(lookOf(group[0]!));
+    for (const [a, b] of [["1F468", "1F474"], ["1F469", "1F475"], ["1F466", "1F476"], ["1F468", "1F468-200D-1F466"]]) expect(lookOf(a!), `${a} ${b}`).not.toBe(lookOf(b!));
+    expect(drawingOf("man")).toBe(drawingOf("boy"));
+    expect(drawingOf("girl")).toBe(drawingOf("woman"));
+    expect(drawingOf("father")).not.toBe(drawingOf("man"));
     expect(lookOf("1F9D1-200D-1F373+1F956")).not.toBe(lookOf("1F9D1-200D-1F373"));
     // A key without a picture is a drawing of its own.
     expect(drawingOf("no-such-key")).not.toBe(drawingOf("another-missing-key"));
   });
 
-  it("number-grid never hides two cells that look alike", () => {
+  // The family topic holds busts drawn alike under different keys (boy, man, person).
+  const topics = ["random", "family"] as const;
+
+  it.each(topics)("number-grid, %s: never hides two cells that look alike", (topic) => {
     for (const seed of seeds) {
       for (let page = 0; page < 4; page++) {
-        const c = buildNumberGridPage({ ...numberGridDefaults, seed }, page);
+        const c = buildNumberGridPage({ ...numberGridDefaults, topic, seed }, page);
         const hidden = c.cells.filter((x) => x.slug !== null).map((x) => x.slug!);
         expect(hidden).toHaveLength(numberGridDefaults.iconCount);
         expect(repeats(hidden), `seed ${seed} page ${page}: ${hidden}`).toBe(false);
@@ -64,36 +82,36 @@ describe("look-alike pictures are told apart by what is drawn", () => {
     }
   });
 
-  it("cross-out: no kept cell shows a target's picture", () => {
+  it.each(topics)("cross-out, %s: no kept cell shows a target's picture", (topic) => {
     for (const seed of seeds) {
       for (let page = 0; page < 4; page++) {
-        const c = buildCrossOutPage({ ...crossOutDefaults, seed }, page);
+        const c = buildCrossOutPage({ ...crossOutDefaults, topic, seed }, page);
         const targets = new Set(drawn(c.slugs.slice(0, crossOutDefaults.targetKinds)));
-        const kept = c.grid.flat().filter((k) => k >= crossOutDefaults.targetKinds).map((k) => drawingOf(c.slugs[k]!));
+        const kept = c.grid.flat().filter((k) => k >= crossOutDefaults.targetKinds).map((k) => look(c.slugs[k]!));
         expect(kept.some((d) => targets.has(d)), `seed ${seed} page ${page}`).toBe(false);
         expect(c.slugs).toHaveLength(crossOutDefaults.kinds);
       }
     }
   });
 
-  it("picture-memory: no distractor looks like a memorised picture, no two memorised ones alike", () => {
+  it.each(topics)("picture-memory, %s: no distractor looks like a memorised picture, no two memorised ones alike", (topic) => {
     for (const seed of seeds) {
       for (let page = 0; page < 4; page++) {
-        const T = pictureMemoryTopic(seed, page, "random");
+        const T = pictureMemoryTopic(seed, page, topic);
         const c = buildPictureMemoryPage(seed * 7919 + page * 131, T.pool, "recall", 5, 4);
         const memory = new Set(drawn(c.memory));
         expect(memory.size).toBe(c.memory.length);
-        c.answerZone.forEach((k, i) => expect(memory.has(drawingOf(k)), `seed ${seed} ${k}`).toBe(c.seenFlags[i]));
+        c.answerZone.forEach((k, i) => expect(memory.has(look(k)), `seed ${seed} ${k}`).toBe(c.seenFlags[i]));
       }
     }
   });
 
-  it("spot-extra: the extra never looks like a picture of the left set", () => {
+  it.each(topics)("spot-extra, %s: the extra never looks like a picture of the left set", (topic) => {
     for (const seed of seeds) {
       for (let page = 0; page < 2; page++) {
-        for (const row of buildSpotExtraPage({ ...spotExtraDefaults, seed }, page)) {
+        for (const row of buildSpotExtraPage({ ...spotExtraDefaults, topic, seed }, page)) {
           const left = new Set(drawn(row.left));
-          expect(left.has(drawingOf(row.right[row.extraIndex]!)), `seed ${seed}`).toBe(false);
+          expect(left.has(look(row.right[row.extraIndex]!)), `seed ${seed}`).toBe(false);
         }
       }
     }
