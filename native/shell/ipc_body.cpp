@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 
 namespace mirelo::shell {
 
@@ -52,7 +53,12 @@ BodyRead read_body(GInputStream* in, const BodyPlan& plan) {
     if (plan.raw) return read_growing<Bytes>(in, plan.limit);
     return read_growing<std::string>(in, plan.limit);
   }
-  Bytes out(*plan.length);
+  Bytes out;
+  try {
+    out.resize(*plan.length);
+  } catch (const std::exception&) {
+    return failed(500, "IPC failure: no room for a body of " + std::to_string(*plan.length) + " bytes");
+  }
   if (!out.empty()) {
     gsize got = 0;
     g_autoptr(GError) error = nullptr;

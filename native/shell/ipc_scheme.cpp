@@ -152,12 +152,16 @@ void IpcScheme::handle(WebKitURISchemeRequest* request) {
   g_task_set_task_data(task, job.release(), [](gpointer d) { std::unique_ptr<ReadJob>(static_cast<ReadJob*>(d)); });
   g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer d, GCancellable*) {
     auto* j = static_cast<ReadJob*>(d);
-    BodyRead read = read_body(j->stream, j->plan);
-    if (read.status) {
-      j->parsed.status = read.status;
-      j->parsed.error = std::move(read.error);
-    } else {
-      j->parsed = parse_ipc_call(j->method, j->path, std::move(j->headers), std::move(read.body));
+    try {
+      BodyRead read = read_body(j->stream, j->plan);
+      if (read.status) {
+        j->parsed.status = read.status;
+        j->parsed.error = std::move(read.error);
+      } else {
+        j->parsed = parse_ipc_call(j->method, j->path, std::move(j->headers), std::move(read.body));
+      }
+    } catch (const std::exception& e) {  // no room for a large body, say: answer, never end the process
+      j->parsed = IpcParse{std::nullopt, 500, std::string("IPC failure: ") + e.what()};
     }
     g_task_return_boolean(t, TRUE);
   });

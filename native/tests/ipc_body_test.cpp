@@ -76,6 +76,14 @@ TEST(IpcBody, ABodyOffItsDeclaredLengthIsRefused) {
   }
 }
 
+TEST(IpcBody, NoRoomForADeclaredBodyIsAnAnswerNotACrash) {
+  Stream s("abc");
+  const std::size_t huge = std::size_t(1) << 62;
+  BodyRead r = read_body(s.in, raw_plan(huge, huge));
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.error, "IPC failure: no room for a body of 4611686018427387904 bytes");
+}
+
 TEST(IpcBody, BodiesOfUnknownLengthGrowUpToTheLimit) {
   // Raw without a length and JSON text, across several doublings of the buffer.
   const std::string data = pattern(300000);
