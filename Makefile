@@ -4,7 +4,14 @@ JOBS ?= $(shell nproc)
 BUILD := build
 CMAKE_DIR := $(BUILD)/cmake
 
-.PHONY: all setup web native build test test-native test-web test-e2e run samples clean
+.PHONY: all setup web native build test test-native test-web test-e2e run run-native samples clean
+
+# The page is built again only when one of its inputs is newer than the last build's stamp
+# (the page build empties web/dist, so a removed or half-built folder has no stamp).
+WEB_STAMP := web/dist/.mirelo-built
+WEB_INPUTS := $(shell find web -path web/dist -prune -o -type f -print) package.json package-lock.json
+# What `make run` starts: host, viewer, local service and the picture pack (no test programs).
+RUN_TARGETS := mirelo mirelo_viewer mirelo-localservice content
 
 all: build
 
@@ -13,6 +20,11 @@ setup:
 
 web: setup
 	npm run --silent build:web
+	@touch $(WEB_STAMP)
+
+$(WEB_STAMP): $(WEB_INPUTS)
+	npm run --silent build:web
+	@touch $@
 
 native: web
 	pubkey=$$(scripts/updater-key.sh) && cmake -S . -B $(CMAKE_DIR) -DCMAKE_BUILD_TYPE=Release -DMIRELO_UPDATER_PUBKEY="$$pubkey" >/dev/null
@@ -31,7 +43,16 @@ test-web:
 test-e2e:
 	scripts/test-e2e.sh
 
-run: build
+# Configures once (a later build reconfigures by itself when a CMakeLists.txt changed) and
+# builds only what runs; the asset tool compresses again only the page files that changed.
+run-native: $(WEB_STAMP)
+	@if [ ! -f $(CMAKE_DIR)/CMakeCache.txt ]; then \
+	  pubkey=$$(scripts/updater-key.sh) && cmake -S . -B $(CMAKE_DIR) -DCMAKE_BUILD_TYPE=Release -DMIRELO_UPDATER_PUBKEY="$$pubkey" >/dev/null; \
+	fi
+	cmake --build $(CMAKE_DIR) -j $(JOBS) --target $(RUN_TARGETS)
+
+run: setup
+	@$(MAKE) --no-print-directory run-native
 	scripts/run.sh
 
 samples: build
