@@ -4,6 +4,7 @@ import { fontkitAdapter, loadCjkFont } from "./fonts";
 import { flashcardImageUrl, PictureScope, preloadImages } from "./pictures";
 import { embedCostOf, embedStoredPicture, type EmbedCost } from "./pictureStore";
 import { drawableText, textWidth, toPrintableAscii } from "./text";
+import "./pdfWriting";
 
 export const pageWidth = 595;
 export const pageHeight = 842;

@@ -6,6 +6,7 @@ declare module "fontkit" {
   }
   export interface FontkitFont {
     createSubset(): FontkitSubset;
+    layout(text: string, ...more: unknown[]): unknown;
   }
   export function create(buffer: Uint8Array, postscriptName?: string): FontkitFont;
 }

@@ -5,6 +5,7 @@ import { join } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
 import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 import { fontkitAdapter, loadCjkFont, resetCjkFontSlot, setParsedFontReuse } from "./fonts";
+import * as fontkit from "fontkit";
 import { cjkFontBytesForTests } from "./nodeSupport";
 
 // Parsing the 15 MB font takes seconds when several test files run at once.
@@ -69,6 +70,23 @@ describe("fontkit 2 behind pdf-lib", () => {
       expect(fontkitAdapter.create(bytes)).not.toBe(first);
     } finally {
       setParsedFontReuse(true);
+    }
+  });
+
+  it("lays a text out once and measures and encodes it as a fresh font does, however often it is asked", async () => {
+    const bytes = cjkFontBytesForTests();
+    const raw = fontkit.create(bytes) as unknown as { unitsPerEm: number; layout(t: string): { glyphs: { id: number; advanceWidth: number }[] } };
+    const doc = await PDFDocument.create();
+    doc.registerFontkit(fontkitAdapter);
+    const font = await doc.embedFont(bytes, { subset: true });
+    const texts = ["口算练习", "12 + 7 =", "Mirelo · 纸短", "口算练习", "", "ffi fl"];
+    for (const round of [1, 2]) {
+      for (const text of texts) {
+        const glyphs = raw.layout(text).glyphs;
+        const units = glyphs.reduce((sum, g) => sum + g.advanceWidth, 0);
+        expect(font.widthOfTextAtSize(text, 10), `${text} round ${round}`).toBeCloseTo((units * 10) / raw.unitsPerEm, 6);
+        expect(font.encodeText(text).toString().length).toBe(2 + 4 * glyphs.length);
+      }
     }
   });
 

@@ -59,6 +59,9 @@ export function setParsedFontReuse(on: boolean): void {
   reuseParsedFonts = on;
 }
 
+// Enough for every text of the longest sheets; a page that types on for hours starts afresh.
+const maxKeptRuns = 20_000;
+
 function parse(bytes: Uint8Array): fontkit.FontkitFont {
   if (reuseParsedFonts) {
     const hit = parsedFonts.get(bytes);
@@ -68,6 +71,20 @@ function parse(bytes: Uint8Array): fontkit.FontkitFont {
   const createSubset = font.createSubset.bind(font);
   // pdf-lib reads a subset through the stream interface of fontkit 1.
   font.createSubset = () => withEncodeStream(createSubset());
+  // pdf-lib lays a text out again for every width and every draw (a centred line three times),
+  // though the glyphs of a text never change; the runs are read, never changed.
+  const layout = font.layout.bind(font);
+  const runs = new Map<string, unknown>();
+  font.layout = (text: string, ...more: unknown[]) => {
+    if (more.some((m) => m !== undefined)) return layout(text, ...more);
+    let run = runs.get(text);
+    if (run === undefined) {
+      if (runs.size >= maxKeptRuns) runs.clear();
+      run = layout(text);
+      runs.set(text, run);
+    }
+    return run;
+  };
   if (reuseParsedFonts) parsedFonts.set(bytes, font);
   return font;
 }
