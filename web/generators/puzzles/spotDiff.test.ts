@@ -191,6 +191,34 @@ describe("pages", () => {
     expect(zodiacPages).toBeGreaterThan(0);
   });
 
+  it.each(spotDiffDifficulties.map((d) => [d]))("%s: no picture of either panel lies on another, and every difference still shows", (difficulty) => {
+    const overlap = (a: SceneObject, b: SceneObject) =>
+      Math.abs(a.x - b.x) * PANEL_WIDTH < ((a.size + b.size) / 2) * 0.8 &&
+      Math.abs(a.y - b.y) * PANEL_HEIGHT < ((a.size + b.size) / 2) * 0.8;
+    let moves = 0;
+    for (let seed = 1; seed <= 300; seed++) {
+      const p = makeSpotDiffPage(params({ difficulty, seed }), 0);
+      for (const scene of [p.sceneA, p.sceneB]) {
+        for (let i = 0; i < scene.length; i++) {
+          for (let j = i + 1; j < scene.length; j++) expect(overlap(scene[i]!, scene[j]!), `seed ${seed} ${scene[i]!.emoji}/${scene[j]!.emoji}`).toBe(false);
+        }
+      }
+      expect(p.diffs).toHaveLength(spotDiffLevels[difficulty].diffs);
+      for (const d of p.diffs) {
+        const a = p.sceneA.find((o) => o.id === d.id);
+        const b = p.sceneB.find((o) => o.id === d.id);
+        if (d.type === "REMOVE") expect([a !== undefined, b === undefined]).toEqual([true, true]);
+        if (d.type === "ADD") expect([a === undefined, b !== undefined]).toEqual([true, true]);
+        if (d.type === "SIZE") expect(Math.abs(a!.size - b!.size)).toBeGreaterThan(10);
+        if (d.type === "MOVE") {
+          moves++;
+          expect(Math.hypot((a!.x - b!.x) * PANEL_WIDTH, (a!.y - b!.y) * PANEL_HEIGHT)).toBeGreaterThan(10);
+        }
+      }
+    }
+    if (difficulty !== "starter") expect(moves).toBeGreaterThan(0);
+  });
+
   it("determinism: same params give the same page, seed 0 acts as 1, the answer flag changes nothing", () => {
     const a = makeSpotDiffPage(params({ seed: 9, difficulty: "hard" }), 2);
     expect(makeSpotDiffPage(params({ seed: 9, difficulty: "hard", withAnswer: true }), 2)).toEqual(a);

@@ -136,6 +136,18 @@ export function fitInPanel(o: SceneObject): void {
   o.y = clamp(o.y, r.y[0], r.y[1]);
 }
 
+/** Share of a picture's square its drawing may share with a neighbour's (the corners are mostly empty). */
+const OVERLAP_ALLOWED = 0.1;
+
+/** Whether the picture would overlap another of the scene beyond their empty margins. */
+export function crowds(o: SceneObject, scene: readonly SceneObject[]): boolean {
+  return scene.some((b) => {
+    if (b.id === o.id) return false;
+    const reach = ((o.size + b.size) / 2) * (1 - 2 * OVERLAP_ALLOWED);
+    return Math.abs(o.x - b.x) * PANEL_WIDTH < reach && Math.abs(o.y - b.y) * PANEL_HEIGHT < reach;
+  });
+}
+
 export function jitterSlot(c: number, r: number, rng: Rng): [number, number] {
   const x = (c + 0.5) / COLUMNS + (rng() - 0.5) * (1 / COLUMNS) * 0.3;
   const y = (r + 0.5) / ROWS + (rng() - 0.5) * (1 / ROWS) * 0.3;
@@ -214,11 +226,15 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
       const slot = free[nextFree];
       if (slot) {
         nextFree++;
-        const added = placeObject(nextId++, slot, theme.pool, rng);
+        const added = placeObject(nextId, slot, theme.pool, rng);
         fitInPanel(added);
-        sceneB.push(added);
-        record("ADD", added);
-        continue;
+        // an addition landing on a moved or grown picture becomes a change of another one
+        if (!crowds(added, sceneB)) {
+          nextId++;
+          sceneB.push(added);
+          record("ADD", added);
+          continue;
+        }
       }
       kind = "CHANGE";
     }
@@ -233,9 +249,14 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
         record("REMOVE", obj);
         break;
       case "SIZE": {
-        const factor = rng() < 0.5 ? 0.6 : 1.55;
-        obj.size = clamp(obj.size * factor, 26, 66);
-        fitInPanel(obj);
+        const drawn = rng() < 0.5 ? 0.6 : 1.55;
+        const base = { ...obj };
+        // a picture grown into its neighbours is made smaller instead
+        for (const factor of drawn > 1 ? [drawn, 0.6] : [drawn]) {
+          Object.assign(obj, base, { size: clamp(base.size * factor, 26, 66) });
+          fitInPanel(obj);
+          if (!crowds(obj, sceneB)) break;
+        }
         record("SIZE", obj);
         break;
       }
@@ -247,9 +268,21 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
         // a move that the panel's border would cut short goes the other way, so it always shows
         const r = fitRange(obj.size);
         const along = (v: number, d: number, [lo, hi]: [number, number]) => (v + d < lo || v + d > hi ? clamp(v - d, lo, hi) : v + d);
-        obj.x = along(obj.x, dx, r.x);
-        obj.y = along(obj.y, dy, r.y);
-        record("MOVE", obj);
+        // the drawn direction unless it lands on another picture; then the first mirrored one that does not
+        const [x0, y0] = [obj.x, obj.y];
+        const free = ([fx, fy]: readonly [number, number]) => {
+          obj.x = along(x0, fx * dx, r.x);
+          obj.y = along(y0, fy * dy, r.y);
+          return !crowds(obj, sceneB);
+        };
+        if (([[1, 1], [-1, 1], [1, -1], [-1, -1]] as const).some(free)) {
+          record("MOVE", obj);
+        } else {
+          // boxed in on every side: taken away instead, which needs no room
+          [obj.x, obj.y] = [x0, y0];
+          sceneB.splice(at, 1);
+          record("REMOVE", obj);
+        }
         break;
       }
       case "CHANGE": {
