@@ -17,9 +17,9 @@ export function readDrawings(table: string): Map<string, string> {
   return out;
 }
 
-// Plain busts drawn alike at print size: boy, child, man and person share one short-haired
+// Pictures drawn alike at print size: boy, child, man and person share one short-haired
 // bust; girl and woman one long-haired bust; old woman and older person one grey-haired bust.
-const alikeBusts: Readonly<Record<string, string>> = {
+const alikeLooks: Readonly<Record<string, string>> = {
   "1F466": "BUST-SHORT-HAIR",
   "1F9D2": "BUST-SHORT-HAIR",
   "1F468": "BUST-SHORT-HAIR",
@@ -28,6 +28,11 @@ const alikeBusts: Readonly<Record<string, string>> = {
   "1F469": "BUST-LONG-HAIR",
   "1F475": "BUST-GREY-HAIR",
   "1F9D3": "BUST-GREY-HAIR",
+  // Our drawings of buns, zithers, purple berry clusters and leafy greens, too alike on paper.
+  "DRAW:MANTOU": "DRAW:BAOZI",
+  "DRAW:GUZHENG": "DRAW:GUQIN",
+  "DRAW:MULBERRY": "1F347",
+  "DRAW:SPINACH": "DRAW:BOK-CHOY",
 };
 
 /**
@@ -41,7 +46,7 @@ export function lookOf(picture: string): string {
     .replace(/-FE0F/g, "")
     .replace(/-200D-(2640|2642)(?=$|\+|#)/, "")
     .replace(/^(1F9D1|1F468|1F469)-200D-/, "PERSON-200D-");
-  return alikeBusts[look] ?? look;
+  return alikeLooks[look] ?? look;
 }
 
 const drawings = readDrawings(flashcardTable);

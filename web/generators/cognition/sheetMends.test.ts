@@ -32,8 +32,17 @@ afterEach(() => {
 });
 
 const seeds = Array.from({ length: 500 }, (_, i) => i + 1);
-// Plain busts a parent cannot tell apart on paper, whatever the table's codes say.
-const alikeBusts = [["boy", "child", "man", "person"], ["girl", "woman"], ["old-woman", "older-person"]];
+// Pictures a parent cannot tell apart on paper, whatever the table's codes say: plain busts,
+// and our drawings of buns, zithers, purple berry clusters and leafy greens.
+const alikeBusts = [
+  ["boy", "child", "man", "person"],
+  ["girl", "woman"],
+  ["old-woman", "older-person"],
+  ["baozi", "mantou"],
+  ["guqin", "guzheng"],
+  ["mulberry", "grapes"],
+  ["spinach", "bok-choy"],
+];
 const bustOf = new Map(alikeBusts.flatMap((g) => g.map((k) => [k, `bust:${g[0]}`] as const)));
 const look = (key: string) => bustOf.get(key) ?? drawingOf(key);
 const drawn = (keys: readonly string[]) => keys.map(look);
@@ -63,13 +72,15 @@ describe("look-alike pictures are told apart by what is drawn", () => {
     expect(drawingOf("man")).toBe(drawingOf("boy"));
     expect(drawingOf("girl")).toBe(drawingOf("woman"));
     expect(drawingOf("father")).not.toBe(drawingOf("man"));
+    for (const [a, b] of [["baozi", "mantou"], ["guqin", "guzheng"], ["mulberry", "grapes"], ["spinach", "bok-choy"]]) expect(drawingOf(a!), a).toBe(drawingOf(b!));
+    expect(drawingOf("baozi")).not.toBe(drawingOf("xiaolongbao"));
     expect(lookOf("1F9D1-200D-1F373+1F956")).not.toBe(lookOf("1F9D1-200D-1F373"));
     // A key without a picture is a drawing of its own.
     expect(drawingOf("no-such-key")).not.toBe(drawingOf("another-missing-key"));
   });
 
-  // The family topic holds busts drawn alike under different keys (boy, man, person).
-  const topics = ["random", "family"] as const;
+  // These topics hold pictures drawn alike under different keys (boy, man, person; baozi, mantou).
+  const topics = ["random", "family", "food", "instruments", "fruits", "vegetables"] as const;
 
   it.each(topics)("number-grid, %s: never hides two cells that look alike", (topic) => {
     for (const seed of seeds) {
