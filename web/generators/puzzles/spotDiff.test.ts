@@ -324,14 +324,19 @@ describe("document", () => {
     expect(lines).toHaveLength(12 * model.diffs.length);
     const numbers = page!.runs.filter((r) => /^[①-⑫]$/.test(r.str));
     expect(numbers).toHaveLength(model.diffs.length);
+    let upperRight = 0;
     for (const d of model.diffs) {
       const [X, Y] = panelPoint(LOWER_PANEL_BOTTOM, d.pos[0], d.pos[1]);
       const n = numbers.find((r) => r.str === circledNumber(d.index))!;
-      expect(Math.abs(n.x - (X + 18))).toBeLessThan(0.05);
-      expect(Math.abs(n.y - (Y + 14))).toBeLessThan(0.05);
+      // upper right of the ring, or another corner when that one lies on a neighbour
+      const w = n.width;
+      const corners = [[X + 18, Y + 14], [X - 18 - w, Y + 14], [X + 18, Y - 27], [X - 18 - w, Y - 27]];
+      expect(corners.some(([cx, cy]) => Math.abs(n.x - cx!) < 0.05 && Math.abs(n.y - cy!) < 0.05), `number ${d.index}`).toBe(true);
+      if (Math.abs(n.x - (X + 18)) < 0.05 && Math.abs(n.y - (Y + 14)) < 0.05) upperRight++;
       // The first segment of each ring starts at angle 0.
       expect(lines.some((s) => Math.abs(s.x - (X + 22)) < 1e-6 && Math.abs(s.y - Y) < 1e-6)).toBe(true);
     }
+    expect(upperRight).toBeGreaterThan(model.diffs.length / 2);
   });
 
   it("a missing picture leaves its objects out of both panels", async () => {
@@ -461,6 +466,38 @@ describe("document", () => {
     expect(X - RING_RADIUS).toBeGreaterThan(PANEL_X);
     expect(Y + RING_RADIUS).toBeLessThan(LOWER_PANEL_BOTTOM + PANEL_HEIGHT);
     expect(ringCentre(LOWER_PANEL_BOTTOM, [0.5, 0.5])).toEqual(panelPoint(LOWER_PANEL_BOTTOM, 0.5, 0.5));
+  });
+
+  it.each([
+    ["easy", [1, 2, 3, 4]],
+    ["medium", [1, 5, 9]],
+    ["hard", [2, 6, 13, 17]],
+    ["expert", [1, 4, 8, 11, 15, 21]],
+  ] as const)("%s: a ring's number lies on no other picture and no other number", async (difficulty, seeds) => {
+    let labels = 0;
+    for (const seed of seeds) {
+      const p = params({ difficulty, seed, count: 3, withAnswer: true });
+      const pages = await readPdf(await spotDiffGenerator.generatePdf(p));
+      pages.forEach((page, i) => {
+        const model = makeSpotDiffPage(p, i);
+        const boxes = page.runs
+          .filter((x) => /^[①-⑫]$/.test(x.str))
+          .map((r) => ({ n: r.str.codePointAt(0)! - 0x2460 + 1, x: r.x, y: r.y, width: r.width, height: 13 }));
+        type Box = { x: number; y: number; width: number; height: number };
+        const hits = (a: Box, b: Box) => a.x < b.x + b.width && a.x + a.width > b.x && a.y < b.y + b.height && a.y + a.height > b.y;
+        for (const box of boxes) {
+          labels++;
+          const own = model.diffs[box.n - 1]!.id;
+          for (const o of model.sceneB.filter((o) => o.id !== own)) {
+            const [cx, cy] = panelPoint(LOWER_PANEL_BOTTOM, o.x, o.y);
+            const h = o.size * 0.4;
+            expect(hits(box, { x: cx - h, y: cy - h, width: 2 * h, height: 2 * h }), `seed ${seed} page ${i + 1} number ${box.n} on ${o.emoji}`).toBe(false);
+          }
+          for (const other of boxes) if (other !== box) expect(hits(box, other), `seed ${seed} page ${i + 1} numbers ${box.n}/${other.n}`).toBe(false);
+        }
+      });
+    }
+    expect(labels).toBeGreaterThan(0);
   });
 
   it("English fallback without the CJK font: English texts, no panel labels or tally, plain ring numbers", async () => {

@@ -402,12 +402,58 @@ function drawDashedRing(page: PDFPage, cx: number, cy: number, r: number): void 
 }
 
 /** The number beside a ring: upper right, or mirrored where that would leave the panel. */
-export function ringLabelAt(X: number, Y: number, width: number): [number, number] {
+export function ringLabelAt(X: number, Y: number, width: number, avoid: readonly LabelBox[] = []): [number, number] {
   const top = LOWER_PANEL_BOTTOM + PANEL_HEIGHT;
   const right = PANEL_X + PANEL_WIDTH;
   const x = X + RING_LABEL_DX + width > right - 1 ? X - RING_LABEL_DX - width : X + RING_LABEL_DX;
   const y = Y + RING_LABEL_DY + RING_LABEL_SIZE > top - 1 ? Y - RING_LABEL_DY - RING_LABEL_SIZE : Y + RING_LABEL_DY;
-  return [x, y];
+  if (avoid.length === 0) return [x, y];
+  // the upper right unless that lies on a neighbouring picture or number: then another corner, or a side
+  const corners: [number, number][] = [
+    [X + RING_LABEL_DX, Y + RING_LABEL_DY],
+    [X - RING_LABEL_DX - width, Y + RING_LABEL_DY],
+    [X + RING_LABEL_DX, Y - RING_LABEL_DY - RING_LABEL_SIZE],
+    [X - RING_LABEL_DX - width, Y - RING_LABEL_DY - RING_LABEL_SIZE],
+    // straight beside the ring, just outside it
+    [X - width / 2, Y + RING_RADIUS + 2],
+    [X - width / 2, Y - RING_RADIUS - 2 - RING_LABEL_SIZE * 0.75],
+    [X + RING_RADIUS + 2, Y - RING_LABEL_SIZE * 0.35],
+    [X - RING_RADIUS - 2 - width, Y - RING_LABEL_SIZE * 0.35],
+  ];
+  const inside = corners.filter(([cx, cy]) => cx >= PANEL_X + 1 && cx + width <= right - 1 && cy >= LOWER_PANEL_BOTTOM + 1 && cy + RING_LABEL_SIZE <= top - 1);
+  // the corner covering the least ink, numbers weighing more than pictures; the first of equals
+  let best: [number, number] = [x, y];
+  let bestCost = Infinity;
+  for (const [cx, cy] of inside) {
+    let cost = 0;
+    for (const b of avoid) {
+      const w = Math.min(cx + width, b.x + b.width) - Math.max(cx, b.x);
+      const h = Math.min(cy + RING_LABEL_SIZE, b.y + b.height) - Math.max(cy, b.y);
+      if (w > 0 && h > 0) cost += w * h * (b.label ? 100 : 1);
+    }
+    if (cost < bestCost) [best, bestCost] = [[cx, cy], cost];
+  }
+  return best;
+}
+
+export interface LabelBox {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  /** Another ring's number rather than a picture. */
+  label?: boolean;
+}
+
+/** The inked part of each picture of the lower panel but one (its corners stay free for numbers). */
+export function pictureBoxes(scene: readonly SceneObject[], except: number): LabelBox[] {
+  return scene
+    .filter((o) => o.id !== except)
+    .map((o) => {
+      const [cx, cy] = panelPoint(LOWER_PANEL_BOTTOM, o.x, o.y);
+      const h = (o.size * (1 - 2 * OVERLAP_ALLOWED)) / 2;
+      return { x: cx - h, y: cy - h, width: 2 * h, height: 2 * h };
+    });
 }
 
 function drawTally(sheet: SheetDocument, page: PDFPage, n: number): void {
@@ -469,13 +515,17 @@ export async function generateSpotDiffPdf(raw: SpotDiffParams, options: Generate
       drawCentredText(page, "找 不 同", LOWER_PANEL_BOTTOM + PANEL_HEIGHT + PANEL_LABEL_RISE, style);
     }
     if (params.withAnswer) {
+      const labels: LabelBox[] = [];
       for (const d of diffs) {
         const [X, Y] = ringCentre(LOWER_PANEL_BOTTOM, d.pos);
         drawDashedRing(page, X, Y, RING_RADIUS);
         // Helvetica has no circled digits; the fallback ring carries the plain number.
         const label = cjk ? circledNumber(d.index) : String(d.index);
         const font = cjk ?? helvetica;
-        const [lx, ly] = ringLabelAt(X, Y, textWidth(font, label, RING_LABEL_SIZE));
+        const lw = textWidth(font, label, RING_LABEL_SIZE);
+        const drawnB = model.sceneB.filter((o) => drawnKeys.has(o.emoji));
+        const [lx, ly] = ringLabelAt(X, Y, lw, [...pictureBoxes(drawnB, d.id), ...labels]);
+        labels.push({ x: lx, y: ly, width: lw, height: RING_LABEL_SIZE, label: true });
         drawText(page, label, lx, ly, { font, size: RING_LABEL_SIZE, color: answerRed });
       }
     } else if (cjk) {
