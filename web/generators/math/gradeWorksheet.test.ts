@@ -204,6 +204,42 @@ describe("drawing the blocks", () => {
     }
   });
 
+  it("writes a calculation's answer where its blank was, clear of the text on both sides", async () => {
+    const blank = await recordingContext(false);
+    const filled = await recordingContext(true);
+    let inline = 0;
+    for (const choice of everyChoice) {
+      for (const seed of [3, 17]) {
+        for (const blocks of paginateWorksheet(buildWorksheetSet(params({ ...choice, seed }), 0))) {
+          for (const block of blocks) {
+            if (block.type !== "calcRow") continue;
+            for (const item of block.items) {
+              blank.marks.length = 0;
+              filled.marks.length = 0;
+              const one = { ...block, items: [item] };
+              drawWorksheetBlock(blank.page, one, 600, blank.ctx);
+              drawWorksheetBlock(filled.page, one, 600, filled.ctx);
+              const line = blank.marks.find((m) => m.kind === "line")!;
+              const answer = filled.marks.find((m) => m.kind === "text" && m.text === item.answer && m.x1 > line.x1 - 20)!;
+              const others = (marks: typeof blank.marks) => marks.filter((m) => m.kind === "text" && m !== answer).map((m) => [m.text, m.x1, m.size]);
+              // the same layout in both versions
+              expect(others(filled.marks), item.prompt).toEqual(others(blank.marks));
+              expect(answer.x1, `${item.prompt} ${item.answer}`).toBeGreaterThanOrEqual(line.x1 - 0.01);
+              expect(answer.x2, `${item.prompt} ${item.answer}`).toBeLessThanOrEqual(line.x2 + 0.01);
+              const texts = filled.marks.filter((m) => m.kind === "text" && m !== answer && m.size === answer.size);
+              for (const t of texts) {
+                const gap = t.x1 >= answer.x2 ? t.x1 - answer.x2 : answer.x1 - t.x2;
+                expect(gap, `${item.prompt} ${item.answer} beside "${t.text}"`).toBeGreaterThanOrEqual(3);
+              }
+              if (item.prompt.includes("（")) inline++;
+            }
+          }
+        }
+      }
+    }
+    expect(inline).toBeGreaterThan(0);
+  });
+
   it("puts the answer in place of a full-width blank", async () => {
     const { page, ctx, marks } = await recordingContext(true);
     drawWorksheetBlock(page, { type: "calcRow", rowStart: 0, items: [{ category: "calc", prompt: "3 +（  ）= 7", answer: "4" }] }, 600, ctx);

@@ -309,14 +309,20 @@ function calcParts(prompt: string): { before: string; after: string; inline: boo
   return { before: prompt.slice(0, open), after: close < 0 ? "" : prompt.slice(close + 1), inline: true };
 }
 
+/**
+ * The room of the blank, the same in both versions so that the answer stands where the child writes
+ * it, clear of the text on either side: the blank line, or longer for a long answer.
+ */
+function slotWidth(item: WorksheetItem, ctx: WorksheetDrawContext, size: number): number {
+  const k = size / CALC_SIZE;
+  return Math.max(SLOT_ADVANCE * k, ctx.fonts.bold.widthOfTextAtSize(item.answer, size) + (SLOT_ADVANCE - SLOT_LINE[1] + SLOT_LINE[0]) * k + 4);
+}
+
 /** 15 pt unless the question would run into the other half of the row. */
 export function calcTextSize(item: WorksheetItem, ctx: WorksheetDrawContext): number {
   const room = HALF - CALC_TEXT_START - 4;
   const { before, after, inline } = calcParts(item.prompt);
-  const width = (size: number) => {
-    const slot = ctx.withAnswer ? ctx.fonts.bold.widthOfTextAtSize(item.answer, size) : SLOT_ADVANCE * (size / CALC_SIZE);
-    return textWidth(ctx.boldText, before, size) + (inline ? 4 + 2 : 0) + slot + textWidth(ctx.boldText, after, size);
-  };
+  const width = (size: number) => textWidth(ctx.boldText, before, size) + (inline ? 4 + 2 : 0) + slotWidth(item, ctx, size) + textWidth(ctx.boldText, after, size);
   let size = CALC_SIZE;
   while (size > CALC_MIN_SIZE && width(size) > room) size -= 0.5;
   return size;
@@ -330,18 +336,19 @@ function drawCalcItem(page: PDFPage, ctx: WorksheetDrawContext, item: WorksheetI
   let tx = x + CALC_TEXT_START;
   tx += drawText(page, before, tx, baseline, { font: ctx.boldText, size, color: textInk });
   if (inline) tx += 4;
+  const k = size / CALC_SIZE;
+  const slot = slotWidth(item, ctx, size);
+  const lineStart = tx + SLOT_LINE[0] * k;
+  const lineEnd = tx + slot - (SLOT_ADVANCE - SLOT_LINE[1]) * k;
   if (ctx.withAnswer) {
-    tx += drawText(page, item.answer, tx, baseline, { font: ctx.fonts.bold, size, color: answerRed });
+    const aw = ctx.fonts.bold.widthOfTextAtSize(item.answer, size);
+    // centred in a blank between two texts, at the start of one that ends the question
+    const ax = inline ? (lineStart + lineEnd - aw) / 2 : lineStart + 2 * k;
+    drawText(page, item.answer, ax, baseline, { font: ctx.fonts.bold, size, color: answerRed });
   } else {
-    const k = size / CALC_SIZE;
-    page.drawLine({
-      start: { x: tx + SLOT_LINE[0] * k, y: baseline - 2 },
-      end: { x: tx + SLOT_LINE[1] * k, y: baseline - 2 },
-      thickness: 0.8,
-      color: color(blankLineGrey),
-    });
-    tx += SLOT_ADVANCE * k;
+    page.drawLine({ start: { x: lineStart, y: baseline - 2 }, end: { x: lineEnd, y: baseline - 2 }, thickness: 0.8, color: color(blankLineGrey) });
   }
+  tx += slot;
   if (inline && after) drawText(page, after, tx + 2, baseline, { font: ctx.boldText, size, color: textInk });
 }
 
