@@ -20,6 +20,8 @@ export interface HostOptions {
   // Extra environment for the host (e.g. the service host of a running localservice).
   env?: Record<string, string>;
   binary?: string;
+  // Fills the throw-away home before the host starts (files a start-up should find).
+  prepareHome?: (home: TempHome) => void;
 }
 
 export interface RunningHost {
@@ -38,6 +40,7 @@ export async function launchHost(opts: HostOptions = {}): Promise<RunningHost> {
   if (!fs.existsSync(binary)) throw new Error(`${binary} is missing; run make build first`);
   const xvfb: Xvfb = await startXvfb();
   const home = makeTempHome();
+  opts.prepareHome?.(home);
   let driver: WebDriverServer | undefined;
   try {
     driver = await WebDriverServer.start({

@@ -235,3 +235,30 @@ describe("printing from the drawer with the real viewer", () => {
     fs.writeFileSync(path.join(artifacts, "parent-paused-printer.png"), await host.session.screenshot());
   });
 });
+
+describe("the prints folder at start-up", () => {
+  test("print files older than a day are removed, newer ones and other entries stay", async () => {
+    let prints = "";
+    const second = await launchHost({
+      prepareHome: (home) => {
+        prints = path.join(home.env.XDG_CACHE_HOME, "dore.mirelo.app", "prints");
+        fs.mkdirSync(path.join(prints, "kept-folder"), { recursive: true });
+        const aged = (name: string, hours: number) => {
+          const file = path.join(prints, name);
+          fs.writeFileSync(file, "%PDF-");
+          const t = new Date(Date.now() - hours * 3600_000);
+          fs.utimesSync(file, t, t);
+        };
+        aged("mirelo-maze-1.pdf", 25);
+        aged("mirelo-maze-2.pdf", 24 * 40);
+        aged("mirelo-maze-3.pdf", 2);
+      },
+    });
+    try {
+      expect(fs.readdirSync(prints).sort()).toEqual(["kept-folder", "mirelo-maze-3.pdf"]);
+      expect(second.output()).toContain("[prints] removed 2 print files older than a day");
+    } finally {
+      await second.stop();
+    }
+  });
+});
