@@ -211,8 +211,13 @@ describe("printing from the drawer with the real viewer", () => {
     const before = await historyCount();
     await click("立即打印");
     const dialog = await printDialog();
-    // The dialog opens on the chosen printer (not the system default); Return prints to it.
-    await xdotool(["key", "Return"]);
+    // The dialog opens on the chosen printer (not the system default); Return prints to it once
+    // the printer is listed (until then nothing is selected and Return does nothing).
+    const open = async () => (await xdotool(["search", "--onlyvisible", "--name", "^Print$"]).catch(() => "")).includes(dialog);
+    for (let i = 0; i < 10 && (await open()); i++) {
+      await xdotool(["key", "Return"]).catch(() => "");
+      await sleep(1000);
+    }
     await dialogGone(dialog);
     await waitFor("the toast", async () => ((await toasts()).includes("已发送到打印机") ? true : undefined), 20_000);
     const job = await waitFor("the job in Lab-B's file", async () => {
