@@ -29,6 +29,7 @@ const out = vi.hoisted(() => ({
   printPdf: vi.fn(),
   pdfToImages: vi.fn(),
   listPrinters: vi.fn(async () => [{ name: "Office", status: "idle", is_default: true }]),
+  listFails: false,
 }));
 
 function Panel({ params, onChange }: ParamsPanelProps<P>) {
@@ -92,7 +93,11 @@ vi.mock("./save", () => ({
   downloadImages: out.downloadImages,
 }));
 vi.mock("./print", () => ({ printPdf: out.printPdf }));
-vi.mock("./printers", async (orig) => ({ ...(await orig<typeof import("./printers")>()), listPrinters: out.listPrinters }));
+vi.mock("./printers", async (orig) => ({
+  ...(await orig<typeof import("./printers")>()),
+  listPrinters: out.listPrinters,
+  readPrinters: async () => (out.listFails ? null : out.listPrinters()),
+}));
 
 import { useChildStore } from "../service/children";
 import { nextPaint } from "./drawerHelpers";
@@ -550,6 +555,20 @@ describe("printer line", () => {
     expect(document.querySelector('footer [role="status"]')).toBeNull();
     await click(" 立即打印");
     expect(out.printPdf.mock.calls[1][2]).toMatchObject({ printer: "Lab" });
+  });
+
+  it("says nothing when the printer list could not be read", async () => {
+    out.isShell.mockReturnValue(true);
+    out.listFails = true;
+    out.listPrinters.mockResolvedValue([] as never); // what the plain list gives for a failure
+    localStorage.setItem("mirelo.printer.preferred", "Office");
+    try {
+      await render();
+      expect(bodyText()).toContain("打印机：Office");
+      expect(document.querySelector('footer [role="status"]')).toBeNull();
+    } finally {
+      out.listFails = false;
+    }
   });
 
   it("says nothing about the system default printer", async () => {

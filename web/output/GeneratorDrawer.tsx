@@ -24,7 +24,7 @@ import { HolesDialog, HolesNotice, type HolesChoice } from "./holes";
 import { imageBaseName, pdfFileName, printFileName } from "./names";
 import { pagerItems } from "./pager";
 import { printPdf } from "./print";
-import { getPreferredPrinter, listPrinters, type PrinterPickReason } from "./printers";
+import { getPreferredPrinter, readPrinters, type PrinterPickReason } from "./printers";
 import { PrinterPicker } from "./PrinterPicker";
 import { downloadBlob, downloadImages, isShell, saveImagesToFolder, savePdfToChosenPath } from "./save";
 
@@ -330,8 +330,9 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
     setPrinterTrouble(null);
     if (!open || !shell || !printerName) return;
     let current = true;
-    void listPrinters().then((list) => {
-      if (!current) return;
+    void readPrinters().then((list) => {
+      // A list that could not be read says nothing about the printer.
+      if (!current || !list) return;
       const found = list.find((p) => p.name === printerName);
       setPrinterTrouble(!found ? "absent" : found.status === "disabled" ? "disabled" : null);
     });

@@ -7,7 +7,7 @@ const shell = vi.hoisted(() => ({
 }));
 vi.mock("./shellOps", () => shell);
 
-import { getPreferredPrinter, listPrinters, preferredPrinterKey, setPreferredPrinter, statusLabel } from "./printers";
+import { getPreferredPrinter, listPrinters, preferredPrinterKey, readPrinters, setPreferredPrinter, statusLabel } from "./printers";
 
 beforeEach(() => localStorage.clear());
 afterEach(() => {
@@ -79,5 +79,18 @@ describe("listPrinters", () => {
     expect(statusLabel("disabled").label).toBe("离线 / 暂停");
     expect(statusLabel("jammed")).toEqual({ label: "状态未知", color: "#D97706" });
     expect(statusLabel("constructor").label).toBe("状态未知");
+  });
+});
+
+describe("readPrinters", () => {
+  it("gives the list, or null when it could not be asked", async () => {
+    const list = [{ name: "Office", status: "idle", is_default: true }];
+    shell.invoke.mockResolvedValueOnce(list).mockRejectedValueOnce("powershell spawn failed: x");
+    vi.spyOn(console, "info").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await expect(readPrinters()).resolves.toEqual(list);
+    await expect(readPrinters()).resolves.toBeNull();
+    shell.isShell.mockReturnValue(false);
+    await expect(readPrinters()).resolves.toBeNull();
   });
 });

@@ -37,7 +37,13 @@ export function setPreferredPrinter(name: string | null): void {
 }
 
 export async function listPrinters(): Promise<PrinterInfo[]> {
-  if (!isShell()) return [];
+  return (await readPrinters()) ?? [];
+}
+
+// The same list, or null when it could not be read (outside the shell, or the command failed),
+// for callers that must not take "could not ask" for "no such printer".
+export async function readPrinters(): Promise<PrinterInfo[] | null> {
+  if (!isShell()) return null;
   try {
     const list = await invoke<PrinterInfo[]>("list_printers");
     const printers = Array.isArray(list) ? list : [];
@@ -45,6 +51,6 @@ export async function listPrinters(): Promise<PrinterInfo[]> {
     return printers;
   } catch (err) {
     console.warn("[printers] list_printers failed", err);
-    return [];
+    return null;
   }
 }
