@@ -9,7 +9,7 @@ import { cutLinePolygons, distanceField, douglasPeucker, polygonToSvgPath, simpl
 import { cutoutPageCount, generateCutoutPdf, normalizeCutoutParams, planCutoutPage, scissorsCentre, stickerBox, stickerCells } from "./cutout";
 import { cutoutTopics } from "./cutoutData";
 import { resetPack, servePack } from "./craftTestSupport";
-import { pageOperators } from "../cognition/sheetReadBack";
+import { drawnImages, overlaps, pageOperators } from "../cognition/sheetReadBack";
 import { decodePng, pictureToPixels, type RgbaImage } from "./pixels";
 
 const layouts = [2, 4, 6] as const;
@@ -191,6 +191,32 @@ describe("sticker sheet", () => {
       expect(ops[0]!.match(/\[4 3\] 0 d/g)).toHaveLength(4);
       expect(ops[0]!.match(/0\.9 w/g)!.length).toBeGreaterThanOrEqual(4);
       expect(cutoutTopics.find((t) => t.key === "toys")!.pool).toHaveLength(14);
+    });
+
+    it("keeps the scissors off the subtitle and footer rules and the texts in every layout", async () => {
+      const rulesOf = (ops: string) =>
+        [...ops.matchAll(/(\S+) w\n\[\] 0 d\n(?:\S+ \S+ m\n)?\d J\n(\S+) (\S+) m\n(\S+) (\S+) l\nS/g)]
+          .filter((m) => m[3] === m[5])
+          .map((m) => ({ x: +m[2]!, y: +m[3]! - +m[1]! / 2, width: +m[4]! - +m[2]!, height: +m[1]! }));
+      let scissorsSeen = 0;
+      for (const perPage of layouts) {
+        for (const seed of [1, 2, 3, 5, 9, 10]) {
+          resetPack(fake);
+          const { bytes } = await generateSheet(generateCutoutPdf, { ...normalizeCutoutParams({ perPage, seed }), count: 3 });
+          const ops = await pageOperators(bytes);
+          const pages = await readPdf(bytes);
+          ops.forEach((pageOps, i) => {
+            const rules = rulesOf(pageOps);
+            expect(rules.length, `rules of page ${i + 1}`).toBeGreaterThanOrEqual(2);
+            const texts = pages[i]!.runs.map((r) => ({ x: r.x, y: r.y - 3, width: r.width, height: 14 }));
+            const scissors = drawnImages(pageOps).filter((im) => im.width === 16 && im.height === 16);
+            scissorsSeen += scissors.length;
+            for (const s of scissors)
+              for (const o of [...rules, ...texts]) expect(overlaps(s, o), `${perPage} a page, seed ${seed}, page ${i + 1}: scissors at ${s.x},${s.y}`).toBe(false);
+          });
+        }
+      }
+      expect(scissorsSeen).toBeGreaterThan(50);
     });
   });
 });

@@ -142,11 +142,18 @@ export function stickerContour(url: string, png: Uint8Array, perPage: number): C
   });
 }
 
-/** The scissors' centre, kept inside the page border so the whole picture stays in the frame. */
+// The subtitle rule (baseline 704 less 10, 1.2 pt) and the footer rule (y 92, 2.6 pt) the scissors keep clear of.
+const subtitleRuleY = 694 - 0.6;
+const footerRuleTop = 92 + 1.3;
+
+/**
+ * The scissors' centre, kept inside the page border so the whole picture stays in the frame, and
+ * between the subtitle and footer rules, which the middle points of a one-column page would cross.
+ */
 export function scissorsCentre(cell: Cell, at: { x: number; y: number }): { x: number; y: number } {
   const lo = 26 + 8 + 2;
   const x = Math.min(pageWidth - lo, Math.max(lo, cell.x + cell.width * at.x));
-  const y = Math.min(pageHeight - lo, Math.max(lo, cell.y + cell.height * at.y));
+  const y = Math.min(subtitleRuleY - 8 - 2, Math.max(footerRuleTop + 8 + 2, cell.y + cell.height * at.y));
   return { x, y };
 }
 
