@@ -383,7 +383,8 @@ describe("layout", () => {
         }
       }
     }
-    expect(shrunk).toBeGreaterThan(0);
+    // a full page gives up line spacing, never type size
+    expect(shrunk).toBe(0);
     expect(beside).toBeGreaterThan(0);
   });
 
@@ -404,6 +405,17 @@ describe("layout", () => {
     });
     expect(layoutSumDiffPage(buildSumDiffPages(params())[0]!, false, fonts).scale).toBe(1);
     expect(layoutSumDiffPage(buildSumDiffPages(params({ perPage: 8 }))[0]!, false, fonts).blockHeight).toBeCloseTo(68.625, 9);
+    // eight to a page: full-size type, lines 17 pt apart instead of 19
+    for (const withAnswer of [false, true]) {
+      const full = layoutSumDiffPage(buildSumDiffPages(params({ perPage: 8 }))[0]!, withAnswer, fonts);
+      expect(full.scale).toBe(1);
+      for (const b of full.blocks) {
+        expect(b.question.map((q) => q.size)).toEqual(b.question.map(() => 14));
+        expect(b.answers.map((a) => a.label.size)).toEqual([13, 13]);
+        expect(b.answers[0]!.label.y - b.answers[1]!.label.y).toBeCloseTo(17, 9);
+        if (b.question.length > 1) expect(b.question[0]!.y - b.question[1]!.y).toBeCloseTo(17, 9);
+      }
+    }
   });
 
   it("wraps by characters, also inside English words", () => {

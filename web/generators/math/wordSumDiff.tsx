@@ -215,6 +215,8 @@ const QUESTION_WIDTH = 595 - 72 - 48;
 const QUESTION_SIZE = 14;
 const QUESTION_DROP = 16;
 const LINE_STEP = 19;
+/** 1.2 lines of the question's 14 pt, for pages that are full at the usual spacing. */
+const TIGHT_LINE_STEP = 17;
 const ANSWER_GAP = 2;
 const ANSWER_X = 80;
 const ANSWER_SIZE = 13;
@@ -284,10 +286,10 @@ function placed(text: string, font: PDFFont, size: number, x: number, y: number)
 }
 
 /** How far below the block top the ink reaches at full size. */
-function blockDepth(lines: number, withStepsBelow: boolean): number {
-  const answerBase = QUESTION_DROP + LINE_STEP * lines + ANSWER_GAP;
+function blockDepth(lines: number, withStepsBelow: boolean, step = LINE_STEP, gap = ANSWER_GAP): number {
+  const answerBase = QUESTION_DROP + step * lines + gap;
   if (withStepsBelow) return answerBase + STEP_SECOND_DROP + INK_BELOW * STEP_SIZE;
-  return answerBase + LINE_STEP + Math.max(INK_BELOW * ANSWER_SIZE, ANSWER_RULE_DROP + 0.5);
+  return answerBase + step + Math.max(INK_BELOW * ANSWER_SIZE, ANSWER_RULE_DROP + 0.5);
 }
 
 /**
@@ -306,8 +308,12 @@ export function layoutSumDiffPage(problems: readonly SumDiffNumbers[], withAnswe
   const maxLines = Math.max(1, ...prepared.map((p) => p.lines.length));
   // The next block's ink starts at its badge, BADGE_DROP − BADGE_RADIUS under its top.
   const headroom = BADGE_DROP - BADGE_RADIUS;
-  const scale = Math.min(1, H / (blockDepth(maxLines, false) - headroom));
-  const stepsBeside = withAnswer && (scale < 1 || blockDepth(maxLines, true) - headroom > H);
+  // A full page first gives up line spacing (down to 1.2 lines), and only then type size.
+  const tight = blockDepth(maxLines, false) - headroom > H;
+  const step = tight ? TIGHT_LINE_STEP : LINE_STEP;
+  const gap = tight ? 0 : ANSWER_GAP;
+  const scale = Math.min(1, H / (blockDepth(maxLines, false, step, gap) - headroom));
+  const stepsBeside = withAnswer && (tight || blockDepth(maxLines, true) - headroom > H);
   const blocks = prepared.map(({ numbers, texts, lines }, k): SumDiffBlockLayout => {
     const q = BLOCKS_TOP - k * H;
     const s = scale;
@@ -315,8 +321,8 @@ export function layoutSumDiffPage(problems: readonly SumDiffNumbers[], withAnswe
     const labelSize = BADGE_LABEL_SIZE * s;
     const cy = q - BADGE_DROP * s;
     const lw = textWidth(fonts.bold, labelText, labelSize);
-    const question = lines.map((line, i) => placed(line, font, QUESTION_SIZE * s, QUESTION_X, q - (QUESTION_DROP + LINE_STEP * i) * s));
-    const y = q - (QUESTION_DROP + LINE_STEP * lines.length + ANSWER_GAP) * s;
+    const question = lines.map((line, i) => placed(line, font, QUESTION_SIZE * s, QUESTION_X, q - (QUESTION_DROP + step * i) * s));
+    const y = q - (QUESTION_DROP + step * lines.length + gap) * s;
     const answerLine = (name: string, value: number, baseline: number): AnswerLineLayout => {
       const label = placed(chinese ? `${name}：` : `${name}: `, font, ANSWER_SIZE * s, ANSWER_X, baseline);
       const x1 = ANSWER_X + label.width;
@@ -332,14 +338,14 @@ export function layoutSumDiffPage(problems: readonly SumDiffNumbers[], withAnswe
     };
     const answers: [AnswerLineLayout, AnswerLineLayout] = [
       answerLine(texts.aName, texts.aVal, y),
-      answerLine(texts.bName, texts.bVal, y - LINE_STEP * s),
+      answerLine(texts.bName, texts.bVal, y - step * s),
     ];
     let steps: PlacedText[] = [];
     if (withAnswer) {
       steps = stepsBeside
         ? [
             placed(texts.stepLess, font, STEP_SIZE * s, STEPS_BESIDE_X, y),
-            placed(texts.stepMore, font, STEP_SIZE * s, STEPS_BESIDE_X, y - LINE_STEP * s),
+            placed(texts.stepMore, font, STEP_SIZE * s, STEPS_BESIDE_X, y - step * s),
           ]
         : [
             placed(texts.stepLess, font, STEP_SIZE, ANSWER_X, y - STEP_FIRST_DROP),
