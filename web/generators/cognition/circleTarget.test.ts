@@ -38,9 +38,10 @@ const pool = (k: string) => countTopicRows.find((t) => t.key === k)!.pool;
 
 describe("circle-target content", () => {
   it.each([
-    [2, 5, 5, 30],
-    [4, 4, 4, 30],
-    [6, 3, 3, 24],
+    // The pictures give 2 pt of their half side to the room kept between answer rings.
+    [2, 5, 5, 28],
+    [4, 4, 4, 28],
+    [6, 3, 3, 22],
   ])("%i groups: %i targets and %i distractors in each box, apart and inside", (groups, targets, distract, radius) => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
     for (const topic of ["random", "fruits"]) {
@@ -73,7 +74,7 @@ describe("circle-target content", () => {
           const fallback = new Set(log.mock.calls.map((c) => /slug=(\S+)/.exec(String(c[0]))?.[1]));
           g.items.forEach((a, k) =>
             g.items.slice(k + 1).forEach((b) => {
-              if (!fallback.has(b.slug)) expect((a.cx - b.cx) ** 2 + (a.cy - b.cy) ** 2).toBeGreaterThanOrEqual((2.05 * radius) ** 2 - 1e-6);
+              if (!fallback.has(b.slug)) expect((a.cx - b.cx) ** 2 + (a.cy - b.cy) ** 2).toBeGreaterThanOrEqual((2 * radius + 8) ** 2 - 1e-6);
             }),
           );
         });

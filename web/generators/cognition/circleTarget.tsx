@@ -152,10 +152,6 @@ export function headerBand(groupsPerPage: number): number {
   return groupsPerPage === 2 ? 32 : 28;
 }
 
-export function scatterRadius(box: Box, topLimit: number, n: number): number {
-  return Math.max(14, Math.min(38, Math.floor(Math.min(box.w - 16, topLimit - box.y - 8) / (2.6 * Math.sqrt(n)))));
-}
-
 /** Answer ring radius over the picture's half side. */
 export const RING_OUT = 3;
 const RING_WIDTH = 1.6;
@@ -164,6 +160,11 @@ const RING_WIDTH = 1.6;
  * so no ring crosses another ring or a neighbouring picture.
  */
 export const RING_ROOM = 2 * (RING_OUT + RING_WIDTH / 2) + 0.4;
+
+/** Picture half side: the pictures give up a quarter of the ring room, so that they still scatter. */
+export function scatterRadius(box: Box, topLimit: number, n: number): number {
+  return Math.max(14, Math.min(38, Math.floor(Math.min(box.w - 16, topLimit - box.y - 8) / (2.6 * Math.sqrt(n)))) - RING_ROOM / 4);
+}
 
 export function scatterItems(items: readonly { slug: string; isTarget: boolean }[], rng: Rng, box: Box, topLimit: number): CircleTargetItem[] {
   const n = items.length;

@@ -220,6 +220,18 @@ describe("circle-target: pictures apart, list inside its band", () => {
   });
 
   it.each([
+    [2, 0],
+    [4, 0.2],
+    [6, 0.01],
+  ])("%i groups: the room kept for rings still lets pictures scatter (grid fallback in at most %d of the boxes)", (groupsPerPage, share) => {
+    const log = quiet();
+    for (const seed of seeds) for (const page of [0, 1]) buildCircleTargetPage({ ...circleTargetDefaults, groupsPerPage, seed }, page);
+    const fallbacks = log.mock.calls.filter((c) => String(c[0]).startsWith("[circle-target] scatter fallback")).length;
+    log.mockRestore();
+    expect(fallbacks).toBeLessThanOrEqual(share * seeds.length * 2 * groupsPerPage);
+  });
+
+  it.each([
     ["emotions", 4, true],
     ["emotions", 6, true],
     ["hand-gestures", 4, true],
