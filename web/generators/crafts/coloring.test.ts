@@ -158,3 +158,41 @@ describe("colouring document", () => {
     expect(coloringPictures).toHaveLength(40);
   });
 });
+
+describe("two colouring pictures a page", () => {
+  let shape: [number, number] = [64, 64];
+  let pack: ReturnType<typeof servePack>;
+  beforeAll(() => {
+    pack = servePack((path) => (path.includes("/coloring/") ? makePng(shape[0], shape[1], () => [0, 0, 0, 255]) : makePng(8, 8, () => [200, 90, 20, 255])));
+    provideCjkFontBytes(cjkFontBytesForTests());
+  });
+  afterAll(() => {
+    resetCjkFontSlot();
+    setImageFetch(null);
+  });
+
+  it.each([
+    ["square", [64, 64]],
+    ["tall", [40, 64]],
+    ["wide", [64, 30]],
+  ] as const)("keeps each name under a %s picture that is drawn to its canvas's edges", async (_, size) => {
+    shape = [...size];
+    resetPack(pack);
+    const params = p({ style: "picture", pictureTopic: "nature-animals", difficulty: "hard", picturePerPage: 2, count: 2 });
+    const { bytes } = await generateSheet(generateColoringPdf, params);
+    const [page] = await readPdf(bytes);
+    const pictures = drawnImages((await pageOperators(bytes))[0]!).filter((d) => d.width > 100);
+    expect(pictures).toHaveLength(2);
+    const names = [0, 1].map((i) => page!.runs.find((r) => r.str === pictureForIndex(params, i)!.zh)!);
+    const slotHeight = (pictureBox.height - 12) / 2;
+    names.forEach((name, i) => {
+      expect(name, `name ${i}`).toBeDefined();
+      const slotBottom = pictureBox.y + (i === 0 ? slotHeight + 12 : 0);
+      const picture = pictures.find((d) => d.y >= slotBottom - 0.01 && d.y + d.height <= slotBottom + slotHeight + 0.01)!;
+      expect(picture, `picture ${i} inside its slot`).toBeDefined();
+      // the name's glyphs rise about 10 pt over its baseline; the picture starts above them
+      expect(picture.y).toBeGreaterThanOrEqual(name.y + 10);
+      expect(name.y).toBeGreaterThanOrEqual(slotBottom);
+    });
+  });
+});

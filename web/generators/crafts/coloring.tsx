@@ -197,6 +197,8 @@ export function drawFigure(page: PDFPage, ops: readonly DrawOp[]): void {
 
 // Inside the frame's border (26 pt in) with a small margin, above the footer and below the subtitle.
 export const pictureBox = { x: 34, y: 102, width: 527, height: 618 };
+// Two pictures a page: the 10 pt name 4 pt above the slot's bottom, and 2 pt clear above it.
+const nameBand = 4 + 10 + 2;
 
 async function drawColoringPicture(sheet: SheetDocument, page: PDFPage, pic: ColoringPicture, slot: { x: number; y: number; width: number; height: number }, standOnBottom: boolean) {
   const bytes = await sheet.bytes(pic.url, `coloring/${pic.topic}/${pic.slug}`);
@@ -264,7 +266,9 @@ export async function generateColoringPdf(raw: ColoringParams, options: Generate
         const h = (pictureBox.height - 12) / 2;
         for (let i = 0; i < pics.length; i++) {
           const slot = { x: pictureBox.x, y: pictureBox.y + (i === 0 ? h + 12 : 0), width: pictureBox.width, height: h };
-          const drawn = await drawColoringPicture(sheet, page, pics[i]!, slot, false);
+          // The name stands in a band of its own under the picture: a scene drawn to its canvas's bottom would run under it.
+          const band = cjk ? nameBand : 0;
+          const drawn = await drawColoringPicture(sheet, page, pics[i]!, { ...slot, y: slot.y + band, height: slot.height - band }, false);
           if (cjk && drawn) {
             const w = textWidth(font, pics[i]!.zh, 10);
             drawText(page, pics[i]!.zh, pageWidth / 2 - w / 2, slot.y + 4, { font, size: 10, color: [0.55, 0.55, 0.6] });
