@@ -1,4 +1,5 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { PDFPage } from "pdf-lib";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { imageCache, setImageFetch } from "../../framework/pictures";
 import { cjkFontBytesForTests, makePng, readPdf, renderFirstPage } from "../../framework/nodeSupport";
@@ -234,6 +235,62 @@ describe("the sheet", () => {
     let red = 0;
     for (let x = 0; x < plain.width; x++) for (let y = 0; y < plain.height; y++) if (isRed(plain.at(x, y))) red++;
     expect(red).toBe(0);
+  });
+
+  it.each([
+    ["easy", "single"],
+    ["medium", "four"],
+    ["hard", "four"],
+    ["hard", "duo"],
+  ])("%s ring mazes, %s layout: the start and end markers stay inside their cells, clear of the walls", async (difficulty, layout) => {
+    let markers = 0;
+    for (const seed of [1, 2, 3, 5, 8]) {
+      const p = params({ difficulty, layout, topology: "polar", count: 1, seed, decorate: false });
+      const plan = planMazePage(p, 0);
+      const circles: { x: number; y: number; r: number }[] = [];
+      const orig = PDFPage.prototype.drawCircle;
+      const spy = vi.spyOn(PDFPage.prototype, "drawCircle").mockImplementation(function (this: PDFPage, o) {
+        circles.push({ x: o?.x ?? 0, y: o?.y ?? 0, r: (o?.size as number) + ((o?.borderWidth as number | undefined) ?? 0) / 2 });
+        return orig.call(this, o);
+      });
+      try {
+        await mazeGenerator.generatePdf(p);
+      } finally {
+        spy.mockRestore();
+      }
+      plan.mazes.forEach((m, k) => {
+        if (m.topology !== "polar") return;
+        const box = plan.boxes[k]!;
+        const cx = box.x + box.w / 2;
+        const cy = box.y + box.h / 2;
+        const rw = (Math.min(box.w, box.h) / 2 - 4) / m.rings;
+        const halfWall = Math.max(0.7, 0.075 * rw) / 2;
+        for (const cell of [m.start, m.end]) {
+          const n = m.ringCounts[cell.ring]!;
+          const mid = ((cell.sector + 0.5) / n) * 2 * Math.PI - Math.PI / 2;
+          const at = [cx + (cell.ring + 0.5) * rw * Math.cos(mid), cy - (cell.ring + 0.5) * rw * Math.sin(mid)];
+          const c = circles.find((q) => Math.hypot(q.x - at[0]!, q.y - at[1]!) < 1e-6)!;
+          expect(c, `seed ${seed} maze ${k + 1}`).toBeDefined();
+          markers++;
+          // every point of the marker's rim lies in its ring and between its two spokes, off the wall lines
+          for (let i = 0; i < 48; i++) {
+            const a = (i / 48) * 2 * Math.PI;
+            const x = c.x + c.r * Math.cos(a) - cx;
+            const y = -(c.y + c.r * Math.sin(a) - cy);
+            const rho = Math.hypot(x, y);
+            expect(rho, `seed ${seed} maze ${k + 1} ring ${cell.ring}`).toBeGreaterThanOrEqual(cell.ring * rw + halfWall - 1e-6);
+            expect(rho).toBeLessThanOrEqual((cell.ring + 1) * rw - halfWall + 1e-6);
+            for (const [side, sign] of [[cell.sector, 1], [cell.sector + 1, -1]] as const) {
+              const t = (side / n) * 2 * Math.PI - Math.PI / 2;
+              // distance from the spoke's line, positive on the cell's side
+              const d = sign * (y * Math.cos(t) - x * Math.sin(t));
+              expect(d, `seed ${seed} maze ${k + 1} ring ${cell.ring} spoke`).toBeGreaterThanOrEqual(halfWall - 1e-6);
+            }
+          }
+        }
+      });
+    }
+    expect(markers).toBeGreaterThan(0);
   });
 
   it("builds the English fallback without the CJK font", async () => {

@@ -311,10 +311,15 @@ async function drawPolarMaze(sheet: SheetDocument, page: PDFPage, m: PolarMaze, 
     return at((c.ring + 0.5) * rw, (angle(c.sector, n) + angle(c.sector + 1, n)) / 2);
   };
   const extent = (ring: number) => Math.min(rw, (2 * Math.PI * (ring + 0.5) * rw) / m.ringCounts[ring]!);
-  markerCircle(page, centre(m.start), Math.max(4, 0.46 * extent(m.start.ring)), m.theme.startBg);
-  markerCircle(page, centre(m.end), Math.max(4, 0.46 * extent(m.end.ring)), m.theme.endBg);
-  if (withSolution && m.path.length > 1) polyline(page, m.path.map(centre), Math.max(1.4, 0.28 * rw), RED);
   const wall = Math.max(0.7, 0.075 * rw);
+  // A small maze's marker keeps its least size only where its cell has room: the inner cells are
+  // narrow wedges, and a marker wider than one would cross the walls beside it.
+  const room = (ring: number) => Math.min(rw / 2, (ring + 0.5) * rw * Math.sin(Math.PI / m.ringCounts[ring]!)) - wall / 2 - 0.5;
+  const markerRadius = (ring: number) => Math.min(Math.max(4, 0.46 * extent(ring)), room(ring));
+  const pictureSide = (ring: number) => Math.max(8, 0.8 * extent(ring)) * Math.min(1, markerRadius(ring) / Math.max(4, 0.46 * extent(ring)));
+  markerCircle(page, centre(m.start), markerRadius(m.start.ring), m.theme.startBg);
+  markerCircle(page, centre(m.end), markerRadius(m.end.ring), m.theme.endBg);
+  if (withSolution && m.path.length > 1) polyline(page, m.path.map(centre), Math.max(1.4, 0.28 * rw), RED);
   for (let C = 0; C < R; C++) {
     const n = m.ringCounts[C]!;
     for (let s = 0; s < n; s++) {
@@ -338,8 +343,8 @@ async function drawPolarMaze(sheet: SheetDocument, page: PDFPage, m: PolarMaze, 
     }
   }
   const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
-  drawPicture(page, startPic, centre(m.start), Math.max(8, 0.8 * extent(m.start.ring)));
-  drawPicture(page, endPic, centre(m.end), Math.max(8, 0.8 * extent(m.end.ring)));
+  drawPicture(page, startPic, centre(m.start), pictureSide(m.start.ring));
+  drawPicture(page, endPic, centre(m.end), pictureSide(m.end.ring));
 }
 
 async function drawMazeInBox(sheet: SheetDocument, page: PDFPage, maze: Maze, box: Box, withSolution: boolean) {
