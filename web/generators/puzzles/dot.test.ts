@@ -13,6 +13,7 @@ import {
   dotThemesOf,
   makeDotPage,
   normalizeDotParams,
+  numberPlaces,
   answerSegments,
   samplePathFigure,
   samplePathPoints,
@@ -229,6 +230,32 @@ describe("page themes and params", () => {
   });
 });
 
+describe("the numbers", () => {
+  it.each(dotThemes.map((t) => [t.key]))("%s: no answer line, other dot or other number crosses a dot's number", async (themeKey) => {
+    const doc = await PDFDocument.create();
+    const bold = await doc.embedFont(StandardFonts.HelveticaBold);
+    const { dots, strokes } = makeDotPage(params({ themeKey }), 0);
+    const places = numberPlaces(dots, strokes, (label) => bold.widthOfTextAtSize(label, 11));
+    const boxes = places.map(([x, y], k) => ({ k, x0: x, y0: y - 0.5, x1: x + bold.widthOfTextAtSize(String(k + 1), 11), y1: y + 8.5 }));
+    const crosses = ([a, b]: readonly [readonly number[], readonly number[]], r: (typeof boxes)[number]) => {
+      // sampled along the line, widened by its half width
+      for (let i = 0; i <= 200; i++) {
+        const x = a[0]! + ((b[0]! - a[0]!) * i) / 200;
+        const y = a[1]! + ((b[1]! - a[1]!) * i) / 200;
+        if (x > r.x0 - 0.9 && x < r.x1 + 0.9 && y > r.y0 - 0.9 && y < r.y1 + 0.9) return true;
+      }
+      return false;
+    };
+    for (const r of boxes) {
+      for (const sg of answerSegments(dots, strokes)) expect(crosses(sg, r), `number ${r.k + 1} × line ${sg}`).toBe(false);
+      dots.forEach(([x, y], j) => {
+        if (j !== r.k) expect(x > r.x0 - 3 && x < r.x1 + 3 && y > r.y0 - 3 && y < r.y1 + 3, `number ${r.k + 1} on dot ${j + 1}`).toBe(false);
+      });
+      for (const o of boxes) if (o !== r) expect(r.x0 < o.x1 && r.x1 > o.x0 && r.y0 < o.y1 && r.y1 > o.y0, `numbers ${r.k + 1}/${o.k + 1}`).toBe(false);
+    }
+  });
+});
+
 describe("the sheet", () => {
   it("numbers the dots 1..n in order at their places, one figure per page", async () => {
     const p = params({ count: 3, difficulty: "medium", seed: 4 });
@@ -239,9 +266,12 @@ describe("the sheet", () => {
       const nums = numberRuns(page);
       expect(nums.map((r) => r.str)).toEqual(dots.map((_, k) => String(k + 1)));
       nums.forEach((r, k) => {
-        expect(r.x).toBeCloseTo(dots[k]![0] + 6, 1);
-        expect(r.y).toBeCloseTo(dots[k]![1] + 5, 1);
+        // beside its own dot: upper right unless a line or a neighbour is there
+        expect(Math.abs(r.x + r.width / 2 - dots[k]![0]), `number ${k + 1}`).toBeLessThan(6 + r.width + 2);
+        expect(Math.abs(r.y + 4 - dots[k]![1]), `number ${k + 1}`).toBeLessThan(16);
       });
+      const upperRight = nums.filter((r, k) => Math.abs(r.x - dots[k]![0] - 6) < 0.05 && Math.abs(r.y - dots[k]![1] - 5) < 0.05);
+      expect(upperRight.length).toBeGreaterThanOrEqual(nums.length / 3);
       expect(page.text).toContain(theme.title);
       expect(page.text).toContain(`第 ${i + 1} / 3 页`);
       expect(page.text).toContain("猜一猜，连完是什么？");

@@ -158,6 +158,78 @@ const dotInk: RgbFraction = [0.16, 0.16, 0.16];
 const numberInk: RgbFraction = [0.08, 0.24, 0.63];
 const answerInk: RgbFraction = [0.86, 0.15, 0.15];
 
+/** Where a number's box stands from its dot, in the order tried: upper right first. */
+const NUMBER_OFFSETS: readonly ((w: number) => Point)[] = [
+  () => [6, 5],
+  (w) => [-6 - w, 5],
+  () => [6, -13],
+  (w) => [-6 - w, -13],
+  () => [7, -4],
+  (w) => [-7 - w, -4],
+  (w) => [-w / 2, 7],
+  (w) => [-w / 2, -15],
+];
+/** The ink of an 11 pt number above and below its baseline. */
+const NUMBER_RISE = 8.5;
+const NUMBER_DROP = 0.5;
+
+interface Box {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
+}
+
+function segmentHitsBox([[ax, ay], [bx, by]]: readonly [Point, Point], b: Box): boolean {
+  // clip the segment to the box (Liang–Barsky)
+  let t0 = 0;
+  let t1 = 1;
+  const dx = bx - ax;
+  const dy = by - ay;
+  for (const [p, q] of [[-dx, ax - b.x0], [dx, b.x1 - ax], [-dy, ay - b.y0], [dy, b.y1 - ay]] as const) {
+    if (p === 0) {
+      if (q < 0) return false;
+    } else {
+      const t = q / p;
+      if (p < 0) t0 = Math.max(t0, t);
+      else t1 = Math.min(t1, t);
+      if (t0 > t1) return false;
+    }
+  }
+  return true;
+}
+
+/**
+ * The baseline start of each dot's number: upper right of the dot unless the answer line, another dot
+ * or another number would cross it there; then the first place round the dot that is clear, else the
+ * one crossed least. The same in both versions, so the answer key's lines never run through a number.
+ */
+export function numberPlaces(dots: readonly Point[], strokes: readonly DotStroke[], widthOf: (label: string) => number): Point[] {
+  const segments = answerSegments(dots, strokes);
+  const half = LINE_WIDTH / 2 + 0.5;
+  const placed: Box[] = [];
+  return dots.map(([x, y], k) => {
+    const w = widthOf(String(k + 1));
+    let best: Point = [x + 6, y + 5];
+    let bestCost = Infinity;
+    for (const offset of NUMBER_OFFSETS) {
+      const [ox, oy] = offset(w);
+      const box: Box = { x0: x + ox, y0: y + oy - NUMBER_DROP, x1: x + ox + w, y1: y + oy + NUMBER_RISE };
+      const grown: Box = { x0: box.x0 - half, y0: box.y0 - half, x1: box.x1 + half, y1: box.y1 + half };
+      let cost = 0;
+      for (const sg of segments) if (segmentHitsBox(sg, grown)) cost += 10;
+      dots.forEach(([dx, dy], j) => {
+        if (j !== k && dx > box.x0 - DOT_RADIUS && dx < box.x1 + DOT_RADIUS && dy > box.y0 - DOT_RADIUS && dy < box.y1 + DOT_RADIUS) cost += 10;
+      });
+      for (const o of placed) if (box.x0 < o.x1 && box.x1 > o.x0 && box.y0 < o.y1 && box.y1 > o.y0) cost += 100;
+      if (cost < bestCost) [best, bestCost] = [[x + ox, y + oy], cost];
+      if (cost === 0) break;
+    }
+    placed.push({ x0: best[0], y0: best[1] - NUMBER_DROP, x1: best[0] + w, y1: best[1] + NUMBER_RISE });
+    return best;
+  });
+}
+
 function drawDots(sheet: SheetDocument, page: PDFPage, dots: readonly Point[], strokes: readonly DotStroke[], withAnswer: boolean): void {
   if (withAnswer) {
     for (const [[x, y], [nx, ny]] of answerSegments(dots, strokes)) {
@@ -166,10 +238,12 @@ function drawDots(sheet: SheetDocument, page: PDFPage, dots: readonly Point[], s
   }
   // a figure of several strokes: a ring round the dot where the pencil starts again
   const restarts = new Set(strokes.slice(1).map((st) => st.start));
+  const places = numberPlaces(dots, strokes, (label) => sheet.fonts.bold.widthOfTextAtSize(label, NUMBER_SIZE));
   dots.forEach(([x, y], k) => {
     if (restarts.has(k)) page.drawCircle({ x, y, size: RESTART_RING, borderColor: color(dotInk), borderWidth: 0.8 });
     page.drawCircle({ x, y, size: DOT_RADIUS, color: color(dotInk) });
-    drawText(page, String(k + 1), x + 6, y + 5, { font: sheet.fonts.bold, size: NUMBER_SIZE, color: numberInk });
+    const [nx, ny] = places[k]!;
+    drawText(page, String(k + 1), nx, ny, { font: sheet.fonts.bold, size: NUMBER_SIZE, color: numberInk });
   });
 }
 
