@@ -371,11 +371,15 @@ export async function generateCircleTargetPdf(raw: CircleTargetParams, options: 
       list.lines.forEach((line, k) =>
         drawCentredText(page, line, list.baselines[k]!, { font, size: list.size, color: themeInk(g.theme, 0.42) }, box.x + box.w / 2),
       );
+      const drawn = new Set<CircleTargetItem>();
       for (const it of g.items) {
         const pic = await sheet.image(it.slug);
-        if (pic) page.drawImage(pic, { x: it.cx - it.r, y: it.cy - it.r, width: 2 * it.r, height: 2 * it.r });
+        if (!pic) continue;
+        page.drawImage(pic, { x: it.cx - it.r, y: it.cy - it.r, width: 2 * it.r, height: 2 * it.r });
+        drawn.add(it);
       }
-      if (params.withAnswer) for (const it of g.items) if (it.isTarget) drawAnswerEllipse(page, it.cx, it.cy, it.r + RING_OUT, it.r + RING_OUT, RING_WIDTH);
+      // A ring around an empty place would mark an answer the child cannot see.
+      if (params.withAnswer) for (const it of g.items) if (it.isTarget && drawn.has(it)) drawAnswerEllipse(page, it.cx, it.cy, it.r + RING_OUT, it.r + RING_OUT, RING_WIDTH);
     }
 
     drawCentredText(

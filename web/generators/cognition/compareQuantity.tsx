@@ -171,9 +171,12 @@ export async function generateCompareQuantityPdf(raw: CompareQuantityParams, opt
     for (let r = 0; r < params.rows; r++) {
       const { y, height } = boxes[r]!;
       const row = content.rows[r]!;
-      drawPictureBox(page, COMPARE_LEFT_X, y, COMPARE_BOX_WIDTH, height, row.leftCount, await sheet.image(row.leftSlug), style);
-      drawPictureBox(page, COMPARE_RIGHT_X, y, COMPARE_BOX_WIDTH, height, row.rightCount, await sheet.image(row.rightSlug), style);
-      if (params.withAnswer) {
+      const left = await sheet.image(row.leftSlug);
+      const right = await sheet.image(row.rightSlug);
+      drawPictureBox(page, COMPARE_LEFT_X, y, COMPARE_BOX_WIDTH, height, row.leftCount, left, style);
+      drawPictureBox(page, COMPARE_RIGHT_X, y, COMPARE_BOX_WIDTH, height, row.rightCount, right, style);
+      // With one side empty there is nothing to compare, so no side is the answer.
+      if (params.withAnswer && left && right) {
         const x = row.answerSide === "left" ? COMPARE_LEFT_X : COMPARE_RIGHT_X;
         const o = ANSWER_OUTSET;
         drawAnswerRect(page, x - o, y - o, COMPARE_BOX_WIDTH + 2 * o, height + 2 * o, ANSWER_WIDTH, answerRed);

@@ -219,7 +219,8 @@ export async function generateCrossOutPdf(raw: CrossOutParams, options: Generate
         page.drawRectangle({ x: at.x - h, y: at.y - h, width: layout.cell, height: layout.cell, borderColor: color(themeInk(theme, 0.22)), borderWidth: 0.7 });
         const pic = await sheet.image(content.slugs[kind]!);
         if (pic) page.drawImage(pic, { x: at.x - s / 2, y: at.y - s / 2, width: s, height: s });
-        if (params.withAnswer && kind < params.targetKinds) drawAnswerSlash(page, at.x, at.y, 0.37 * layout.cell, 1.6);
+        // The same key stands in the target line, so a missing cell is missing there too: no slash.
+        if (params.withAnswer && pic && kind < params.targetKinds) drawAnswerSlash(page, at.x, at.y, 0.37 * layout.cell, 1.6);
       }
     }
     await finishSkeletonPage(sheet, page, theme, frame);

@@ -160,7 +160,8 @@ export async function generateEyeCountPdf(raw: EyeCountParams, options: Generate
     for (let r = 0; r < rows.length; r++) {
       const row = rows[r]!;
       const at = layout[r]!;
-      drawPictureBox(page, BOX_X, at.y, at.boxWidth, at.height, row.count, await sheet.image(row.slug), style);
+      const picture = await sheet.image(row.slug);
+      drawPictureBox(page, BOX_X, at.y, at.boxWidth, at.height, row.count, picture, style);
       const size = 0.95 * at.radius;
       row.choices.forEach((n, c) => {
         const cx = at.circles[c]!;
@@ -168,7 +169,8 @@ export async function generateEyeCountPdf(raw: EyeCountParams, options: Generate
         const text = String(n);
         drawText(page, text, cx - textWidth(bold, text, size) / 2, at.middle - 0.36 * size, { font: bold, size, color: titleInk });
       });
-      if (params.withAnswer) {
+      // An empty box has no count to ring.
+      if (params.withAnswer && picture) {
         drawAnswerEllipse(page, at.circles[row.answerIndex]!, at.middle, at.radius + 4, at.radius + 4, 1.6);
       }
     }

@@ -138,7 +138,7 @@ describe("number-grid sheet", () => {
     expect(plain[0]!.text).toContain("看一看图片在第几格，把对应的数字写下来吧！");
   });
 
-  it("a missing picture leaves its cell blank and keeps its answer box; the English fallback builds", async () => {
+  it("a missing picture leaves its cell blank and its answer box unanswered; the English fallback builds", async () => {
     const p = params({ topic: "pets", count: 1, withAnswer: true });
     const c = buildNumberGridPage(p, 0);
     const lost = c.indexItems[0]!;
@@ -151,7 +151,9 @@ describe("number-grid sheet", () => {
     expect(page!.text).toContain("Page 1 / 1");
     expect(page!.text).not.toMatch(/[\u4e00-\u9fff]/);
     expect(gridNumbers(page!)).not.toContain(lost.number);
-    expect(boxNumbers(page!).map((r) => Number(r.str))).toContain(lost.number);
+    const answers = boxNumbers(page!).map((r) => Number(r.str));
+    expect(answers).not.toContain(lost.number);
+    expect(answers.sort((a, b) => a - b)).toEqual(c.indexItems.slice(1).map((x) => x.number).sort((a, b) => a - b));
     const [ops] = await pageOperators(bytes);
     const k = c.cells.findIndex((x) => x.number === lost.number);
     const cx = GRID_LEFT + (k % 5) * CELL + CELL / 2;

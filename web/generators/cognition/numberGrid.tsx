@@ -223,7 +223,8 @@ export async function generateNumberGridPdf(raw: NumberGridParams, options: Gene
         page.drawImage(picture, { x: px, y: py, width: slot.picture, height: slot.picture });
       }
       page.drawRectangle({ ...slot.box, borderColor: boxInk, borderWidth: 1 });
-      if (params.withAnswer) {
+      // Without its picture the slot asks nothing, so it gets no answer number.
+      if (params.withAnswer && picture) {
         centredNumber(page, sheet.fonts, slot.number, slot.box.x + slot.box.width / 2, slot.box.y + slot.box.height / 2, ANSWER_SIZE, answerRed);
       }
     }

@@ -188,11 +188,15 @@ export async function generateOddOneOutPdf(raw: OddOneOutParams, options: Genera
       page.drawRectangle({ x: BOX_X, y: at.y, width: BOX_WIDTH, height: at.height, borderColor: color(themeInk(theme, 0.22)), borderWidth: 1 });
       const cells = oddOneOutCells(params.groupSize, at.height);
       const s = cells.size;
+      const drawn: boolean[] = [];
       for (let k = 0; k < row.slugs.length; k++) {
         const pic = await sheet.image(row.slugs[k]!);
         if (pic) page.drawImage(pic, { x: cells.centres[k]! - s / 2, y: at.middle - s / 2, width: s, height: s });
+        drawn.push(pic !== null);
       }
-      if (params.withAnswer) drawAnswerEllipse(page, cells.centres[row.oddIndex]!, at.middle, 0.6 * s, 0.6 * s, 1.6);
+      // The odd one is odd only beside at least two of the family it differs from.
+      const familyDrawn = drawn.filter((d, k) => d && k !== row.oddIndex).length;
+      if (params.withAnswer && drawn[row.oddIndex] && familyDrawn >= 2) drawAnswerEllipse(page, cells.centres[row.oddIndex]!, at.middle, 0.6 * s, 0.6 * s, 1.6);
     }
     await finishSkeletonPage(sheet, page, theme, frame);
   }

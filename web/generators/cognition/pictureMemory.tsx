@@ -236,10 +236,12 @@ export async function generatePictureMemoryPdf(raw: PictureMemoryParams, options
     const n = content.answerZone.length;
     if (recall) {
       const at = gridPositions(n, ...RECALL_AREA);
-      drawPictures(page, await images(content.answerZone), at);
+      const zone = await images(content.answerZone);
+      drawPictures(page, zone, at);
       if (params.withAnswer) {
+        // A seen picture that did not arrive is missing above as well: nothing to ring.
         content.seenFlags.forEach((seen, g) => {
-          if (seen) drawAnswerEllipse(page, at.centres[g]!.x, at.centres[g]!.y, 0.62 * at.size, 0.62 * at.size, 1.6);
+          if (seen && zone[g]) drawAnswerEllipse(page, at.centres[g]!.x, at.centres[g]!.y, 0.62 * at.size, 0.62 * at.size, 1.6);
         });
       }
     } else {
@@ -250,8 +252,10 @@ export async function generatePictureMemoryPdf(raw: PictureMemoryParams, options
       page.drawRectangle({ x: bx, y: MISSING_BOX.bottom, width: side, height: side, borderColor: color(boxInk), borderWidth: 1.2 });
       if (params.withAnswer && content.missingSlug) {
         const img = await sheet.image(content.missingSlug);
-        if (img) page.drawImage(img, { x: bx + 12, y: MISSING_BOX.bottom + 12, width: side - 24, height: side - 24 });
-        drawAnswerEllipse(page, pageWidth / 2, MISSING_BOX.bottom + side / 2, 0.46 * side, 0.46 * side, 1.6);
+        if (img) {
+          page.drawImage(img, { x: bx + 12, y: MISSING_BOX.bottom + 12, width: side - 24, height: side - 24 });
+          drawAnswerEllipse(page, pageWidth / 2, MISSING_BOX.bottom + side / 2, 0.46 * side, 0.46 * side, 1.6);
+        }
       }
     }
     await drawFooter(

@@ -139,7 +139,7 @@ describe("spot-extra sheet", () => {
     expect(drawnEllipses(plain[0]!, red)).toHaveLength(0);
   });
 
-  it("a missing extra picture leaves its place empty and the mark still lands there", async () => {
+  it("a missing extra picture leaves its place empty and unmarked, the other rows keep their marks", async () => {
     const p = params({ count: 1, withAnswer: true, seed: 2 });
     const [row] = buildSpotExtraPage(p, 0);
     const extra = row!.right[row!.extraIndex]!;
@@ -150,7 +150,9 @@ describe("spot-extra sheet", () => {
     const c = lay.centres[row!.extraIndex]!;
     const images = drawnImages(ops);
     expect(images.some((im) => Math.abs(im.x + im.width / 2 - c.x) < 1e-3 && Math.abs(im.y + im.height / 2 - c.y) < 1e-3)).toBe(false);
-    expect(drawnEllipses(ops, red).some((m) => Math.abs(m.cx - c.x) < 1e-6 && Math.abs(m.cy - c.y) < 1e-6)).toBe(true);
+    const marks = drawnEllipses(ops, red);
+    expect(marks.some((m) => Math.abs(m.cx - c.x) < 1e-6 && Math.abs(m.cy - c.y) < 1e-6)).toBe(false);
+    expect(marks).toHaveLength(buildSpotExtraPage(p, 0).length - 1);
   });
 
   it("the English fallback builds; same params give the same pages", async () => {

@@ -201,7 +201,8 @@ export async function generateSpotExtraPdf(raw: SpotExtraParams, options: Genera
       const rightPics = await Promise.all(row.right.map((k) => sheet.image(k)));
       drawPictureGroup(page, LEFT_BOX_X, at.y, BOX_WIDTH, at.height, row.left, leftPics);
       const right = drawPictureGroup(page, RIGHT_BOX_X, at.y, BOX_WIDTH, at.height, row.right, rightPics);
-      if (params.withAnswer) {
+      // The other keys stand on both sides, so with the extra drawn it is still the one extra.
+      if (params.withAnswer && rightPics[row.extraIndex]) {
         const c = right.centres[row.extraIndex]!;
         drawAnswerEllipse(page, c.x, c.y, 0.62 * right.size, 0.62 * right.size, 1.6);
       }

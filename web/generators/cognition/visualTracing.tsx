@@ -283,10 +283,12 @@ export async function generateVisualTracingPdf(raw: VisualTracingParams, options
     const picture = async (slug: string, st: Station) => {
       const img = await sheet.image(slug);
       if (img) page.drawImage(img, { x: st.at.x - st.size / 2, y: st.at.y - st.size / 2, width: st.size, height: st.size });
+      return img !== null;
     };
+    const startDrawn: boolean[] = [];
     for (let z = 0; z < layout.starts.length; z++) {
       const st = layout.starts[z]!;
-      await picture(content.topSlugs[z]!, st);
+      startDrawn.push(await picture(content.topSlugs[z]!, st));
       page.drawCircle({ x: st.label.x, y: st.label.y, size: BADGE_RADIUS, borderColor: color(subtitleGrey), borderWidth: 1 });
       drawNumber(page, bold, z + 1, st.label, titleInk);
     }
@@ -294,7 +296,7 @@ export async function generateVisualTracingPdf(raw: VisualTracingParams, options
     const startOf = new Map(content.match.map((b, t) => [b, t]));
     for (let z = 0; z < layout.ends.length; z++) {
       const st = layout.ends[z]!;
-      await picture(content.botSlugs[z]!, st);
+      const endDrawn = await picture(content.botSlugs[z]!, st);
       page.drawRectangle({
         x: st.label.x - layout.boxWidth / 2,
         y: st.label.y - layout.boxHeight / 2,
@@ -303,7 +305,9 @@ export async function generateVisualTracingPdf(raw: VisualTracingParams, options
         borderColor: color(subtitleGrey),
         borderWidth: 1,
       });
-      if (params.withAnswer) drawNumber(page, bold, startOf.get(z)! + 1, st.label, answerRed);
+      // A path from or to an empty place joins no two pictures: its end gets no number.
+      const from = startOf.get(z)!;
+      if (params.withAnswer && endDrawn && startDrawn[from]) drawNumber(page, bold, from + 1, st.label, answerRed);
     }
     if (params.layout === "circular") {
       page.drawCircle({ x: CIRCLE_CENTRE.x, y: CIRCLE_CENTRE.y, size: 0.66 * CIRCLE_RADIUS, borderColor: color([0.55, 0.55, 0.6]), borderWidth: 0.6 });
