@@ -13,9 +13,11 @@ import {
   normalizeFindPieceParams,
   piecesRow,
   planFindPiecePages,
+  type FindPieceParams,
 } from "./findPiece";
 import { cutHolePixels, indexPermutation, pickHoles } from "./holes";
-import { decodePng } from "./pixels";
+import { decodePng, type RgbaImage } from "./pixels";
+import { findPieceLevels } from "./findPieceData";
 
 // A busy picture: every pixel differs from its neighbours, inside a transparent margin.
 const busy = decodePng(
@@ -86,6 +88,106 @@ describe("holes and pieces", () => {
     const wide = piecesRow(9, 1, Array(9).fill(true), 80);
     const span = wide.at(-1)!.x + wide.at(-1)!.side - wide[0]!.x;
     expect(span).toBeCloseTo(515, 5);
+  });
+});
+
+// Mean difference (0-255, over white) of the visible inner parts of two pieces of one size, at the
+// best of the nine one-pixel shifts: below about 5 a child cannot tell the two apart.
+function pieceDifference(a: RgbaImage, b: RgbaImage, r: number): number {
+  const over = (img: RgbaImage, x: number, y: number, c: number) => {
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) return 255;
+    const i = (y * img.width + x) * 4;
+    return img.data[i + c]! * (img.data[i + 3]! / 255) + 255 * (1 - img.data[i + 3]! / 255);
+  };
+  const c = a.width / 2;
+  const inner = r - 2;
+  let best = Infinity;
+  for (const sy of [-1, 0, 1]) {
+    for (const sx of [-1, 0, 1]) {
+      let sum = 0;
+      let n = 0;
+      for (let y = 0; y < a.height; y++) {
+        for (let x = 0; x < a.width; x++) {
+          if (Math.hypot(x + 0.5 - c, y + 0.5 - c) > inner) continue;
+          for (let k = 0; k < 3; k++) sum += Math.abs(over(a, x, y, k) - over(b, x + sx, y + sy, k));
+          n += 3;
+        }
+      }
+      best = Math.min(best, sum / n);
+    }
+  }
+  return best;
+}
+
+// A crown's band: yellow over a black band over orange, with a few dots; every hole on the band looks alike.
+const band = decodePng(
+  makePng(160, 120, (x, y) => {
+    if (x < 4 || x > 155 || y < 4 || y > 115) return [0, 0, 0, 0];
+    if ((x - 30) ** 2 + (y - 20) ** 2 < 30 || (x - 120) ** 2 + (y - 25) ** 2 < 30) return [20, 20, 20, 255];
+    return y < 70 ? [250, 220, 40, 255] : y < 80 ? [10, 10, 10, 255] : [240, 160, 30, 255];
+  }),
+);
+// One orange disc with a dark rim line: only the rim is not flat, and the piece's ring hides it.
+const rimmed = decodePng(
+  makePng(120, 120, (x, y) => {
+    const d = Math.hypot(x - 59.5, y - 59.5);
+    return d > 56 ? [0, 0, 0, 0] : d > 52 ? [30, 30, 30, 255] : [240, 160, 30, 255];
+  }),
+);
+
+describe("pieces a child can tell apart", () => {
+  const pack = fileURLToPath(new URL("../../../build/content/", import.meta.url));
+  const packPicture = (slug: string) => {
+    const file = pack + new URL(flashcardImageUrl(slug)!).pathname.slice(1);
+    return existsSync(file) ? decodePng(new Uint8Array(readFileSync(file))) : null;
+  };
+  const level = (d: "easy" | "medium" | "hard" | "expert") => [findPieceLevels[d].holes, findPieceLevels[d].radiusFactor] as const;
+
+  function expectTellable(image: RgbaImage, holes: number, radiusFactor: number, seeds: readonly number[]) {
+    let pieces = 0;
+    for (const seed of seeds) {
+      const cut = cutHolePixels(image, holes, radiusFactor, seed);
+      pieces += cut.pieces.length;
+      cut.pieces.forEach((a, i) => {
+        const r = cut.holes[i]!.r;
+        // a plain piece: every visible pixel one colour, so it fits wherever that colour is
+        let lo = 255;
+        let hi = 0;
+        const c = a.width / 2;
+        for (let y = 0; y < a.height; y++)
+          for (let x = 0; x < a.width; x++) {
+            if (Math.hypot(x + 0.5 - c, y + 0.5 - c) > r - 2) continue;
+            const v = a.data[(y * a.width + x) * 4]! + a.data[(y * a.width + x) * 4 + 1]! + a.data[(y * a.width + x) * 4 + 2]!;
+            lo = Math.min(lo, v / 3);
+            hi = Math.max(hi, v / 3);
+          }
+        expect(hi - lo, `seed ${seed}, piece ${i} is plain`).toBeGreaterThan(20);
+        cut.pieces.forEach((b, j) => {
+          if (j > i) expect(pieceDifference(a, b, r), `seed ${seed}, pieces ${i} and ${j}`).toBeGreaterThan(5);
+        });
+      });
+    }
+    expect(pieces).toBeGreaterThan(seeds.length);
+  }
+
+  const crown = planFindPiecePages({ topic: "toys", difficulty: "medium", count: 4, seed: 3 } as FindPieceParams)[2]!;
+  const music = planFindPiecePages({ topic: "music", difficulty: "expert", count: 4, seed: 1 } as FindPieceParams);
+  const household = planFindPiecePages({ topic: "household", difficulty: "expert", count: 4, seed: 1 } as FindPieceParams);
+
+  it.each([
+    ["a picture with one band", band, 5, 0.13, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]],
+    ["a flat disc with a rim line", rimmed, 3, 0.18, [1, 2, 3, 4, 5, 6]],
+  ] as const)("never cuts two holes whose pieces look alike, nor a plain one, in %s", (_, image, holes, radiusFactor, seeds) =>
+    expectTellable(image, holes, radiusFactor, seeds),
+  );
+
+  it.skipIf(!existsSync(pack)).each([
+    ["the crown (toys, medium, seed 3)", "crown", "medium", [crown.seed]],
+    ["the xylophone (music, expert, seed 1)", "xylophone", "expert", music.map((p) => p.seed)],
+    ["the television (household, expert, seed 1)", "television", "expert", household.map((p) => p.seed)],
+  ] as const)("never cuts two holes whose pieces look alike, nor a plain one, in %s", (_, slug, difficulty, seeds) => {
+    expect(crown.slug).toBe("crown");
+    expectTellable(packPicture(slug)!, ...level(difficulty), seeds);
   });
 });
 

@@ -51,7 +51,60 @@ export function isFlatDisc(image: RgbaImage, cx: number, cy: number, r: number):
   return hi.every((v, c) => v - lo[c]! < flatColourRange);
 }
 
-/** Picks the holes: inside the visible box, centred on the picture, apart, and never on a flat colour. */
+/** Two discs whose mean difference (0-255, over white) is below this look alike: either piece would fit both holes. */
+export const lookAlikeDifference = 10;
+
+/** The piece's ring and the hole's outline hide this much of a disc's rim (in pixels, for radius r). */
+export const hiddenRim = (r: number) => Math.max(1.5, 0.05 * r) + 1.5;
+
+/** The pixel offsets of a disc of radius r. */
+function discOffsets(r: number): [number, number][] {
+  const out: [number, number][] = [];
+  const R = Math.ceil(r);
+  for (let dy = -R; dy <= R; dy++) for (let dx = -R; dx <= R; dx++) if (dx * dx + dy * dy <= r * r) out.push([dx, dy]);
+  return out;
+}
+
+// Sum of channel differences over the disc, each pixel composited over white; stops once above `stop`.
+function differenceSum(image: RgbaImage, a: { x: number; y: number }, b: { x: number; y: number }, offsets: [number, number][], stop: number): number {
+  const over = (x: number, y: number, c: number) => {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 255;
+    const i = (y * image.width + x) * 4;
+    const alpha = image.data[i + 3]! / 255;
+    return image.data[i + c]! * alpha + 255 * (1 - alpha);
+  };
+  const ax = Math.floor(a.x);
+  const ay = Math.floor(a.y);
+  const bx = Math.floor(b.x);
+  const by = Math.floor(b.y);
+  let sum = 0;
+  for (const [dx, dy] of offsets) {
+    for (let c = 0; c < 3; c++) sum += Math.abs(over(ax + dx, ay + dy, c) - over(bx + dx, by + dy, c));
+    if (sum > stop) break;
+  }
+  return sum;
+}
+
+/** Mean colour difference (0-255) of two equal discs of the picture, each composited over white. */
+export function discDifference(image: RgbaImage, a: { x: number; y: number }, b: { x: number; y: number }, r: number): number {
+  const offsets = discOffsets(r);
+  return offsets.length ? differenceSum(image, a, b, offsets, Infinity) / (3 * offsets.length) : 0;
+}
+
+const shifts = [0, -1, 1, -2, 2];
+
+/** True when the two discs look alike, also with one moved by up to two pixels (an eye does not see that). */
+export function looksAlike(image: RgbaImage, a: { x: number; y: number }, b: { x: number; y: number }, r: number): boolean {
+  const offsets = discOffsets(r);
+  const limit = lookAlikeDifference * 3 * offsets.length;
+  for (const dy of shifts) for (const dx of shifts) if (differenceSum(image, a, { x: b.x + dx, y: b.y + dy }, offsets, limit) < limit) return true;
+  return false;
+}
+
+/**
+ * Picks the holes: inside the visible box, centred on the picture, apart, never on a flat colour,
+ * and never looking like a hole already picked (two spots on one band would take either piece).
+ */
 export function pickHoles(image: RgbaImage, count: number, radiusFactor: number, seed: number): { holes: Hole[]; tries: number } {
   const w = image.width;
   const h = image.height;
@@ -72,7 +125,8 @@ export function pickHoles(image: RgbaImage, count: number, radiusFactor: number,
     const py = Math.floor(y);
     if (px < 0 || py < 0 || px >= w || py >= h || image.data[(py * w + px) * 4 + 3]! < opaque) continue;
     if (holes.some((o) => (o.x - x) ** 2 + (o.y - y) ** 2 < (2.1 * r) ** 2)) continue;
-    if (isFlatDisc(image, x, y, r)) continue;
+    if (isFlatDisc(image, x, y, r - hiddenRim(r))) continue;
+    if (holes.some((o) => looksAlike(image, o, { x, y }, r - hiddenRim(r)))) continue;
     holes.push({ x, y, r });
   }
   return { holes, tries };
