@@ -1,4 +1,4 @@
-import { LineCapStyle, rgb, type PDFImage, type PDFPage } from "pdf-lib";
+import { PDFNumber, PDFOperator, popGraphicsState, pushGraphicsState, rgb, type PDFImage, type PDFOperatorNames, type PDFPage } from "pdf-lib";
 import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, Rgb255, RgbFraction } from "../../framework/contract";
 import {
   addSheetPage,
@@ -174,12 +174,42 @@ interface Pt {
   y: number;
 }
 
-function line(page: PDFPage, a: Pt, b: Pt, thickness: number, ink: RgbFraction): void {
-  page.drawLine({ start: a, end: b, thickness, color: color(ink), lineCap: LineCapStyle.Round });
+const num = (v: number): string => {
+  const text = String(v);
+  return text.includes("e") ? PDFNumber.of(v).toString() : text;
+};
+
+/**
+ * Lines of one width and ink written as one path: a moveTo/lineTo pair per segment and one
+ * stroke, instead of pdf-lib's ten checked operators per drawLine (a hard maze has thousands of
+ * walls). Each pair is still its own round-capped subpath, so the page looks the same.
+ */
+class Strokes {
+  private readonly parts: string[] = [];
+  constructor(private readonly page: PDFPage, private readonly thickness: number, private readonly ink: RgbFraction) {}
+
+  line(a: Pt, b: Pt): void {
+    this.parts.push(`${num(a.x)} ${num(a.y)} m\n${num(b.x)} ${num(b.y)} l`);
+  }
+
+  polyline(points: readonly Pt[]): void {
+    for (let i = 0; i + 1 < points.length; i++) this.line(points[i]!, points[i + 1]!);
+  }
+
+  /** Writes what was gathered; drawing order against other marks is kept by when this is called. */
+  draw(): void {
+    if (this.parts.length === 0) return;
+    const [r, g, b] = this.ink;
+    const ops = `${num(r)} ${num(g)} ${num(b)} RG\n${num(this.thickness)} w\n[] 0 d\n1 J\n${this.parts.join("\n")}\nS`;
+    this.parts.length = 0;
+    this.page.pushOperators(pushGraphicsState(), PDFOperator.of(ops as PDFOperatorNames), popGraphicsState());
+  }
 }
 
 function polyline(page: PDFPage, points: readonly Pt[], thickness: number, ink: RgbFraction): void {
-  for (let i = 0; i + 1 < points.length; i++) line(page, points[i]!, points[i + 1]!, thickness, ink);
+  const path = new Strokes(page, thickness, ink);
+  path.polyline(points);
+  path.draw();
 }
 
 function drawPicture(page: PDFPage, image: PDFImage | null, centre: Pt, size: number): void {
@@ -235,7 +265,7 @@ async function drawSquareMaze(sheet: SheetDocument, page: PDFPage, m: SquareMaze
     });
   }
   if (withSolution && m.path.length > 1) polyline(page, m.path.map(centre), n.path(g), RED);
-  const wall = n.wall(g);
+  const walls = new Strokes(page, n.wall(g), BLACK);
   const inMask = (x: number, y: number) => x >= 0 && y >= 0 && x < m.w && y < m.h && m.mask[y]![x]!;
   for (let y = 0; y < m.h; y++) {
     for (let x = 0; x < m.w; x++) {
@@ -245,12 +275,13 @@ async function drawSquareMaze(sheet: SheetDocument, page: PDFPage, m: SquareMaze
       const x1 = x0 + g;
       const y0 = cellBottom(y);
       const y1 = y0 + g;
-      if (w.N) line(page, { x: x0, y: y1 }, { x: x1, y: y1 }, wall, BLACK);
-      if (w.W) line(page, { x: x0, y: y0 }, { x: x0, y: y1 }, wall, BLACK);
-      if (w.E && !inMask(x + 1, y)) line(page, { x: x1, y: y0 }, { x: x1, y: y1 }, wall, BLACK);
-      if (w.S && !inMask(x, y + 1)) line(page, { x: x0, y: y0 }, { x: x1, y: y0 }, wall, BLACK);
+      if (w.N) walls.line({ x: x0, y: y1 }, { x: x1, y: y1 });
+      if (w.W) walls.line({ x: x0, y: y0 }, { x: x0, y: y1 });
+      if (w.E && !inMask(x + 1, y)) walls.line({ x: x1, y: y0 }, { x: x1, y: y1 });
+      if (w.S && !inMask(x, y + 1)) walls.line({ x: x0, y: y0 }, { x: x1, y: y0 });
     }
   }
+  walls.draw();
   const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
   const ends = [
     [m.start, startPic, "起", START_MARK],
@@ -277,7 +308,7 @@ async function drawHexMaze(sheet: SheetDocument, page: PDFPage, m: HexMaze, box:
   markerCircle(page, centre(m.start), 0.78 * o, m.theme.startBg);
   markerCircle(page, centre(m.end), 0.78 * o, m.theme.endBg);
   if (withSolution && m.path.length > 1) polyline(page, m.path.map(centre), Math.max(1.4, 0.32 * o), RED);
-  const wall = Math.max(0.7, 0.085 * o);
+  const wall = new Strokes(page, Math.max(0.7, 0.085 * o), BLACK);
   const sides = [["NE", 0], ["E", 1], ["SE", 2], ["SW", 3], ["W", 4], ["NW", 5]] as const;
   for (const h of m.hexes) {
     const c = centre(h);
@@ -286,8 +317,9 @@ async function drawHexMaze(sheet: SheetDocument, page: PDFPage, m: HexMaze, box:
       return { x: c.x + o * Math.cos(a), y: c.y + o * Math.sin(a) };
     };
     const walls = m.cells[`${h.q},${h.r}`]!;
-    for (const [dir, k] of sides) if (walls[dir]) line(page, corner(k), corner((k + 1) % 6), wall, BLACK);
+    for (const [dir, k] of sides) if (walls[dir]) wall.line(corner(k), corner((k + 1) % 6));
   }
+  wall.draw();
   const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
   drawPicture(page, startPic, centre(m.start), 0.92 * o);
   drawPicture(page, endPic, centre(m.end), 0.92 * o);
@@ -320,28 +352,30 @@ async function drawPolarMaze(sheet: SheetDocument, page: PDFPage, m: PolarMaze, 
   markerCircle(page, centre(m.start), markerRadius(m.start.ring), m.theme.startBg);
   markerCircle(page, centre(m.end), markerRadius(m.end.ring), m.theme.endBg);
   if (withSolution && m.path.length > 1) polyline(page, m.path.map(centre), Math.max(1.4, 0.28 * rw), RED);
+  const walls = new Strokes(page, wall, BLACK);
   for (let C = 0; C < R; C++) {
     const n = m.ringCounts[C]!;
     for (let s = 0; s < n; s++) {
       const w = m.cells[`${C},${s}`]!;
       const t0 = angle(s, n);
       const t1 = angle(s + 1, n);
-      if (C > 0 && w.IN) polyline(page, arc(C * rw, t0, t1), wall, BLACK);
+      if (C > 0 && w.IN) walls.polyline(arc(C * rw, t0, t1));
       if (C + 1 < R) {
         if (m.ringCounts[C + 1] === n) {
-          if (w.OUT0) polyline(page, arc((C + 1) * rw, t0, t1), wall, BLACK);
+          if (w.OUT0) walls.polyline(arc((C + 1) * rw, t0, t1));
         } else {
           const mid = (t0 + t1) / 2;
-          if (w.OUT0) polyline(page, arc((C + 1) * rw, t0, mid), wall, BLACK);
-          if (w.OUT1) polyline(page, arc((C + 1) * rw, mid, t1), wall, BLACK);
+          if (w.OUT0) walls.polyline(arc((C + 1) * rw, t0, mid));
+          if (w.OUT1) walls.polyline(arc((C + 1) * rw, mid, t1));
         }
       } else {
-        polyline(page, arc((C + 1) * rw, t0, t1), wall, BLACK);
+        walls.polyline(arc((C + 1) * rw, t0, t1));
       }
-      if (w.CW) line(page, at(C * rw, t1), at((C + 1) * rw, t1), wall, BLACK);
-      if (w.CCW) line(page, at(C * rw, t0), at((C + 1) * rw, t0), wall, BLACK);
+      if (w.CW) walls.line(at(C * rw, t1), at((C + 1) * rw, t1));
+      if (w.CCW) walls.line(at(C * rw, t0), at((C + 1) * rw, t0));
     }
   }
+  walls.draw();
   const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
   drawPicture(page, startPic, centre(m.start), pictureSide(m.start.ring));
   drawPicture(page, endPic, centre(m.end), pictureSide(m.end.ring));
