@@ -151,12 +151,8 @@ function croppedImages(sheet: SheetDocument): (key: string) => Promise<PDFImage 
         if (!bytes) return null;
         const top = cropTopPart(key, bytes);
         if (!top) return sheet.image(key);
-        try {
-          return await sheet.doc.embedPng(top);
-        } catch (err) {
-          console.warn(`[peekaboo] embed_crop_failed slug=${key}`, err);
-          return null;
-        }
+        // The crop is kept per key, so its compressed streams are too: a rebuild embeds them as they are.
+        return sheet.embedPng(top, key);
       })();
       cache.set(key, entry);
     }
