@@ -16,6 +16,7 @@ import { itemForPage, itemsOfTopic } from "./craftPage";
 import { decodePng, pictureToPixels } from "./pixels";
 import { traceEdges, traceScaled } from "./trace";
 import { resetPack, servePack } from "./craftTestSupport";
+import { pageOperators } from "../cognition/sheetReadBack";
 
 const img = (w: number, h: number, f: (x: number, y: number) => [number, number, number, number]) => decodePng(makePng(w, h, f));
 
@@ -132,6 +133,30 @@ describe("colour-by-trace document", () => {
       expect(pages[i]!.text).toContain("照 着 画 一 画");
     });
     expect(missingPictures.map((m) => m.key)).toContain(plan[1]!.slug);
+  });
+
+  it.each([
+    ["with the font", true],
+    ["in the English fallback", false],
+  ])("draws no dash of the rule that the label's box would cut short, %s", async (_, withFont) => {
+    resetCjkFontSlot();
+    provideCjkFontBytes(withFont ? cjkFontBytesForTests() : null);
+    for (const decorate of [true, false]) {
+      resetPack(pack);
+      const { bytes } = await generateSheet(generateColorTracePdf, { topic: "toys", count: 1, showReference: true, decorate, seed: 2 });
+      const [page] = await readPdf(bytes);
+      const [ops] = await pageOperators(bytes);
+      const label = page!.runs.find((r) => r.str === (withFont ? "照 着 画 一 画" : "Trace it!"))!;
+      expect(label).toBeDefined();
+      const dashes = [...ops!.matchAll(/\d J\n(\S+) (\S+) m\n(\S+) (\S+) l\nS/g)].filter((m) => +m[2]! === 438 && +m[4]! === 438).map((m) => [+m[1]!, +m[3]!] as const);
+      expect(dashes.length).toBeGreaterThanOrEqual(10);
+      for (const [x1, x2] of dashes) {
+        const clear = x2 <= label.x - 8 || x1 >= label.x + label.width + 8;
+        expect(clear, `dash ${x1.toFixed(1)}-${x2.toFixed(1)} by the label at ${label.x.toFixed(1)}+${label.width.toFixed(1)}`).toBe(true);
+      }
+    }
+    resetCjkFontSlot();
+    provideCjkFontBytes(cjkFontBytesForTests());
   });
 
   it("without the font prints the English texts", async () => {

@@ -140,7 +140,13 @@ export async function generateColorTracePdf(raw: ColorTraceParams, options: Gene
       if (model) page.drawImage(model, fitSquare(model.width, model.height, (pageWidth - 220) / 2, 672 - 220, 220));
       const ruleY = 672 - 220 - 14;
       const seg = (515 - 80) / 28;
+      const label = cjk ? "照 着 画 一 画" : "Trace it!";
+      const w = textWidth(font, label, 11);
+      const labelBox = { x: pageWidth / 2 - w / 2 - 8, width: w + 16 };
       for (let i = 0; i < 28; i += 2) {
+        // a dash the label's box would cut leaves a stub beside the label: it is left out
+        const x1 = 80 + i * seg;
+        if (x1 < labelBox.x + labelBox.width && x1 + seg > labelBox.x) continue;
         page.drawLine({
           start: { x: 80 + i * seg, y: ruleY },
           end: { x: 80 + (i + 1) * seg, y: ruleY },
@@ -149,9 +155,7 @@ export async function generateColorTracePdf(raw: ColorTraceParams, options: Gene
           lineCap: LineCapStyle.Round,
         });
       }
-      const label = cjk ? "照 着 画 一 画" : "Trace it!";
-      const w = textWidth(font, label, 11);
-      page.drawRectangle({ x: pageWidth / 2 - w / 2 - 8, y: ruleY - 11 / 2 - 2, width: w + 16, height: 11 + 4, color: color([1, 1, 1]) });
+      page.drawRectangle({ x: labelBox.x, y: ruleY - 11 / 2 - 2, width: labelBox.width, height: 11 + 4, color: color([1, 1, 1]) });
       drawText(page, label, pageWidth / 2 - w / 2, ruleY - 11 * 0.35, { font, size: 11, color: themeInk(T, 0.36) });
     }
     page.drawRectangle({
