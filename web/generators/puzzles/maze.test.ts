@@ -207,6 +207,42 @@ describe("the sheet", () => {
     expect(text).not.toContain("从起点出发");
   });
 
+  it("square maze: a wall is printed between two cells exactly where the maze has one, the frame all round", async () => {
+    const p = params({ layout: "single", topology: "square", algorithm: "dfs", shape: "square", count: 1, decorate: false, seed: 3 });
+    const m = planMazePage(p, 0).mazes[0]!;
+    if (m.topology !== "square") throw new Error("expected a square maze");
+    const g = Math.min(475 / m.w, 552 / m.h);
+    const left = 60 + (475 - g * m.w) / 2;
+    const bottom = 120 + (552 - g * m.h) / 2;
+    const raster = await renderFirstPage(await mazeGenerator.generatePdf(p));
+    const dark = ([x, y]: readonly [number, number]) => {
+      const [r, gg, b] = raster.at(Math.round(x), Math.round(y));
+      return r < 90 && gg < 90 && b < 90;
+    };
+    const ends = (x: number, y: number) => [m.start, m.end].some((c) => c.x === x && c.y === y);
+    let walls = 0;
+    let open = 0;
+    for (let y = 0; y < m.h; y++) {
+      for (let x = 0; x < m.w; x++) {
+        const cy = bottom + (m.h - y - 0.5) * g;
+        const cx = left + (x + 0.5) * g;
+        if (x + 1 < m.w && !ends(x, y) && !ends(x + 1, y)) {
+          const shut = m.walls[y]![x]!.E || m.walls[y]![x + 1]!.W;
+          expect(dark([left + (x + 1) * g, cy]), `east of ${x},${y}`).toBe(shut);
+          if (shut) walls++;
+          else open++;
+        }
+        if (y + 1 < m.h && !ends(x, y) && !ends(x, y + 1)) {
+          const shut = m.walls[y]![x]!.S || m.walls[y + 1]![x]!.N;
+          expect(dark([cx, bottom + (m.h - y - 1) * g]), `south of ${x},${y}`).toBe(shut);
+        }
+        if (x === 0 && m.walls[y]![0]!.W) expect(dark([left, cy]), `frame left of row ${y}`).toBe(true);
+      }
+    }
+    expect(walls).toBeGreaterThan(5);
+    expect(open).toBeGreaterThan(5);
+  });
+
   it.each([
     ["the default first page (square, ring, hexagon, ring)", {}],
     ["one hexagonal maze", { layout: "single", topology: "hex" }],
