@@ -154,7 +154,8 @@ describe("every registered sheet in the host", () => {
       PREVIEW_BOUND_MS,
     );
     expect(ink).toBeGreaterThan(0.002);
-    fs.writeFileSync(path.join(artifacts, `${code}.png`), await host.session.screenshot());
+    const picture = await page<string>(`return document.querySelector('aside[role="dialog"] canvas').toDataURL("image/png");`);
+    fs.writeFileSync(path.join(artifacts, `${code}.png`), Buffer.from(picture.split(",")[1]!, "base64"));
 
     // The pager's count and the panel's own caption (where it has one) agree.
     const counts = await page<{ pager: number | null; caption: number | null }>(
@@ -192,6 +193,9 @@ describe("every registered sheet in the host", () => {
     expect(bytes.length).toBeGreaterThan(1000);
 
     expect(await page<string[]>("return window.__errors;"), `${code}: page errors`).toEqual([]);
+    // Pictures the preview could not draw show as a notice above it.
+    const holes = await page<string[]>(`return [...document.querySelectorAll('aside[role="dialog"] section [role="status"]')].map((n) => n.textContent);`);
+    expect(holes, `${code}: missing pictures`).toEqual([]);
     expect((await page<string[]>("return window.__toasts;")).filter((x) => !x.startsWith("已保存到 ")), `${code}: toasts`).toEqual([]);
 
     await page(`const b = document.querySelector('aside[role="dialog"] button[aria-label="关闭"]'); if (b) b.click();`);
