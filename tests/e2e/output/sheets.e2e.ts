@@ -191,6 +191,9 @@ describe("every registered sheet in the host", () => {
     const bytes = fs.readFileSync(file);
     expect(bytes.subarray(0, 5).toString()).toBe("%PDF-");
     expect(bytes.length).toBeGreaterThan(1000);
+    // The exported file has the pages the drawer announced.
+    const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
+    expect(Number(/^Pages:\s+(\d+)/m.exec(info)?.[1]), `${code}: pages in the PDF`).toBe(counts.pager);
 
     expect(await page<string[]>("return window.__errors;"), `${code}: page errors`).toEqual([]);
     // Pictures the preview could not draw show as a notice above it.
