@@ -74,7 +74,9 @@ std::string key_id_hex(const std::array<std::uint8_t, 8>& id) {
     std::snprintf(buf, sizeof buf, "%02X", id[i]);
     out += buf;
   }
-  return out;
+  // minisign prints the id as a number, without leading zeros.
+  const auto first = out.find_first_not_of('0');
+  return first == std::string::npos ? "0" : out.substr(first);
 }
 
 Result<PublicKey> parse_public_key(std::string_view text) {

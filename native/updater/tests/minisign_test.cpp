@@ -94,6 +94,14 @@ TEST_F(Minisign, AcceptsAPrehashedSignatureInEveryKeyForm) {
   EXPECT_NE(key_.pub_file.find(key_id_hex(key.value().key_id)), std::string::npos) << key_.pub_file;
 }
 
+TEST(MinisignKeyId, PrintedAsMinisignPrintsIt) {
+  // Little-endian bytes of the number; minisign prints it in upper-case hex with no leading zeros.
+  EXPECT_EQ(key_id_hex({0x53, 0x07, 0xBE, 0xC4, 0x39, 0x5C, 0x3C, 0x0D}), "D3C5C39C4BE0753");
+  EXPECT_EQ(key_id_hex({0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE}), "FEDCBA9876543210");
+  EXPECT_EQ(key_id_hex({0x01, 0, 0, 0, 0, 0, 0, 0}), "1");
+  EXPECT_EQ(key_id_hex({0, 0, 0, 0, 0, 0, 0, 0}), "0");
+}
+
 TEST_F(Minisign, RefusesWhatDoesNotVerify) {
   std::string changed = read_text(package_);
   changed[54321] = static_cast<char>(changed[54321] ^ 0x01);
