@@ -2,7 +2,7 @@ import { PDFDocument, StandardFonts, LineCapStyle, rgb, type PDFFont, type PDFIm
 import type { GenerateOptions, GenerateReport, MissingPicture, PageTheme, Personalization, Rgb255, RgbFraction } from "./contract";
 import { fontkitAdapter, loadCjkFont } from "./fonts";
 import { flashcardImageUrl, PictureScope, preloadImages } from "./pictures";
-import { embedCostOf, embedStoredPicture, type EmbedCost } from "./pictureStore";
+import { embedCostOf, embedStoredPicture, preparesInParallel, type EmbedCost } from "./pictureStore";
 import { drawableText, textWidth, toPrintableAscii } from "./text";
 import "./pdfWriting";
 
@@ -232,13 +232,26 @@ export async function generateSheet<P>(
   const opts = { ...options, report };
   let bytes = await generatePdf(params, opts);
   if (run.pending.size > 0) {
-    await Promise.all([...run.pending].map((url) => run.scope.load(url)));
+    // With picture workers, each arrived PNG starts its preparation at once, all in parallel; the
+    // rebuild then embeds them in the pages' order as before.
+    const early = preparesInParallel();
+    await Promise.all(
+      [...run.pending].map(async (url) => {
+        const got = await run.scope.load(url);
+        if (early && "bytes" in got && isPng(got.bytes)) await embedCostOf(got.bytes);
+      }),
+    );
     run.pass = 2;
     bytes = await generatePdf(params, opts);
   }
   const missingPictures = uniqueMissing(report.missingPictures);
   if (options.report) options.report.missingPictures = missingPictures;
   return { bytes, missingPictures };
+}
+
+const pngSignature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+function isPng(bytes: Uint8Array): boolean {
+  return bytes.length > 8 && pngSignature.every((b, i) => bytes[i] === b);
 }
 
 function uniqueMissing(list: readonly MissingPicture[]): MissingPicture[] {

@@ -13,24 +13,22 @@ export interface EmbedCost {
 }
 
 // Keyed by the picture's bytes: one entry per arrived picture (its size is that of those bytes),
-// dropped with them when the picture cache lets them go.
-const costs = new WeakMap<Uint8Array, EmbedCost | Error>();
+// dropped with them when the picture cache lets them go. A picture being prepared is in here too,
+// so two askers share one preparation.
+const costs = new WeakMap<Uint8Array, Promise<EmbedCost | Error>>();
 
 interface DecodedPng {
   image: { rgbChannel: Uint8Array; alphaChannel?: Uint8Array; bitsPerComponent: number; width: number; height: number };
 }
 
-/** The stored embed cost of PNG bytes, or the error that decoding them gave. */
-export async function embedCostOf(png: Uint8Array): Promise<EmbedCost | Error> {
-  const known = costs.get(png);
-  if (known) return known;
-  let cost: EmbedCost | Error;
+/** Decodes, splits and deflates PNG bytes here; what a picture worker runs for each job. */
+export async function preparePicture(png: Uint8Array): Promise<EmbedCost | Error> {
   try {
     const decoded = (await PngEmbedder.for(png)) as unknown as DecodedPng;
     const { rgbChannel, alphaChannel, bitsPerComponent, width, height } = decoded.image;
     // pdf-lib's own deflate, so a stored picture is byte for byte what embedPng writes.
     const scratch = PDFContext.create();
-    cost = {
+    return {
       width,
       height,
       bitsPerComponent,
@@ -38,8 +36,28 @@ export async function embedCostOf(png: Uint8Array): Promise<EmbedCost | Error> {
       mask: alphaChannel ? scratch.flateStream(alphaChannel).getContents() : null,
     };
   } catch (err) {
-    cost = err instanceof Error ? err : new Error(String(err));
+    return err instanceof Error ? err : new Error(String(err));
   }
+}
+
+let preparer: ((png: Uint8Array) => Promise<EmbedCost | Error>) | null = null;
+
+/** Where pictures are prepared instead of here (a pool of picture workers); null prepares here. */
+export function setPicturePreparer(prepare: ((png: Uint8Array) => Promise<EmbedCost | Error>) | null): void {
+  preparer = prepare;
+}
+
+/** Whether pictures are prepared elsewhere, so asking early for many at once gains time. */
+export function preparesInParallel(): boolean {
+  return preparer !== null;
+}
+
+/** The stored embed cost of PNG bytes, or the error that decoding them gave. */
+export function embedCostOf(png: Uint8Array): Promise<EmbedCost | Error> {
+  const known = costs.get(png);
+  if (known) return known;
+  const prepare = preparer ?? preparePicture;
+  const cost = prepare(png).catch((err: unknown) => (err instanceof Error ? err : new Error(String(err))));
   costs.set(png, cost);
   return cost;
 }
