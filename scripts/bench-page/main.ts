@@ -43,4 +43,22 @@ async function run(mode: "worker" | "page" | "idle", code: string, params: Recor
   return { mode, ms: Math.round(ms), longestGapMs: Math.round(longest), ticks, bytes: bytes.length };
 }
 
-(window as unknown as { __bench: unknown }).__bench = { run };
+
+// The first document of a fresh page: worker start-up, font and picture fetches included.
+async function first(code: string) {
+  const gen = getGenerator(code);
+  if (!gen) throw new Error(`no generator ${code}`);
+  startWorker();
+  const t0 = performance.now();
+  const { bytes } = await buildSheet(gen.generatePdf, gen.defaultParams as never);
+  return { ms: Math.round(performance.now() - t0), bytes: bytes.length };
+}
+
+// The font alone, fetched the way the worker fetches it, for "within N ms plus the font fetch".
+async function fontFetch() {
+  const t0 = performance.now();
+  const buf = await (await fetch("/fonts/cjk.ttf")).arrayBuffer();
+  return { ms: Math.round(performance.now() - t0), bytes: buf.byteLength };
+}
+
+(window as unknown as { __bench: unknown }).__bench = { run, first, fontFetch };
