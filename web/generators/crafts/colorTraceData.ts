@@ -8,13 +8,14 @@ export interface NamedTopic extends PageTheme {
   pool: readonly NamedSlug[];
 }
 
-const named = (text: string): NamedSlug[] =>
+/** "slug 名字, slug 名字" → named pictures. */
+export const named = (text: string): NamedSlug[] =>
   text.split(",").map((pair) => {
     const [slug, zh] = pair.trim().split(" ");
     return { slug: slug!, zh: zh! };
   });
 
-const row = (
+export const row = (
   key: string,
   label: string,
   title: string,

@@ -1,24 +1,6 @@
 import type { PageTheme, Rgb255 } from "../../framework/contract";
-import { countTopicItems, type NamedSlug } from "../../framework/pictureNames";
-import type { NamedTopic } from "./colorTraceData";
-
-const named = (text: string): NamedSlug[] =>
-  text.split(",").map((pair) => {
-    const [slug, zh] = pair.trim().split(" ");
-    return { slug: slug!, zh: zh! };
-  });
-
-const row = (
-  key: string,
-  label: string,
-  title: string,
-  start: string,
-  end: string,
-  startBg: Rgb255,
-  endBg: Rgb255,
-  ambient: [string, string],
-  pool: readonly NamedSlug[],
-): NamedTopic => ({ key, label, title, start, end, startBg, endBg, ambient, pool });
+import { countTopicItems } from "../../framework/pictureNames";
+import { named, row, type NamedTopic } from "./colorTraceData";
 
 export const findPieceTopics: readonly NamedTopic[] = [
   row("fruits", "水果", "水果碎片", "apple", "watermelon", [255, 220, 220], [255, 235, 200], ["cherry-blossom", "sun"], countTopicItems("fruits")),
