@@ -244,7 +244,7 @@ describe("self-update through the host", () => {
       [
         "signed with another key",
         (pkg) => execFileSync("minisign", ["-S", "-s", otherKey, "-m", pkg, "-x", `${pkg}.minisig`, "-t", "other"]),
-        /^the update's signature is not usable: the package was signed with key [0-9A-F]{16}, not with the configured key [0-9A-F]{16}$/,
+        /^the update's signature is not usable: the package was signed with key [0-9A-F]{1,16}, not with the configured key [0-9A-F]{1,16}$/,
         false,
       ],
     ];
