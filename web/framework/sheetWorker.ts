@@ -1,8 +1,7 @@
 // The document builder's worker: builds by generator code and answers with the bytes (moved, not
 // copied) and what the document could not draw.
-import { generateSheet } from "./document";
+import { fontkitAdapter, loadCjkFont } from "./fonts";
 import { startPicturePool } from "./picturePool";
-import { getGenerator } from "./registry";
 import type { SheetJob, SheetReply } from "./sheetBuild";
 
 const scope = self as unknown as {
@@ -10,13 +9,27 @@ const scope = self as unknown as {
   postMessage: (reply: SheetReply, transfer?: Transferable[]) => void;
 };
 
-// Pictures are decoded and deflated in a few workers of this worker's own, started now so they
-// are up by the time the first pictures arrive.
+// Start-up work runs side by side: the font is fetched and parsed (the parse is kept for every
+// document) and the picture workers start while the builders' modules load. Only in a real worker:
+// a test that loads this module in Node has no origin to fetch from.
+const inWorker = typeof (globalThis as { WorkerGlobalScope?: unknown }).WorkerGlobalScope !== "undefined";
+const fontReady = (inWorker ? loadCjkFont() : Promise.resolve(null)).then((bytes) => {
+  if (!bytes) return;
+  try {
+    fontkitAdapter.create(bytes);
+  } catch {
+    // the document's own embed meets the same error and falls back as before
+  }
+});
+// Pictures are decoded and deflated in a few workers of this worker's own.
 startPicturePool(() => new Worker(new URL("./pictureWorker.ts", import.meta.url), { type: "module" }));
+const builders = Promise.all([import("./document"), import("./registry")]);
 
 scope.onmessage = async (e) => {
   const { id, code, params, options } = e.data;
   try {
+    const [{ generateSheet }, { getGenerator }] = await builders;
+    await fontReady;
     const gen = getGenerator(code);
     if (!gen) throw new Error(`generator 未注册: ${code}`);
     const { bytes, missingPictures } = await generateSheet(gen.generatePdf, params as never, options);
