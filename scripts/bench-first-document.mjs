@@ -1,6 +1,7 @@
 // The first document after start-up: for each sheet, a fresh page (fresh worker, empty caches)
 // builds its default document in the document worker, font and pictures fetched over loopback.
-// The font fetch alone is timed in its own fresh page, for comparison. Headless Chromium.
+// The font fetch alone is timed in its own fresh page, for comparison; each sheet also 1.5 s after
+// load, its worker started with the page as the page starts it. Headless Chromium.
 //   node scripts/bench-first-document.mjs [runs] [codes, comma-separated]
 import fs from "node:fs";
 import http from "node:http";
@@ -76,14 +77,18 @@ try {
   const fontMs = [];
   for (let i = 0; i < runs; i++) fontMs.push((await fresh((p) => p.evaluate(() => window.__bench.fontFetch()))).ms);
   console.log(`first document in a fresh page, ${runs} runs each (ms), cores ${os.cpus().length}`);
-  console.log(`${"font fetch".padEnd(14)} median ${median(fontMs)} min ${Math.min(...fontMs)} max ${Math.max(...fontMs)}`);
+  console.log(`${"font fetch".padEnd(22)} median ${median(fontMs)} min ${Math.min(...fontMs)} max ${Math.max(...fontMs)}`);
+  // cold: the worker starts with the document; +1.5 s: the document is asked for 1.5 s after load
+  // (a first drawer opened), the worker having started with the page.
   for (const code of codes) {
-    const rows = [];
-    for (let i = 0; i < runs; i++) rows.push(await fresh((p) => p.evaluate((c) => window.__bench.first(c), code)));
-    const ms = rows.map((r) => r.ms);
-    console.log(
-      `${code.padEnd(14)} median ${median(ms)} min ${Math.min(...ms)} max ${Math.max(...ms)} | ${rows[0].bytes} bytes`,
-    );
+    for (const [label, settle] of [["", 0], [" +1.5 s", 1500]]) {
+      const rows = [];
+      for (let i = 0; i < runs; i++) rows.push(await fresh((p) => p.evaluate(([c, s]) => window.__bench.first(c, s), [code, settle])));
+      const ms = rows.map((r) => r.ms);
+      console.log(
+        `${(code + label).padEnd(22)} median ${median(ms)} min ${Math.min(...ms)} max ${Math.max(...ms)} | ${rows[0].bytes} bytes`,
+      );
+    }
   }
   if (errors.length) console.log("page errors:", errors.join("; "));
 } finally {

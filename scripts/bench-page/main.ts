@@ -45,9 +45,13 @@ async function run(mode: "worker" | "page" | "idle", code: string, params: Recor
 
 
 // The first document of a fresh page: worker start-up, font and picture fetches included.
-async function first(code: string) {
+// `settle`: the page has loaded this many ms before the document is asked for (its worker started
+// at load, as the page starts it); 0: a worker started with the document.
+async function first(code: string, settle = 0) {
   const gen = getGenerator(code);
   if (!gen) throw new Error(`no generator ${code}`);
+  if (settle > 0) await new Promise((r) => setTimeout(r, settle));
+  else resetSheetWorker();
   startWorker();
   const t0 = performance.now();
   const { bytes } = await buildSheet(gen.generatePdf, gen.defaultParams as never);

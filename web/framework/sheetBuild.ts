@@ -105,6 +105,11 @@ export async function buildSheet<P>(
   return result;
 }
 
+/** Starts the worker ahead of the first document, so its font and picture workers are ready by then. */
+export function startSheetWorker(): void {
+  sheetWorker();
+}
+
 /** For tests: forget the worker and start afresh. */
 export function resetSheetWorker(): void {
   worker?.terminate();

@@ -16,7 +16,8 @@ const inWorker = typeof (globalThis as { WorkerGlobalScope?: unknown }).WorkerGl
 const fontReady = (inWorker ? loadCjkFont() : Promise.resolve(null)).then((bytes) => {
   if (!bytes) return;
   try {
-    fontkitAdapter.create(bytes);
+    // a first layout reads the tables every text needs (character map, metrics, substitutions)
+    (fontkitAdapter.create(bytes) as unknown as { layout(text: string): unknown }).layout("禾页");
   } catch {
     // the document's own embed meets the same error and falls back as before
   }
