@@ -7,6 +7,7 @@ import path from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { localService, repoRoot, testHost } from "../lib/paths";
+import { startPrivateCups, type PrivateCups } from "../lib/cups";
 import { Child, freePort, sleep, waitFor } from "../lib/process";
 
 // The page inside the host reaches the service only at its built-in address.
@@ -18,7 +19,7 @@ const artifacts = process.env.MIRELO_E2E_ARTIFACTS ?? path.join(repoRoot, "build
 let tmp: string;
 let appDir: string;
 let service: Child;
-let cupsd: Child | undefined;
+let cups: PrivateCups | undefined;
 let cupsEnv: Record<string, string> = {};
 let host: RunningHost;
 let token = "";
@@ -145,17 +146,6 @@ async function closeDrawer() {
   await until("the drawer to close", `return !document.querySelector('aside[role="dialog"]');`);
 }
 
-function startCups(): Child | undefined {
-  const cupsdBin = ["/usr/sbin/cupsd", "/usr/local/sbin/cupsd", "/sbin/cupsd"].find((p) => fs.existsSync(p));
-  if (!cupsdBin) return undefined;
-  const root = path.join(tmp, "cups");
-  for (const d of ["conf/ppd", "spool", "cache", "state", "logs", "out", "client"]) fs.mkdirSync(path.join(root, d), { recursive: true });
-  fs.chmodSync(tmp, 0o755);
-  fs.chmodSync(root, 0o755);
-  fs.chmodSync(path.join(root, "spool"), 0o1777);
-  return new Child(cupsdBin, ["-f", "-c", path.join(root, "conf/cupsd.conf"), "-s", path.join(root, "conf/cups-files.conf")]);
-}
-
 async function portIsFree(port: number): Promise<boolean> {
   const net = await import("node:net");
   return new Promise((resolve) => {
@@ -182,30 +172,11 @@ beforeAll(async () => {
   });
 
   // A private CUPS server with two queues, one paused and one fax (which the list leaves out).
-  const cupsPort = await freePort();
-  const root = path.join(tmp, "cups");
-  fs.mkdirSync(path.join(root, "conf"), { recursive: true });
-  fs.writeFileSync(
-    path.join(root, "conf/cupsd.conf"),
-    `Listen 127.0.0.1:${cupsPort}\nLogLevel info\nWebInterface No\nBrowsing Off\nDefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n`,
-  );
-  fs.writeFileSync(
-    path.join(root, "conf/cups-files.conf"),
-    ["FileDevice Yes", "SystemGroup root", `Printcap ${root}/state/printcap`, `ServerRoot ${root}/conf`, `RequestRoot ${root}/spool`, `TempDir ${root}/spool`, `CacheDir ${root}/cache`, `StateDir ${root}/state`, `ErrorLog ${root}/logs/error_log`, `AccessLog ${root}/logs/access_log`, `PageLog ${root}/logs/page_log`, ""].join("\n"),
-  );
-  cupsd = startCups();
-  if (cupsd) {
-    cupsEnv = { CUPS_SERVER: `127.0.0.1:${cupsPort}`, CUPS_SERVERROOT: path.join(root, "client") };
+  cups = await startPrivateCups(tmp);
+  if (cups) {
+    const { root } = cups;
+    cupsEnv = cups.env;
     const env = { ...process.env, ...cupsEnv, HOME: tmp };
-    await waitFor("cupsd", async () => {
-      try {
-        // lpstat -r exits 0 either way; only its text tells.
-        const state = execFileSync("lpstat", ["-r"], { env, stdio: "pipe" }).toString();
-        return state.includes("scheduler is running") ? true : undefined;
-      } catch {
-        return undefined;
-      }
-    }, 20_000);
     for (const [name, out] of [["Office-Laser", "office"], ["Lab-打印机", "lab"], ["Team_Fax", "fax"]]) {
       // Raw queues: only listed here, never printed to.
       execFileSync("lpadmin", ["-p", name, "-E", "-v", `file://${root}/out/${out}.pdf`], { env, stdio: "pipe" });
@@ -235,7 +206,7 @@ afterAll(async () => {
   }
   await host?.stop();
   await service?.stop();
-  await cupsd?.stop();
+  await cups?.child.stop();
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });
 
@@ -317,7 +288,7 @@ describe("printing from the drawer in the host", () => {
 
 describe("the printer picker in the host", () => {
   test("lists the CUPS printers and remembers the choice", async () => {
-    expect(cupsd, "cupsd is needed for this test").toBeDefined();
+    expect(cups, "cupsd is needed for this test").toBeDefined();
     if (!(await page<boolean>(`return !!document.querySelector('aside[role="dialog"]');`))) await openArithmetic();
     await click("选择打印机");
     await until("the printer list", `return document.body.textContent.includes("2 台打印机");`);

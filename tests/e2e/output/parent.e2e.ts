@@ -9,6 +9,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { localService, repoRoot } from "../lib/paths";
+import { startPrivateCups, type PrivateCups } from "../lib/cups";
 import { Child, freePort, sleep, waitFor } from "../lib/process";
 
 const run = promisify(execFile);
@@ -19,7 +20,7 @@ const artifacts = process.env.MIRELO_E2E_ARTIFACTS ?? path.join(repoRoot, "build
 
 let tmp: string;
 let service: Child;
-let cupsd: Child | undefined;
+let cups: PrivateCups | undefined;
 let cupsEnv: Record<string, string> = {};
 let host: RunningHost;
 let token = "";
@@ -115,37 +116,13 @@ async function closeDrawer() {
 }
 
 function lpadmin(args: string[], cmd = "lpadmin"): string {
-  return execFileSync(cmd, args, { env: { ...process.env, ...cupsEnv, HOME: tmp }, stdio: "pipe" }).toString();
+  return cups!.run(args, cmd);
 }
 
 async function startCups(): Promise<void> {
-  const cupsdBin = ["/usr/sbin/cupsd", "/usr/local/sbin/cupsd", "/sbin/cupsd"].find((p) => fs.existsSync(p));
-  if (!cupsdBin) throw new Error("cupsd is needed for this suite (Debian package cups-daemon)");
-  const root = path.join(tmp, "cups");
-  for (const d of ["conf/ppd", "spool", "cache", "state", "logs", "out", "client"]) fs.mkdirSync(path.join(root, d), { recursive: true });
-  fs.chmodSync(tmp, 0o755);
-  fs.chmodSync(root, 0o755);
-  fs.chmodSync(path.join(root, "spool"), 0o1777);
-  fs.chmodSync(path.join(root, "out"), 0o777);
-  const port = await freePort();
-  fs.writeFileSync(
-    path.join(root, "conf/cupsd.conf"),
-    `Listen 127.0.0.1:${port}\nLogLevel info\nWebInterface No\nBrowsing Off\nDefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n`,
-  );
-  fs.writeFileSync(
-    path.join(root, "conf/cups-files.conf"),
-    ["FileDevice Yes", "SystemGroup root", `Printcap ${root}/state/printcap`, `ServerRoot ${root}/conf`, `RequestRoot ${root}/spool`, `TempDir ${root}/spool`, `CacheDir ${root}/cache`, `StateDir ${root}/state`, `ErrorLog ${root}/logs/error_log`, `AccessLog ${root}/logs/access_log`, `PageLog ${root}/logs/page_log`, ""].join("\n"),
-  );
-  cupsd = new Child(cupsdBin, ["-f", "-c", path.join(root, "conf/cupsd.conf"), "-s", path.join(root, "conf/cups-files.conf")]);
-  cupsEnv = { CUPS_SERVER: `127.0.0.1:${port}`, CUPS_SERVERROOT: path.join(root, "client") };
-  await waitFor("cupsd", async () => {
-    try {
-      // lpstat -r exits 0 either way; only its text tells.
-      return lpadmin(["-r"], "lpstat").includes("scheduler is running") ? true : undefined;
-    } catch {
-      return undefined;
-    }
-  }, 20_000);
+  cups = await startPrivateCups(tmp);
+  if (!cups) throw new Error("cupsd is needed for this suite (Debian package cups-daemon)");
+  cupsEnv = cups.env;
   // Two PDF-driver queues (raw ones write nothing through the file device), each writing its jobs
   // to a file of its own; the first is the system default.
   for (const [name, out] of [["Desk-A", "desk-a.out"], ["Lab-B", "lab-b.out"]])
@@ -179,7 +156,7 @@ afterAll(async () => {
   if (cupsLog && fs.existsSync(cupsLog)) fs.copyFileSync(cupsLog, path.join(artifacts, "cups-error.log"));
   await host?.stop();
   await service?.stop();
-  await cupsd?.stop();
+  await cups?.child.stop();
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });
 
