@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_depth.h"
+#include "shell/body_stream.h"
 
 namespace mirelo::shell {
 
@@ -45,6 +46,10 @@ class Reply {
   }
 };
 
+// Json for JSON calls, Bytes for raw-body calls; a large raw body for a command that takes it
+// in parts (Router::takes_body_stream) comes as a stream.
+using CallBody = std::variant<Json, Bytes, std::shared_ptr<StreamedBody>>;
+
 struct CallerContext {
   std::string window_label;  // "main"
   bool own_page = false;     // the top frame of our own origin made the call
@@ -52,14 +57,18 @@ struct CallerContext {
 
 struct Invocation {
   std::string command;
-  std::variant<Json, Bytes> body;  // Json for JSON calls, Bytes for raw-body calls
+  CallBody body;
   Headers headers;
   CallerContext caller;
   std::shared_ptr<Reply> reply;
 
-  bool is_raw() const { return body.index() == 1; }
+  bool is_raw() const { return body.index() != 0; }
   const Json* json() const { return std::get_if<Json>(&body); }
   const Bytes* bytes() const { return std::get_if<Bytes>(&body); }
+  BodyStream* stream() const {
+    auto* s = std::get_if<std::shared_ptr<StreamedBody>>(&body);
+    return s && *s ? (*s)->stream.get() : nullptr;
+  }
 };
 
 // What plugin services need from the running shell.
@@ -87,6 +96,9 @@ class Plugin {
   virtual void start(HostServices&) {}
   // Must complete call.reply (now or later, from any thread).
   virtual void handle(Invocation call) = 0;
+  // Whether `command` (without the group) reads a large raw body part by part as it arrives;
+  // other commands get it whole.
+  virtual bool takes_body_stream(const std::string& /*command*/) const { return false; }
 };
 
 // The program's own commands (the dispatcher); answers false when it does not know the command.

@@ -64,32 +64,67 @@ std::string body_longer_than_declared(std::size_t length) {
   return "invalid IPC call: the body is longer than its declared " + std::to_string(length) + " bytes";
 }
 
+namespace {
+
+// A decimal header value; nothing when it is not a plain number. Values past `cap` stop
+// counting early (never overflow) and come back as cap + 1.
+std::optional<std::uint64_t> decimal(const std::string& text, std::uint64_t cap) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (n <= cap) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n <= cap ? n : cap + 1;
+}
+
+bool stream_id_ok(const std::string& id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'))
+      return false;
+  return true;
+}
+
+BodyPlan refuse(BodyPlan& plan, int status, std::string error) {
+  plan.status = status;
+  plan.error = std::move(error);
+  plan.length.reset();
+  return std::move(plan);
+}
+
+}  // namespace
+
 BodyPlan plan_body(const Headers& headers) {
   BodyPlan plan;
   plan.raw = is_raw_body(headers);
   plan.limit = body_limit(headers);
   auto it = headers.find(kBodyLengthHeader);
-  if (!plan.raw || it == headers.end()) return plan;
-  const std::string& text = it->second;
-  std::size_t n = 0;
-  bool ok = !text.empty() && text.size() <= 20;
-  for (char c : text) {
-    if (c < '0' || c > '9') {
-      ok = false;
-      break;
-    }
-    // Past the limit is refused below; stop counting before it can overflow.
-    if (n <= plan.limit) n = n * 10 + static_cast<std::size_t>(c - '0');
+  auto stream = headers.find(kBodyStreamHeader);
+  if (!plan.raw || it == headers.end()) {
+    if (stream != headers.end()) return refuse(plan, 400, "invalid IPC call: a body part needs a raw body of declared length");
+    return plan;
   }
-  if (!ok) {
-    plan.status = 400;
-    plan.error = "invalid IPC call: the body length header is not a number";
-  } else if (n > plan.limit) {
-    plan.status = 413;
-    plan.error = body_too_large(plan.limit);
-  } else {
-    plan.length = n;
-  }
+  auto n = decimal(it->second, plan.limit);
+  if (!n) return refuse(plan, 400, "invalid IPC call: the body length header is not a number");
+  if (*n > plan.limit) return refuse(plan, 413, body_too_large(plan.limit));
+  plan.length = static_cast<std::size_t>(*n);
+  if (stream == headers.end()) return plan;
+
+  StreamPart part;
+  part.id = stream->second;
+  if (!stream_id_ok(part.id)) return refuse(plan, 400, "invalid IPC call: the body stream id is not well formed");
+  auto offset = headers.find(kBodyOffsetHeader);
+  auto total = headers.find(kBodyTotalHeader);
+  std::optional<std::uint64_t> o = offset == headers.end() ? std::nullopt : decimal(offset->second, plan.limit);
+  std::optional<std::uint64_t> t = total == headers.end() ? std::nullopt : decimal(total->second, plan.limit);
+  if (!o || !t) return refuse(plan, 400, "invalid IPC call: a body part needs its offset and the body's length");
+  if (*t > plan.limit) return refuse(plan, 413, body_too_large(plan.limit));
+  if (*plan.length == 0 || *o > *t || *plan.length > *t - *o)
+    return refuse(plan, 400, "invalid IPC call: the body part lies outside the body");
+  part.offset = *o;
+  part.total = *t;
+  plan.part = std::move(part);
   return plan;
 }
 
@@ -131,7 +166,7 @@ IpcParse parse_ipc_call(std::string_view method, std::string_view path, Headers 
   ParsedCall call;
   call.command = std::move(*command);
   headers.erase(kIpcTokenHeader);
-  headers.erase(kBodyLengthHeader);
+  for (const char* name : {kBodyLengthHeader, kBodyStreamHeader, kBodyOffsetHeader, kBodyTotalHeader}) headers.erase(name);
   call.headers = std::move(headers);
   if (raw) {
     if (auto* bytes = std::get_if<Bytes>(&body)) {

@@ -2,6 +2,7 @@
 // Turns one HTTP request of the IPC scheme into a call, or into the status and error text that
 // answer it. No GTK here, so every malformed message is unit-tested.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,22 @@ inline constexpr std::size_t kMaxRawBody = 512u << 20;  // raw byte bodies (PDFs
 inline constexpr const char* kIpcTokenHeader = "x-mirelo-ipc-token";
 // The byte length of a raw body, sent by the page so that the body is read once into one buffer.
 inline constexpr const char* kBodyLengthHeader = "x-mirelo-body-length";
+// A large raw body may come in parts, each a request of its own carrying the same stream id, its
+// byte offset in the whole and the whole's length; the part at offset 0 is the call itself.
+inline constexpr const char* kBodyStreamHeader = "x-mirelo-body-stream";
+inline constexpr const char* kBodyOffsetHeader = "x-mirelo-body-offset";
+inline constexpr const char* kBodyTotalHeader = "x-mirelo-body-total";
+
+struct StreamPart {
+  std::string id;
+  std::uint64_t offset = 0;
+  std::uint64_t total = 0;
+  bool head() const { return offset == 0; }
+};
 
 struct ParsedCall {
   std::string command;
-  std::variant<Json, Bytes> body;
+  CallBody body;
   Headers headers;  // lower-case names, the token left out
 };
 
@@ -38,6 +51,7 @@ struct BodyPlan {
   bool raw = false;
   std::size_t limit = 0;
   std::optional<std::size_t> length;  // the declared length of a raw body
+  std::optional<StreamPart> part;      // the body is this part of a stream
   int status = 0;                     // not 0: the call is answered so without reading
   std::string error;
 };

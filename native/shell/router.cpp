@@ -10,6 +10,14 @@ std::optional<PluginCommand> parse_plugin_command(const std::string& name) {
   return PluginCommand{name.substr(prefix.size(), bar - prefix.size()), name.substr(bar + 1)};
 }
 
+bool Router::takes_body_stream(const std::string& command) const {
+  auto pc = parse_plugin_command(command);
+  if (!pc || pc->group.empty() || pc->command.empty()) return false;
+  for (auto& p : plugins_)
+    if (p->name() == pc->group) return p->takes_body_stream(pc->command);
+  return false;
+}
+
 void Router::route(Invocation call) {
   auto reply = call.reply;
   if (auto pc = parse_plugin_command(call.command)) {

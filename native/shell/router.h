@@ -23,6 +23,8 @@ class Router {
   const std::vector<std::unique_ptr<Plugin>>& plugins() const { return plugins_; }
 
   void route(Invocation call);
+  // Whether the plugin a command goes to reads a large raw body as a stream.
+  bool takes_body_stream(const std::string& command) const;
 
  private:
   std::vector<std::unique_ptr<Plugin>> plugins_;

@@ -91,6 +91,66 @@ TEST(IpcRequest, TheBodyPlanComesFromTheHeaders) {
   }
 }
 
+TEST(IpcRequest, APartOfAStreamedBodySaysWhereItBelongs) {
+  auto part = [](std::string length, std::string id, std::optional<std::string> offset,
+                 std::optional<std::string> total, const Headers& base = kRaw) {
+    Headers h = base;
+    if (!length.empty()) h[kBodyLengthHeader] = std::move(length);
+    h[kBodyStreamHeader] = std::move(id);
+    if (offset) h[kBodyOffsetHeader] = *offset;
+    if (total) h[kBodyTotalHeader] = *total;
+    return h;
+  };
+  const std::string max = std::to_string(kMaxRawBody);
+  struct Case {
+    Headers headers;
+    std::optional<StreamPart> part;  // offset and total when accepted
+    int status;
+    std::string error;
+  };
+  const std::string outside = "invalid IPC call: the body part lies outside the body";
+  const std::string incomplete = "invalid IPC call: a body part needs its offset and the body's length";
+  const std::vector<Case> cases = {
+      {part("2097152", "a1", "0", "20971520"), StreamPart{"a1", 0, 20971520}, 0, ""},
+      {part("1", "Z-_9", "20971519", "20971520"), StreamPart{"Z-_9", 20971519, 20971520}, 0, ""},
+      {part("1", "a", max, max), std::nullopt, 400, outside},
+      {part("2", "a", "9", "10"), std::nullopt, 400, outside},
+      {part("0", "a", "0", "10"), std::nullopt, 400, outside},
+      {part("1", "a", "11", "10"), std::nullopt, 400, outside},
+      {part("1", "a", "0", std::to_string(kMaxRawBody + 1)), std::nullopt, 413,
+       "invalid IPC call: the body is larger than 536870912 bytes"},
+      {part("1", "a", "0", std::nullopt), std::nullopt, 400, incomplete},
+      {part("1", "a", std::nullopt, "10"), std::nullopt, 400, incomplete},
+      {part("1", "a", "-1", "10"), std::nullopt, 400, incomplete},
+      {part("1", "", "0", "10"), std::nullopt, 400, "invalid IPC call: the body stream id is not well formed"},
+      {part("1", "../x", "0", "10"), std::nullopt, 400, "invalid IPC call: the body stream id is not well formed"},
+      {part("1", std::string(65, 'a'), "0", "10"), std::nullopt, 400,
+       "invalid IPC call: the body stream id is not well formed"},
+      {part("", "a", "0", "10"), std::nullopt, 400, "invalid IPC call: a body part needs a raw body of declared length"},
+      {part("1", "a", "0", "10", kJson), std::nullopt, 400,
+       "invalid IPC call: a body part needs a raw body of declared length"},
+  };
+  for (const auto& c : cases) {
+    BodyPlan plan = plan_body(c.headers);
+    const std::string what = c.headers.at(kBodyStreamHeader) + " " +
+                             (c.headers.count(kBodyOffsetHeader) ? c.headers.at(kBodyOffsetHeader) : "-");
+    EXPECT_EQ(plan.status, c.status) << what;
+    EXPECT_EQ(plan.error, c.error) << what;
+    EXPECT_EQ(plan.part.has_value(), c.part.has_value()) << what;
+    if (plan.part && c.part) {
+      EXPECT_EQ(plan.part->id, c.part->id);
+      EXPECT_EQ(plan.part->offset, c.part->offset);
+      EXPECT_EQ(plan.part->total, c.part->total);
+      EXPECT_EQ(plan.part->head(), c.part->offset == 0);
+    }
+  }
+  // The stream's headers are the transport's, not the command's.
+  auto r = parse_ipc_call("POST", "/plugin%3Afs%7Cwrite_file", part("1", "a", "0", "10"), IpcBody(Bytes{1}));
+  ASSERT_TRUE(r.call) << r.error;
+  for (const char* h : {kBodyLengthHeader, kBodyStreamHeader, kBodyOffsetHeader, kBodyTotalHeader})
+    EXPECT_EQ(r.call->headers.count(h), 0u) << h;
+}
+
 TEST(IpcRequest, OnlyThePageOfOurViewWithTheTokenMayCall) {
   const std::string token(48, 'a');
   const std::string wrong = std::string(47, 'a') + "b";
