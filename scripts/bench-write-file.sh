@@ -2,8 +2,9 @@
 # Time of "plugin:fs|write_file" through the page of the real host (under Xvfb and
 # WebKitWebDriver) against the anchor: a bare POST of the same bytes, with the same headers, to
 # the test build's scheme that reads and drops them. The two alternate in pairs in one run; the
-# ratio is given per pair (min/median/max). The disk's own share (the same bytes replaced
-# durably from memory) is shown beside it, and what is left above anchor + disk.
+# ratio is given per pair (min/median/max). write_file sends a large body in parts, so the same
+# parts sent to the anchor are timed too (what the split alone gains). The disk's own share (the
+# same bytes replaced durably from memory) is shown beside it, and what is left above anchor + disk.
 #   scripts/bench-write-file.sh [MB] [pairs]      (defaults: 20 MB, 11 pairs; make build first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.len
 const host = await launchHost();
 try {
   const cache = path.join(host.home.env.XDG_CACHE_HOME, "dore.mirelo.app");
-  const result = await host.session.executeAsync<{ write: number[]; anchor: number[] } | string>(
+  const result = await host.session.executeAsync<{ write: number[]; anchor: number[]; parts: number[] } | string>(
     `const [mb, rounds, done] = arguments;
      (async () => {
        const ipc = window.__MIRELO_IPC__;
@@ -44,6 +45,25 @@ try {
          if (!res.ok) throw new Error("anchor: " + res.status + " " + (await res.text()));
          if ((await res.json()) !== bytes.byteLength) throw new Error("the anchor did not get every byte");
        };
+       // The same bytes in the parts write_file sends them in (2 MiB, 8 in flight), also dropped:
+       // what the split alone gains in transfer.
+       const anchorParts = async () => {
+         const part = 2 * 1024 * 1024;
+         let next = 0;
+         const lane = async () => {
+           while (next < bytes.byteLength) {
+             const at = next;
+             next += part;
+             const res = await fetch("mirelo-anchor://localhost/plugin%3Afs%7Cwrite_file", {
+               method: "POST", headers: { "Content-Type": "application/octet-stream" },
+               body: bytes.subarray(at, Math.min(at + part, bytes.byteLength)),
+             });
+             if (!res.ok) throw new Error("anchor part: " + res.status);
+             await res.json();
+           }
+         };
+         await Promise.all(Array.from({ length: 8 }, lane));
+       };
        const timed = async (f) => {
          const t0 = performance.now();
          await f();
@@ -51,7 +71,8 @@ try {
        };
        await write();
        await anchor();  // both roads warm (preflights cached) before timing
-       const out = { write: [], anchor: [] };
+       await anchorParts();
+       const out = { write: [], anchor: [], parts: [] };
        for (let r = 0; r < rounds; r++) {
          // Which goes first alternates, so a drift of the machine weighs on both alike.
          if (r % 2 === 0) {
@@ -61,6 +82,7 @@ try {
            out.write.push(await timed(write));
            out.anchor.push(await timed(anchor));
          }
+         out.parts.push(await timed(anchorParts));
        }
        return out;
      })().then(done, (e) => done(String(e)));`,
@@ -95,6 +117,8 @@ try {
   console.log(`write_file through the page: ${median(result.write).toFixed(1)} ms median, ${rate(median(result.write))} MB/s (${rounds} pairs, ${mb} MB each)`);
   console.log(`anchor (bare POST, dropped): ${median(result.anchor).toFixed(1)} ms median, ${rate(median(result.anchor))} MB/s`);
   console.log(`ratio write_file / anchor:   min ${ratios[0].toFixed(2)}  median ${median(ratios).toFixed(2)}  max ${ratios[ratios.length - 1].toFixed(2)}  (per pair)`);
+  const partRatios = result.write.map((w, i) => w / result.parts[i]).sort((x, y) => x - y);
+  console.log(`anchor in write_file's parts: ${median(result.parts).toFixed(1)} ms median; write_file / that: min ${partRatios[0].toFixed(2)}  median ${median(partRatios).toFixed(2)}  max ${partRatios[partRatios.length - 1].toFixed(2)}`);
   console.log(`disk alone (durable replace from memory): ${median(disk).toFixed(1)} ms median`);
   console.log(`write_file - anchor - disk: ${(median(result.write) - median(result.anchor) - median(disk)).toFixed(1)} ms (medians)`);
 } finally {

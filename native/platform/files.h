@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,17 @@ struct ReplaceOptions {
 // any allowed name), flushed, then renamed over it.
 int replace_file(int parent, const std::string& name, const std::uint8_t* data, std::size_t size,
                  const ReplaceOptions& options);
+
+// Writes a temporary file's content: `base` is where it starts (past what `append` kept);
+// returns 0 or an errno.
+using FileFill = std::function<int(int fd, std::uint64_t base)>;
+// replace_file with content written by `fill`, which may take its time (a body still arriving).
+int replace_file_with(int parent, const std::string& name, const FileFill& fill, const ReplaceOptions& options);
+// All of `data` at `offset` of an open file; 0 or an errno.
+int write_at(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset);
+// Starts writing a range of an open file to the disk without waiting, so that a flush later
+// has less left to do.
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t size);
 
 struct Entry {
   std::string name;

@@ -236,8 +236,32 @@ int rename_entry(int from_parent, const std::string& from, int to_parent, const 
   return ::renameat(from_parent, from.c_str(), to_parent, to.c_str()) == 0 ? 0 : errno;
 }
 
+int write_at(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return 0;
+}
+
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t size) {
+  // Only a hint: where the file system cannot, the flush at the end does it all.
+  (void)::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
 int replace_file(int parent, const std::string& name, const std::uint8_t* data, std::size_t size,
                  const ReplaceOptions& options) {
+  return replace_file_with(
+      parent, name, [&](int fd, std::uint64_t) { return write_all(fd, data, size); }, options);
+}
+
+int replace_file_with(int parent, const std::string& name, const FileFill& fill, const ReplaceOptions& options) {
   struct stat old {};
   int se = stat_entry(parent, name, old);
   if (se != 0 && se != ENOENT) return se;
@@ -286,7 +310,13 @@ int replace_file(int parent, const std::string& name, const std::uint8_t* data, 
     if (!S_ISREG(now.st_mode)) return kNotRegularFile;
     if (int e = copy_into(src.get(), tmp.get())) return e;
   }
-  if (int e = write_all(tmp.get(), data, size)) return e;
+  std::uint64_t base = 0;
+  if (options.append && exists) {
+    off_t end = ::lseek(tmp.get(), 0, SEEK_CUR);
+    if (end < 0) return errno;
+    base = static_cast<std::uint64_t>(end);
+  }
+  if (int e = fill(tmp.get(), base)) return e;
   // A replaced file keeps its permission bits, never its set-id bits.
   if (exists && ::fchmod(tmp.get(), old.st_mode & 0777) != 0) return errno;
   if (::fsync(tmp.get()) != 0) return errno;

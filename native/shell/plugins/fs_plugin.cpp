@@ -198,6 +198,35 @@ Result<pf::UniqueFd> FsPlugin::open_file(const Target& t, int flags, Access acce
 
 namespace {
 
+// Writes a streamed body's parts where they belong as they arrive, each sent on to the disk at
+// once so that little is left to flush when the last part is in. An errno, or `error` set when
+// the body itself failed.
+int write_parts(BodyStream& stream, int fd, std::uint64_t base, std::string& error) {
+  for (;;) {
+    BodyStream::Part p;
+    switch (stream.next(p, kPartWait)) {
+      case BodyStream::Next::Part: {
+        if (int e = pf::write_at(fd, p.bytes.data(), p.bytes.size(), base + p.offset)) {
+          const std::string why = "IPC failure: the file could not be written";
+          if (p.ack) p.ack(&why);
+          return e;
+        }
+        pf::start_writeback(fd, base + p.offset, p.bytes.size());
+        if (p.ack) p.ack(nullptr);
+        break;
+      }
+      case BodyStream::Next::End:
+        return 0;
+      case BodyStream::Next::Timeout:
+        stream.fail(parts_stopped_arriving());
+        [[fallthrough]];
+      case BodyStream::Next::Failed:
+        error = stream.error();
+        return EIO;
+    }
+  }
+}
+
 // The path a call is about, as the page wrote it: calls on the same path keep their order.
 std::string path_key(const Invocation& call) {
   if (call.is_raw()) {
@@ -270,7 +299,8 @@ FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool ba
     Json options = Json::object();
     Bytes json_data;
     const Bytes* data = call.bytes();
-    if (data) {
+    BodyStream* stream = call.stream();
+    if (data || stream) {
       auto raw = raw_target(call);
       if (!raw) return make_error(raw.error());
       path = raw.value().path;
@@ -299,6 +329,18 @@ FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool ba
     // Only permission bits reach the file, and the umask still applies.
     if (auto mode = int_arg(options, "mode")) o.mode = static_cast<unsigned>(*mode) & 0777;
     o.replaced = &replaced;
+    if (stream) {
+      std::string stream_error;
+      int e = pf::replace_file_with(
+          parent.value().fd.get(), parent.value().name,
+          [&](int fd, std::uint64_t base) { return write_parts(*stream, fd, base, stream_error); }, o);
+      if (!stream_error.empty()) return make_error(stream_error);
+      if (e) {
+        stream->fail("IPC failure: the file could not be written");
+        return make_error(failure(t.value(), e));
+      }
+      return Json(nullptr);
+    }
     int e = pf::replace_file(parent.value().fd.get(), parent.value().name, data->data(), data->size(), o);
     if (e) return make_error(failure(t.value(), e));
     return Json(nullptr);
@@ -306,10 +348,13 @@ FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool ba
   auto write_then_free = [write](Invocation& call) {
     pf::UniqueFd replaced;  // closed after the answer: the page need not wait for the old blocks to go
     auto result = write(call, replaced);
-    if (result.ok())
+    if (result.ok()) {
       call.reply->resolve(std::move(result).value());
-    else
+    } else {
+      // Parts still on their way are answered before the page hears of the failure.
+      if (BodyStream* stream = call.stream()) stream->fail(result.error());
       call.reply->reject(result.error());
+    }
   };
   on("write_file", write_then_free);
   on("write_text_file", write_then_free);

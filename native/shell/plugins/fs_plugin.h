@@ -29,6 +29,10 @@ class FsPlugin : public CommandPlugin {
  public:
   FsPlugin(std::shared_ptr<FsScope> scope, KnownFolders folders, bool background = true);
   void handle(Invocation call) override;
+  // A large file is written while the rest of it is still arriving.
+  bool takes_body_stream(const std::string& command) const override {
+    return command == "write_file" || command == "write_text_file";
+  }
 
   // The path a call may touch: `path` under `baseDir` when given, checked against the scope.
   // Rejects with "forbidden path: " + the given path.

@@ -153,6 +153,43 @@ describe("files", () => {
     expect([...written]).toEqual([7, 8, 9]);
   });
 
+  // A large body goes in parts; one that is forged or never sent must not leave a half-written
+  // file, and must not leave the call hanging.
+  test.each([
+    // Whichever of the two claimants comes second is refused.
+    ["a part claiming another's bytes", "overlap", /^invalid IPC call: a part at byte (2097152|3145728) overlaps another$/],
+    ["a part that never comes", "drop", /^IPC failure: the rest of the body stopped arriving$/],
+  ])("a streamed write with %s fails and keeps the old file", async (_name, fault, error) => {
+    const file = path.join(appCache(), "prints", `parts-${fault}.bin`);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, "old");
+    const r = await host.session.executeAsync<{ ok: boolean; value: unknown; parts: number }>(
+      `const [name, fault, done] = arguments;
+       const real = window.fetch;
+       let parts = 0;
+       window.fetch = (url, init) => {
+         const h = new Headers(init.headers);
+         if (h.get("X-Mirelo-Body-Stream")) parts++;
+         if (h.get("X-Mirelo-Body-Offset") === String(4 * 1024 * 1024)) {
+           if (fault === "drop") return Promise.resolve(new Response(null, { status: 200 }));
+           h.set("X-Mirelo-Body-Offset", String(3 * 1024 * 1024));
+           return real(url, { ...init, headers: h });
+         }
+         return real(url, init);
+       };
+       window.__MIRELO_IPC__.invoke("plugin:fs|write_file", new Uint8Array(9 * 1024 * 1024).fill(5), {
+         headers: { path: encodeURIComponent("prints/" + name), options: JSON.stringify({ baseDir: 16 }) },
+       }).then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }))
+         .then((v) => { window.fetch = real; done({ ...v, parts }); });`,
+      [path.basename(file), fault],
+    );
+    expect(r.parts).toBeGreaterThan(1);  // the body did go in parts
+    expect(r.ok).toBe(false);
+    expect(String(r.value)).toMatch(error);
+    expect(fs.readFileSync(file, "utf8")).toBe("old");
+    expect(fs.readdirSync(path.dirname(file)).filter((n) => n.startsWith(".mirelo-"))).toEqual([]);
+  }, 60_000);
+
   test("a write outside every scope is refused and creates nothing", async () => {
     const outside = path.join(host.home.root, "Pictures", "nope", "x.pdf");
     const w = await host.session.executeAsync<{ ok: boolean; value: unknown }>(

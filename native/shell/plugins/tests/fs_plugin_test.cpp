@@ -8,7 +8,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "shell/plugins/plugins.h"
 #include "test_support.h"
@@ -83,6 +85,115 @@ TEST_F(FsPluginTest, MkdirUnderTheCacheThenWriteTheRawBody) {
   g_autofree char* enc = g_uri_escape_string(abs.c_str(), "/", FALSE);
   ASSERT_FALSE(call_raw(*plugin, "plugin:fs|write_file", small, {{"path", enc}})->error);
   EXPECT_EQ(read_all(abs), small);
+}
+
+// A write whose body arrives in parts, out of order, while the file is already being written.
+TEST_F(FsPluginTest, AStreamedBodyIsWrittenAsItsPartsArrive) {
+  fs::create_directories(app_cache + "/prints");
+  FsPlugin bg(scope, *folders, true);
+  const std::size_t piece = 1u << 20;
+  Bytes body(5 * piece + 123);
+  std::mt19937 rng(7);
+  for (auto& b : body) b = static_cast<std::uint8_t>(rng());
+  struct Case {
+    const char* name;
+    std::string options;
+    Bytes before;  // the file's content before the write (empty: no file)
+    Bytes expect;
+  };
+  Bytes old = {9, 9, 9};
+  Bytes appended = old;
+  appended.insert(appended.end(), body.begin(), body.end());
+  const std::vector<Case> cases = {
+      {"new file", R"({"baseDir":16})", {}, body},
+      {"replaced", R"({"baseDir":16})", old, body},
+      {"appended", R"({"baseDir":16,"append":true})", old, appended},
+  };
+  for (const auto& c : cases) {
+    const std::string file = app_cache + "/prints/big.bin";
+    fs::remove(file);
+    if (!c.before.empty()) std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.before.data()), 3);
+
+    auto stream = std::make_shared<BodyStream>(body.size());
+    auto reply = std::make_shared<testing::FakeReply>();
+    Invocation inv;
+    inv.command = "plugin:fs|write_file";
+    inv.body = std::make_shared<StreamedBody>(stream);
+    inv.headers = {{"path", "prints/big.bin"}, {"options", c.options}};
+    inv.caller = CallerContext{"main", true};
+    inv.reply = reply;
+    ASSERT_TRUE(bg.takes_body_stream("write_file"));
+    bg.handle(std::move(inv));
+
+    std::mutex mu;
+    std::vector<std::string> acks;
+    for (std::size_t off : {2 * piece, 0ul, 5 * piece, piece, 4 * piece, 3 * piece}) {
+      std::size_t n = std::min(piece, body.size() - off);
+      BodyStream::Part p{off, Bytes(body.begin() + off, body.begin() + off + n),
+                         [&](const std::string* e) {
+                           std::lock_guard lock(mu);
+                           acks.push_back(e ? *e : "ok");
+                         }};
+      ASSERT_FALSE(stream->add(std::move(p)));
+      // Not done before the last part is in.
+      if (off != 3 * piece) EXPECT_FALSE(reply->done()) << c.name;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(reply->wait()) << c.name;
+    ASSERT_FALSE(reply->error) << c.name << ": " << *reply->error;
+    EXPECT_EQ(read_all(file), c.expect) << c.name;
+    EXPECT_EQ(names_in(app_cache + "/prints"), std::vector<std::string>{"big.bin"}) << c.name;
+    std::lock_guard lock(mu);
+    EXPECT_EQ(acks, std::vector<std::string>(6, "ok")) << c.name;
+  }
+}
+
+TEST_F(FsPluginTest, AStreamedBodyThatFailsOrIsRefusedLeavesNothingAndAnswersItsParts) {
+  fs::create_directories(app_cache + "/prints");
+  std::ofstream(app_cache + "/prints/keep.bin") << "old";
+  FsPlugin bg(scope, *folders, true);
+  struct Case {
+    const char* name;
+    std::string path;
+    bool fail_midway;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"parts stop", "prints/keep.bin", true, "page went away"},
+      {"outside the scope", "../../home/x.bin", false, "forbidden path: ../../home/x.bin"},
+  };
+  for (const auto& c : cases) {
+    auto stream = std::make_shared<BodyStream>(4u << 20);
+    std::mutex mu;
+    std::vector<std::string> acks;
+    auto ack = [&](const std::string* e) {
+      std::lock_guard lock(mu);
+      acks.push_back(e ? *e : "ok");
+    };
+    ASSERT_FALSE(stream->add({0, Bytes(1u << 20, 1), ack}));
+    auto reply = std::make_shared<testing::FakeReply>();
+    Invocation inv;
+    inv.command = "plugin:fs|write_file";
+    inv.body = std::make_shared<StreamedBody>(stream);
+    inv.headers = {{"path", c.path}, {"options", R"({"baseDir":16})"}};
+    inv.caller = CallerContext{"main", true};
+    inv.reply = reply;
+    bg.handle(std::move(inv));
+    if (c.fail_midway) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      stream->fail(c.error);
+    }
+    ASSERT_TRUE(reply->wait()) << c.name;
+    ASSERT_TRUE(reply->error) << c.name;
+    EXPECT_EQ(*reply->error, c.error) << c.name;
+    // Later parts are refused at once instead of waiting for a reader that is gone.
+    EXPECT_TRUE(stream->add({1u << 20, Bytes(1u << 20, 2), ack})) << c.name;
+    EXPECT_EQ(names_in(app_cache + "/prints"), std::vector<std::string>{"keep.bin"}) << c.name;
+    EXPECT_EQ(read_all(app_cache + "/prints/keep.bin"), (Bytes{'o', 'l', 'd'})) << c.name;
+    std::lock_guard lock(mu);
+    ASSERT_EQ(acks.size(), 1u) << c.name;
+    if (c.fail_midway) EXPECT_EQ(acks[0], "ok") << c.name;  // taken and written before the failure
+  }
 }
 
 TEST_F(FsPluginTest, RefusesWhatLiesOutsideTheScopeAndCreatesNothing) {
