@@ -130,9 +130,12 @@ export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocu
         const url = flashcardImageUrl(key);
         if (!url) return { missing: "absent" };
         if (run?.pass === 1 && !scope.settled(url)) {
-          // Not in memory yet: start it, draw on, and let the rebuild have it.
+          // Not in memory yet: start it, draw on, and let the rebuild have it. With picture
+          // workers its preparation starts as soon as it arrives, while this pass draws on.
           run.pending.add(url);
-          void scope.load(url);
+          void scope.load(url).then((got) => {
+            if (preparesInParallel() && "bytes" in got) void embedCostOf(got.bytes);
+          });
           return { later: true };
         }
         const got = await scope.load(url);
@@ -257,6 +260,26 @@ function isPng(bytes: Uint8Array): boolean {
 function uniqueMissing(list: readonly MissingPicture[]): MissingPicture[] {
   const seen = new Set<string>();
   return list.filter((m) => !seen.has(m.key) && (seen.add(m.key), true));
+}
+
+/**
+ * Builds and drops a small document with the CJK font (or none when the font is missing): the
+ * font tables a saved document reads (names, metrics, glyph outlines) are read and kept with the
+ * parsed font, and the engine compiles the drawing and saving code, so the first real document
+ * goes at a warm document's speed. Nothing of it reaches another document's bytes.
+ * Example (in the document worker, while no job waits): `await practiseDocument(await loadCjkFont())`.
+ */
+export async function practiseDocument(cjkBytes: Uint8Array | null): Promise<void> {
+  const doc = await PDFDocument.create();
+  doc.registerFontkit(fontkitAdapter);
+  const helvetica = await doc.embedFont(StandardFonts.Helvetica);
+  const cjk = cjkBytes ? await doc.embedFont(cjkBytes, { subset: true }) : null;
+  const page = doc.addPage([pageWidth, pageHeight]);
+  page.drawRectangle({ x: 26, y: 26, width: 100, height: 60, color: rgb(0.9, 0.95, 1), borderColor: rgb(0.2, 0.3, 0.4), borderWidth: 1.4 });
+  drawRule(page, 40, 200, 120, 2, titleInk);
+  drawText(page, "Practice 12 + 34 = 46", 40, 140, { font: helvetica, size: 12, color: titleInk });
+  if (cjk) drawCentredText(page, brandLineCjk + " 一二三 看拼音写词语", 160, { font: cjk, size: 11, color: brandGrey });
+  await doc.save();
 }
 
 export function addSheetPage(sheet: SheetDocument): PDFPage {

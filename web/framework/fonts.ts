@@ -3,51 +3,8 @@ import type { PDFDocument } from "pdf-lib";
 
 type Fontkit = Parameters<PDFDocument["registerFontkit"]>[0];
 
-export const cjkFontPath = "/fonts/cjk.ttf";
-
-// One slot for the page's lifetime: undefined = not tried, null = failed, else the bytes.
-let fontSlot: Uint8Array | null | undefined;
-let pending: Promise<Uint8Array | null> | null = null;
-
-export function loadCjkFont(): Promise<Uint8Array | null> {
-  if (fontSlot !== undefined) return Promise.resolve(fontSlot);
-  if (pending) return pending;
-  pending = fetchFont().then((bytes) => {
-    fontSlot = bytes;
-    pending = null;
-    return bytes;
-  });
-  return pending;
-}
-
-async function fetchFont(): Promise<Uint8Array | null> {
-  try {
-    console.log("[font] loading CJK font from", cjkFontPath);
-    const reply = await fetch(cjkFontPath);
-    if (!reply.ok) {
-      console.warn("[font] CJK font not found at", cjkFontPath, "status=", reply.status);
-      return null;
-    }
-    const bytes = new Uint8Array(await reply.arrayBuffer());
-    console.log("[font] CJK font loaded, size=", bytes.byteLength);
-    return bytes;
-  } catch (err) {
-    console.warn("[font] CJK font load failed", err);
-    return null;
-  }
-}
-
-/** Fills the font slot directly (Node runs have no page origin to fetch from). */
-export function provideCjkFontBytes(bytes: Uint8Array | null): void {
-  fontSlot = bytes;
-  pending = null;
-}
-
-/** Back to "not yet tried". */
-export function resetCjkFontSlot(): void {
-  fontSlot = undefined;
-  pending = null;
-}
+// The fetch lives in a module of its own, so a worker can start it before fontkit has loaded.
+export { cjkFontPath, loadCjkFont, provideCjkFontBytes, resetCjkFontSlot } from "./fontFetch";
 
 // Parsing the font costs more than drawing a sheet, so the parsed font is kept per
 // byte buffer. Subsets are made fresh for every document, so sheets stay the same.

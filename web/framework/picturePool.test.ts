@@ -18,6 +18,8 @@ const owners = new Map<number, FakeWorker>();
 const answered: number[] = [];
 let workers: FakeWorker[] = [];
 let failOnJob: ((w: FakeWorker) => boolean) | null = null;
+// When the fake workers say they are ready: at once, when the tenth picture is asked for, or never.
+let announceReady: "at once" | "at the tenth picture" | "never" = "at once";
 
 class FakeWorker {
   onmessage: ((e: { data: PictureReply }) => void) | null = null;
@@ -30,6 +32,8 @@ class FakeWorker {
   constructor() {
     this.delayMs = 12 - 4 * workers.length;
     workers.push(this);
+    // loaded at once: says so as soon as the pool listens
+    if (announceReady === "at once") queueMicrotask(() => this.sayReady());
   }
   postMessage(job: PictureJob) {
     this.jobs++;
@@ -44,6 +48,9 @@ class FakeWorker {
   terminate() {
     this.terminated = true;
   }
+  sayReady() {
+    this.onmessage?.({ data: { ready: true } });
+  }
 }
 
 const keys = [...flashcardImageUrls.keys()].slice(600, 624);
@@ -53,7 +60,9 @@ const pictures = new Map(
 );
 
 function serve(broken: Set<string> = new Set()) {
+  let asked = 0;
   setImageFetch(async (input) => {
+    if (++asked === 10 && announceReady === "at the tenth picture") for (const w of workers) w.sayReady();
     const path = new URL(String(input)).pathname;
     const png = broken.has(path) ? new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3]) : pictures.get(path);
     return new Response(png as BodyInit, { status: 200 });
@@ -85,6 +94,7 @@ beforeAll(async () => {
   await import("./pictureWorker");
   vi.unstubAllGlobals();
   workerScope.postMessage = (reply, transfer = []) => {
+    if (!("id" in reply)) return; // the module's own "ready"; each fake worker says it itself
     const owner = owners.get(reply.id)!;
     owner.transferred += transfer.length;
     answered.push(reply.id);
@@ -106,6 +116,7 @@ beforeEach(() => {
   vi.setSystemTime(new Date(Date.UTC(2026, 5, 7, 8, 30, 59)));
   answered.length = 0;
   failOnJob = null;
+  announceReady = "at once";
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -129,6 +140,20 @@ describe("picture pool", () => {
     expect(workers.every((w) => w.transferred >= w.jobs)).toBe(true); // streams moved back
     const sorted = [...answered].sort((a, b) => a - b);
     expect(answered).not.toEqual(sorted);
+  });
+
+  it.each<[string, typeof announceReady, (queued: number) => boolean]>([
+    ["no worker is ever ready: all here", "never", (queued) => queued === 0],
+    ["the workers are ready late: the first here, the rest there", "at the tenth picture", (queued) => queued > 0 && queued < keys.length],
+  ])("prepares pictures here, one at a time, until a worker is ready (%s)", async (_name, when, expected) => {
+    serve();
+    const here = await build(0);
+    announceReady = when;
+    serve(); // counts its pictures afresh
+    const pooled = await build(2);
+    expect(Buffer.from(pooled.bytes).equals(Buffer.from(here.bytes))).toBe(true);
+    const queued = workers.map((w) => w.jobs).reduce((a, b) => a + b);
+    expect(expected(queued)).toBe(true);
   });
 
   it("prepares a failed worker's pictures here and reports a broken picture in the pages' order", async () => {

@@ -2,14 +2,37 @@
 // runs pictureStore's own preparation, so the streams are the same bytes; the order pictures take
 // in a document is kept by the document, not here. Where no worker can start, or one fails, its
 // pictures are prepared in the document worker as before.
-import { preparePicture, setPicturePreparer, type EmbedCost } from "./pictureStore";
+// This module loads nothing heavy (pictureStore and pdf-lib only when a picture must be prepared
+// here), so the document worker can start its pool before anything else has loaded.
+import type { EmbedCost } from "./pictureStore";
+
+type Preparer = (png: Uint8Array) => Promise<EmbedCost | Error>;
+let preparer: Preparer | null = null;
+
+/** Where pictures are prepared instead of here (a pool of picture workers); null prepares here. */
+export function setPicturePreparer(prepare: Preparer | null): void {
+  preparer = prepare;
+}
+
+/** The preparation that pictures go through now; null: prepared where they are asked for. */
+export function picturePreparer(): Preparer | null {
+  return preparer;
+}
+
+/** Whether pictures are prepared elsewhere, so asking early for many at once gains time. */
+export function preparesInParallel(): boolean {
+  return preparer !== null;
+}
+
+const preparePicture: Preparer = (png) => import("./pictureStore").then((store) => store.preparePicture(png));
 
 export interface PictureJob {
   id: number;
   png: Uint8Array;
 }
 
-export type PictureReply = { id: number; cost: EmbedCost } | { id: number; error: string };
+/** A job's answer, or `ready` once a worker has loaded and can take jobs at full speed. */
+export type PictureReply = { id: number; cost: EmbedCost } | { id: number; error: string } | { ready: true };
 
 interface Job {
   png: Uint8Array;
@@ -19,6 +42,7 @@ interface Job {
 interface Slot {
   worker: Worker;
   jobs: Map<number, Job>;
+  ready: boolean;
 }
 
 /** 2 to 4 workers: half the machine's cores, leaving the page and the document worker theirs. */
@@ -36,6 +60,39 @@ export function startPicturePool(makeWorker: () => Worker, size = picturePoolSiz
   const slots: Slot[] = [];
   let nextId = 1;
 
+  // Pictures wait here until a worker has said it is ready; meanwhile they are prepared here, one
+  // at a time, so a sheet of a few pictures need not wait for the workers to load.
+  const backlog: Job[] = [];
+  let hereBusy = false;
+
+  const send = (slot: Slot, job: Job) => {
+    const id = nextId++;
+    slot.jobs.set(id, job);
+    try {
+      // copied, not moved: the picture cache keeps its bytes
+      slot.worker.postMessage({ id, png: job.png } satisfies PictureJob);
+    } catch (err) {
+      retire(slot, err);
+    }
+  };
+
+  const pump = () => {
+    const ready = slots.filter((s) => s.ready);
+    if (ready.length > 0) {
+      // each to the least busy ready worker
+      while (backlog.length > 0) send(ready.reduce((a, b) => (b.jobs.size < a.jobs.size ? b : a)), backlog.shift()!);
+      return;
+    }
+    if (hereBusy || backlog.length === 0) return;
+    const job = backlog.shift()!;
+    hereBusy = true;
+    void preparePicture(job.png).then((cost) => {
+      hereBusy = false;
+      job.resolve(cost);
+      pump();
+    });
+  };
+
   const retire = (slot: Slot, reason: unknown) => {
     const at = slots.indexOf(slot);
     if (at < 0) return;
@@ -43,26 +100,16 @@ export function startPicturePool(makeWorker: () => Worker, size = picturePoolSiz
     slots.splice(at, 1);
     slot.worker.terminate();
     if (slots.length === 0) setPicturePreparer(null);
-    const waiting = [...slot.jobs.values()];
+    backlog.push(...slot.jobs.values());
     slot.jobs.clear();
-    for (const job of waiting) void prepare(job.png).then(job.resolve);
+    pump();
   };
 
-  const prepare = (png: Uint8Array): Promise<EmbedCost | Error> => {
-    if (slots.length === 0) return preparePicture(png);
-    // the least busy worker
-    const slot = slots.reduce((a, b) => (b.jobs.size < a.jobs.size ? b : a));
-    return new Promise((resolve) => {
-      const id = nextId++;
-      slot.jobs.set(id, { png, resolve });
-      try {
-        // copied, not moved: the picture cache keeps its bytes
-        slot.worker.postMessage({ id, png } satisfies PictureJob);
-      } catch (err) {
-        retire(slot, err);
-      }
+  const prepare = (png: Uint8Array): Promise<EmbedCost | Error> =>
+    new Promise((resolve) => {
+      backlog.push({ png, resolve });
+      pump();
     });
-  };
 
   for (let i = 0; i < size; i++) {
     let worker: Worker;
@@ -72,9 +119,14 @@ export function startPicturePool(makeWorker: () => Worker, size = picturePoolSiz
       console.warn("[picture-pool] unavailable", err);
       break;
     }
-    const slot: Slot = { worker, jobs: new Map() };
+    const slot: Slot = { worker, jobs: new Map(), ready: false };
     worker.onmessage = (e: MessageEvent<PictureReply>) => {
       const reply = e.data;
+      if ("ready" in reply) {
+        slot.ready = true;
+        pump();
+        return;
+      }
       const job = slot.jobs.get(reply.id);
       if (!job) return;
       slot.jobs.delete(reply.id);

@@ -1,6 +1,8 @@
 // What a picture costs to embed (decoding, splitting colour from alpha, deflating both) is paid
 // once per picture for the page's life; each document then embeds the stored streams.
 import { PDFContext, PDFImage, PngEmbedder, type PDFDocument, type PDFRef } from "pdf-lib";
+import { picturePreparer } from "./picturePool";
+import { rgbaPngPlanes, type PngPlanes } from "./pngPlanes";
 
 export interface EmbedCost {
   width: number;
@@ -18,45 +20,40 @@ export interface EmbedCost {
 const costs = new WeakMap<Uint8Array, Promise<EmbedCost | Error>>();
 
 interface DecodedPng {
-  image: { rgbChannel: Uint8Array; alphaChannel?: Uint8Array; bitsPerComponent: number; width: number; height: number };
+  image: { rgbChannel: Uint8Array; alphaChannel?: Uint8Array; width: number; height: number };
 }
 
 /** Decodes, splits and deflates PNG bytes here; what a picture worker runs for each job. */
 export async function preparePicture(png: Uint8Array): Promise<EmbedCost | Error> {
   try {
-    const decoded = (await PngEmbedder.for(png)) as unknown as DecodedPng;
-    const { rgbChannel, alphaChannel, bitsPerComponent, width, height } = decoded.image;
+    const { width, height, rgb, alpha } = rgbaPngPlanes(png) ?? (await pdfLibPlanes(png));
     // pdf-lib's own deflate, so a stored picture is byte for byte what embedPng writes.
     const scratch = PDFContext.create();
     return {
       width,
       height,
-      bitsPerComponent,
-      image: scratch.flateStream(rgbChannel).getContents(),
-      mask: alphaChannel ? scratch.flateStream(alphaChannel).getContents() : null,
+      bitsPerComponent: 8, // pdf-lib writes every PNG with 8 bits a sample
+      image: scratch.flateStream(rgb).getContents(),
+      mask: alpha ? scratch.flateStream(alpha).getContents() : null,
     };
   } catch (err) {
     return err instanceof Error ? err : new Error(String(err));
   }
 }
 
-let preparer: ((png: Uint8Array) => Promise<EmbedCost | Error>) | null = null;
-
-/** Where pictures are prepared instead of here (a pool of picture workers); null prepares here. */
-export function setPicturePreparer(prepare: ((png: Uint8Array) => Promise<EmbedCost | Error>) | null): void {
-  preparer = prepare;
+/** pdf-lib's decoding of PNG bytes, without the faster road for pack pictures; for comparison. */
+export async function pdfLibPlanes(png: Uint8Array): Promise<PngPlanes> {
+  const { rgbChannel, alphaChannel, width, height } = ((await PngEmbedder.for(png)) as unknown as DecodedPng).image;
+  return { width, height, rgb: rgbChannel, alpha: alphaChannel ?? null };
 }
 
-/** Whether pictures are prepared elsewhere, so asking early for many at once gains time. */
-export function preparesInParallel(): boolean {
-  return preparer !== null;
-}
+export { preparesInParallel, setPicturePreparer } from "./picturePool";
 
 /** The stored embed cost of PNG bytes, or the error that decoding them gave. */
 export function embedCostOf(png: Uint8Array): Promise<EmbedCost | Error> {
   const known = costs.get(png);
   if (known) return known;
-  const prepare = preparer ?? preparePicture;
+  const prepare = picturePreparer() ?? preparePicture;
   const cost = prepare(png).catch((err: unknown) => (err instanceof Error ? err : new Error(String(err))));
   costs.set(png, cost);
   return cost;

@@ -1,6 +1,6 @@
 // The document builder's worker: builds by generator code and answers with the bytes (moved, not
 // copied) and what the document could not draw.
-import { fontkitAdapter, loadCjkFont } from "./fonts";
+import { loadCjkFont } from "./fontFetch";
 import { startPicturePool } from "./picturePool";
 import type { SheetJob, SheetReply } from "./sheetBuild";
 
@@ -9,27 +9,39 @@ const scope = self as unknown as {
   postMessage: (reply: SheetReply, transfer?: Transferable[]) => void;
 };
 
-// Start-up work runs side by side: the font is fetched and parsed (the parse is kept for every
-// document) and the picture workers start while the builders' modules load. Only in a real worker:
-// a test that loads this module in Node has no origin to fetch from.
+// Only in a real worker: a test that loads this module in Node has no origin to fetch from and
+// no workers to start.
 const inWorker = typeof (globalThis as { WorkerGlobalScope?: unknown }).WorkerGlobalScope !== "undefined";
-const fontReady = (inWorker ? loadCjkFont() : Promise.resolve(null)).then((bytes) => {
-  if (!bytes) return;
+
+// This module imports nothing heavy, so the font's fetch starts first thing, while fontkit,
+// pdf-lib and the builders load.
+const fontBytes = inWorker ? loadCjkFont() : Promise.resolve(null);
+const builders = Promise.all([import("./fonts"), import("./document"), import("./registry")]);
+
+// The parse is kept for every document. While no document is asked for, a practice document
+// reads the font tables a document needs and warms the drawing and saving code.
+let jobs = 0;
+const fontReady = Promise.all([fontBytes, builders]).then(async ([bytes, [, { practiseDocument }]]) => {
+  if (jobs > 0) return;
   try {
-    // a first layout reads the tables every text needs (character map, metrics, substitutions)
-    (fontkitAdapter.create(bytes) as unknown as { layout(text: string): unknown }).layout("禾页");
+    await practiseDocument(bytes);
   } catch {
     // the document's own embed meets the same error and falls back as before
   }
 });
-// Pictures are decoded and deflated in a few workers of this worker's own.
-startPicturePool(() => new Worker(new URL("./pictureWorker.ts", import.meta.url), { type: "module" }));
-const builders = Promise.all([import("./document"), import("./registry")]);
+
+// Pictures are decoded and deflated in a few workers of this worker's own. They start once the
+// builders have loaded, so their own loading does not slow that down; until one is ready a
+// document's pictures are prepared here.
+if (inWorker) {
+  void builders.then(() => startPicturePool(() => new Worker(new URL("./pictureWorker.ts", import.meta.url), { type: "module" })));
+}
 
 scope.onmessage = async (e) => {
   const { id, code, params, options } = e.data;
+  jobs++;
   try {
-    const [{ generateSheet }, { getGenerator }] = await builders;
+    const [, { generateSheet }, { getGenerator }] = await builders;
     await fontReady;
     const gen = getGenerator(code);
     if (!gen) throw new Error(`generator 未注册: ${code}`);

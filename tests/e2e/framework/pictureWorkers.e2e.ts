@@ -29,7 +29,8 @@ describe("picture workers in the host", () => {
       `const [url, png, done] = arguments;
        const outer = "onmessage = (e) => {" +
          "  const w = new Worker(e.data.url, { type: 'module' });" +
-         "  w.onmessage = (r) => postMessage({ ok: true, value: r.data });" +
+         "  let ready = false;" +
+         "  w.onmessage = (r) => { if (r.data && r.data.ready) ready = true; else postMessage({ ok: ready, value: ready ? r.data : 'answered before saying it was ready' }); };" +
          "  w.onerror = (r) => postMessage({ ok: false, value: 'nested: ' + r.message });" +
          "  w.postMessage({ id: 7, png: new Uint8Array(e.data.png) });" +
          "};";
