@@ -107,6 +107,10 @@ test('every drawing is used by the tables, and every draw: part names a drawing'
   for (const rows of [loadTables().flashcard, loadTables().outline]) {
     for (const r of rows) for (const m of r.picture.matchAll(/draw:([a-z0-9-]+)/g)) used.add(m[1]);
   }
+  // Colouring scenes and poster scenes may place drawings too.
+  for (const rows of [loadTables().coloring, loadTables().poems]) {
+    for (const r of rows) for (const m of (r.scene || '').matchAll(/draw:([a-z0-9-]+)/g)) used.add(m[1]);
+  }
   assert.deepEqual(names.filter((n) => !used.has(n)), []);
   assert.deepEqual([...used].filter((n) => !names.includes(n)), []);
 });

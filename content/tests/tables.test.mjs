@@ -125,7 +125,14 @@ test('picture expressions: parse, reject and compose', () => {
     assert.throws(() => parsePicture(bad), bad);
   }
   assert.throws(() => svgText('icon:rubber-duck', 'black'), /no line drawing/);
-  for (const bad of ['1F34E', '1F34E@1.5,0.5,0.2', '1F34E@0.5,0.5,0', '../x@0.5,0.5,0.5']) assert.throws(() => parseScene(bad), bad);
+  for (const bad of ['1F34E', '1F34E@1.5,0.5,0.2', '1F34E@0.5,0.5,0', '../x@0.5,0.5,0.5', 'draw:no-such-drawing@0.5,0.5,0.5',
+                     'draw:../tables/poems@0.5,0.5,0.5', 'icon:rubber-duck@0.5,0.5,0.5']) assert.throws(() => parseScene(bad), bad);
+  // A scene may place one of our drawings, whitened like the OpenMoji ones.
+  const drawn = parseScene('draw:zongzi-tied@0.5,0.54,0.84 1F33F@0.2,0.2,0.2,m');
+  assert.deepEqual(drawn.map((it) => [it.hex, it.mirror]), [['draw:zongzi-tied', false], ['1F33F', true]]);
+  const scene = sceneSvg(drawn.slice(0, 1), 200, 200);
+  assert.ok(!/fill="#5C9E31"/i.test(scene), 'the drawing keeps a colour fill');
+  assert.ok(/fill="#FFFFFF"/i.test(scene));
   const svg = pictureSvg(parsePicture('1F9D1-200D-1F373+1F956'), 'color');
   assert.equal((svg.match(/<svg x=/g) || []).length, 2);
 });
