@@ -87,6 +87,8 @@ test('no empty box: every key of the colour and outline tables has a picture', (
   const res = spawnSync(process.execPath, [path.join(contentDir, 'scripts', 'coverage.mjs')], { encoding: 'utf8' });
   assert.match(res.stdout, /== flashcard \(colour pictures\): 2033\/2033 = 100\.0%/);
   assert.match(res.stdout, /== outline \(outline drawings\): 1652\/1652 = 100\.0%/);
+  assert.match(res.stdout, /== coloring \(colouring pictures\): 40\/40 = 100\.0%/);
+  assert.deepEqual(tables.coloring.filter((r) => !r.scene).map((r) => r.slug), []);
 });
 
 // The count-topic pools of the sheets, read from the page's catalogue: a row of twelve pictures to count
