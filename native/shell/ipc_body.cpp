@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 namespace mirelo::shell {
@@ -73,6 +74,55 @@ BodyRead read_body(GInputStream* in, const BodyPlan& plan) {
   BodyRead r;
   r.body = std::move(out);
   return r;
+}
+
+// Reads one part's bytes (its declared length) and hands them to the stream; a part that
+// cannot be read or is refused ends the stream, so the call fails instead of waiting.
+void read_part_into(GInputStream* in, const BodyPlan& plan, BodyStream& stream, BodyStream::Ack ack) {
+  std::string error;
+  try {
+    BodyRead read = in ? read_body(in, plan) : BodyRead{};
+    if (read.status) {
+      error = std::move(read.error);
+    } else if (!in) {
+      error = body_shorter_than_declared(*plan.length);
+    } else {
+      BodyStream::Part part{plan.part->offset, std::move(std::get<Bytes>(read.body)), ack};
+      if (auto refused = stream.add(std::move(part))) error = std::move(*refused);
+    }
+  } catch (const std::exception& e) {
+    error = std::string("IPC failure: ") + e.what();
+  }
+  if (error.empty()) return;
+  stream.fail(error);
+  if (ack) ack(&error);
+}
+
+// The call with its whole body, once every part is in; or why not.
+IpcParse gather(BodyStream& stream, ParsedCall call) {
+  Bytes whole;
+  try {
+    whole.resize(stream.total());
+  } catch (const std::exception&) {
+    stream.fail("IPC failure: no room for a body of " + std::to_string(stream.total()) + " bytes");
+  }
+  for (;;) {
+    BodyStream::Part p;
+    auto next = stream.next(p, kPartWait);
+    if (next == BodyStream::Next::Part) {
+      std::memcpy(whole.data() + p.offset, p.bytes.data(), p.bytes.size());
+      if (p.ack) p.ack(nullptr);
+      continue;
+    }
+    if (next == BodyStream::Next::End) {
+      call.body = std::move(whole);
+      IpcParse ok;
+      ok.call = std::move(call);
+      return ok;
+    }
+    if (next == BodyStream::Next::Timeout) stream.fail(parts_stopped_arriving());
+    return IpcParse{std::nullopt, 400, stream.error()};
+  }
 }
 
 }  // namespace mirelo::shell

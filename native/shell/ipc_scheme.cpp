@@ -2,11 +2,11 @@
 
 #include <sodium.h>
 
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "shell/ipc_body.h"
 #include "shell/ipc_request.h"
@@ -261,26 +261,15 @@ void run_in_thread(GInputStream* in, std::function<void()> work, std::function<v
   g_object_unref(task);
 }
 
-// Reads one part's bytes (its declared length) and hands them to the stream; a part that
-// cannot be read or is refused ends the stream, so the call fails instead of waiting.
-void read_part_into(GInputStream* in, const BodyPlan& plan, BodyStream& stream, BodyStream::Ack ack) {
-  std::string error;
-  try {
-    BodyRead read = in ? read_body(in, plan) : BodyRead{};
-    if (read.status) {
-      error = std::move(read.error);
-    } else if (!in) {
-      error = body_shorter_than_declared(*plan.length);
-    } else {
-      BodyStream::Part part{plan.part->offset, std::move(std::get<Bytes>(read.body)), ack};
-      if (auto refused = stream.add(std::move(part))) error = std::move(*refused);
-    }
-  } catch (const std::exception& e) {
-    error = std::string("IPC failure: ") + e.what();
-  }
-  if (error.empty()) return;
-  stream.fail(error);
-  if (ack) ack(&error);
+// Runs fn on the main thread, from any thread.
+void on_main(std::function<void()> fn) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer d) -> gboolean {
+        (*static_cast<std::function<void()>*>(d))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(fn)), [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
 }
 
 }  // namespace
@@ -353,38 +342,16 @@ void IpcScheme::State::handle_part(WebKitURISchemeRequest* request, const std::s
     route_ready();
     return;
   }
-  // A command that wants its body whole gets it once every part is in.
-  run_in_thread(
-      nullptr,
-      [pending, stream] {
-        Bytes whole;
-        try {
-          whole.resize(stream->total());
-        } catch (const std::exception&) {
-          stream->fail("IPC failure: no room for a body of " + std::to_string(stream->total()) + " bytes");
-        }
-        for (;;) {
-          BodyStream::Part p;
-          auto next = stream->next(p, kPartWait);
-          if (next == BodyStream::Next::Part) {
-            std::memcpy(whole.data() + p.offset, p.bytes.data(), p.bytes.size());
-            if (p.ack) p.ack(nullptr);
-            continue;
-          }
-          if (next == BodyStream::Next::End) {
-            pending->parsed.call->body = std::move(whole);
-          } else {
-            if (next == BodyStream::Next::Timeout) stream->fail(parts_stopped_arriving());
-            pending->parsed = IpcParse{std::nullopt, 400, stream->error()};
-          }
-          return;
-        }
-      },
-      [self, pending] {
-        pending->ready = true;
-        self->sweep();
-        self->route_ready();
-      });
+  // A command that wants its body whole gets it once every part is in. Gathering waits on parts
+  // read by the shared task pool, so it has a thread of its own.
+  std::thread([self, pending, stream] {
+    pending->parsed = gather(*stream, std::move(*pending->parsed.call));
+    on_main([self, pending] {
+      pending->ready = true;
+      self->sweep();
+      self->route_ready();
+    });
+  }).detach();
 }
 
 }  // namespace mirelo::shell

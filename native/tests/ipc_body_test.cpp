@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace mirelo::shell {
 namespace {
 
@@ -115,6 +119,48 @@ TEST(IpcBody, BodiesOfUnknownLengthGrowUpToTheLimit) {
       EXPECT_EQ(b.error, "invalid IPC call: the body is larger than 100 bytes");
     }
   }
+}
+
+}  // namespace
+}  // namespace mirelo::shell
+
+namespace mirelo::shell {
+namespace {
+
+TEST(IpcBody, PartsAreGatheredWholeForACommandThatTakesNoStream) {
+  const std::string data = pattern(5u << 20);
+  BodyStream stream(data.size());
+  std::atomic<int> acked{0};
+  std::thread producer([&] {
+    for (std::size_t off : {std::size_t(4u << 20), std::size_t(0), std::size_t(2u << 20)}) {
+      std::size_t n = std::min<std::size_t>(2u << 20, data.size() - off);
+      BodyStream::Part p{off, Bytes(data.begin() + off, data.begin() + off + n), [&](const std::string* e) {
+                           if (!e) ++acked;
+                         }};
+      ASSERT_FALSE(stream.add(std::move(p)));
+    }
+  });
+  ParsedCall call;
+  call.command = "greet";
+  IpcParse r = gather(stream, std::move(call));
+  producer.join();
+  ASSERT_TRUE(r.call) << r.error;
+  EXPECT_EQ(r.call->command, "greet");
+  const Bytes& whole = std::get<Bytes>(r.call->body);
+  EXPECT_TRUE(whole == Bytes(data.begin(), data.end()));
+  EXPECT_EQ(acked.load(), 3);
+
+  BodyStream failing(10);
+  ASSERT_FALSE(failing.add({0, Bytes(4, 1), nullptr}));
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    failing.fail("the page went away");
+  });
+  IpcParse f = gather(failing, ParsedCall{});
+  stopper.join();
+  EXPECT_FALSE(f.call);
+  EXPECT_EQ(f.status, 400);
+  EXPECT_EQ(f.error, "the page went away");
 }
 
 }  // namespace

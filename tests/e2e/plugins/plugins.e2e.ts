@@ -190,6 +190,35 @@ describe("files", () => {
     expect(fs.readdirSync(path.dirname(file)).filter((n) => n.startsWith(".mirelo-"))).toEqual([]);
   }, 60_000);
 
+  test("a command that takes no stream gets a large body whole, and answers it as it answers a small one", async () => {
+    const r = await host.session.executeAsync<{ ok: boolean; value: unknown; parts: number }[]>(
+      `const done = arguments[0];
+       const real = window.fetch;
+       let parts = 0;
+       window.fetch = (url, init) => {
+         if (new Headers(init.headers).get("X-Mirelo-Body-Stream")) parts++;
+         return real(url, init);
+       };
+       const call = (cmd, n) => window.__MIRELO_IPC__.invoke(cmd, new Uint8Array(n).fill(3), { headers: { path: "x" } })
+         .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }))
+         .then((v) => ({ ...v, parts: (() => { const p = parts; parts = 0; return p; })() }));
+       (async () => {
+         const out = [];
+         for (const cmd of ["plugin:fs|exists", "plugin:app|version"]) {
+           out.push(await call(cmd, 3));
+           out.push(await call(cmd, 9 * 1024 * 1024));
+         }
+         window.fetch = real;
+         return out;
+       })().then(done);`,
+    );
+    expect(r.map((a) => a.parts)).toEqual([0, 5, 0, 5]);
+    // The large body arrived whole: the same answer as the small one, no transport error.
+    expect(r[1]).toEqual({ ...r[0], parts: 5 });
+    expect(r[3]).toEqual({ ...r[2], parts: 5 });
+    expect(String(r[0].value)).not.toMatch(/IPC/);
+  });
+
   test("a write outside every scope is refused and creates nothing", async () => {
     const outside = path.join(host.home.root, "Pictures", "nope", "x.pdf");
     const w = await host.session.executeAsync<{ ok: boolean; value: unknown }>(
