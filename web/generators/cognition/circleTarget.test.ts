@@ -15,10 +15,12 @@ import {
   groupTopicKey,
   headerBand,
   normalizeCircleTargetParams,
+  ringRadius,
   scatterItems,
   type CircleTargetParams,
 } from "./circleTarget";
 import { drawnEllipses, drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { answerRingFaults } from "./circleTargetRings";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
@@ -38,10 +40,10 @@ const pool = (k: string) => countTopicRows.find((t) => t.key === k)!.pool;
 
 describe("circle-target content", () => {
   it.each([
-    // The pictures give 2 pt of their half side to the room kept between answer rings.
+    // Half sides small enough that rings round whole squares leave the pictures room to scatter.
     [2, 5, 5, 28],
-    [4, 4, 4, 28],
-    [6, 3, 3, 22],
+    [4, 4, 4, 23],
+    [6, 3, 3, 20],
   ])("%i groups: %i targets and %i distractors in each box, apart and inside", (groups, targets, distract, radius) => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
     for (const topic of ["random", "fruits"]) {
@@ -101,22 +103,24 @@ describe("circle-target content", () => {
     expect(six[0]!.y - (six[2]!.y + six[2]!.h)).toBeCloseTo(12, 9);
   });
 
-  it("a crowded box whose budget runs out says so once and lays its pictures on a grid, apart and inside", () => {
+  it("a crowded box whose budget runs out says so once and lays its pictures on a grid, rings clear of each other", () => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
-    const box = { x: 0, y: 0, w: 100, h: 100 };
-    const items = Array.from({ length: 12 }, (_, k) => ({ slug: `k${k}`, isTarget: k < 3 }));
-    const placed = scatterItems(items, mulberry32(5), box, 96);
-    expect(placed.map((p) => p.slug).sort()).toEqual(items.map((i) => i.slug).sort());
+    const box = { x: 0, y: 0, w: 190, h: 150 };
+    const items = Array.from({ length: 12 }, (_, k) => ({ slug: `k${k}`, isTarget: k < 6 }));
+    const placed = scatterItems(items, mulberry32(5), box, 146);
+    expect(placed.map((p) => p.slug)).toEqual(items.map((i) => i.slug));
     const lines = log.mock.calls.map((c) => String(c[0])).filter((l) => l.startsWith("[circle-target] scatter fallback"));
     expect(lines).toHaveLength(1);
     expect(lines[0]).toMatch(/^\[circle-target\] scatter fallback slug=k\d+ tries=7200$/);
     for (const [i, a] of placed.entries()) {
       expect(a.cx - a.r).toBeGreaterThanOrEqual(8);
-      expect(a.cx + a.r).toBeLessThanOrEqual(92);
+      expect(a.cx + a.r).toBeLessThanOrEqual(182);
       expect(a.cy - a.r).toBeGreaterThanOrEqual(8);
-      expect(a.cy + a.r).toBeLessThanOrEqual(96);
+      expect(a.cy + a.r).toBeLessThanOrEqual(146);
       for (const b of placed.slice(i + 1)) expect(Math.max(Math.abs(a.cx - b.cx), Math.abs(a.cy - b.cy))).toBeGreaterThanOrEqual(2 * a.r);
     }
+    // every picture's ring (drawn or not) keeps inside the box, under the band line 4 pt above, and clear of the others
+    expect(answerRingFaults(placed.map((it) => ({ ...it, isTarget: true })), box, 150)).toEqual([]);
     log.mockRestore();
   });
 
@@ -192,7 +196,7 @@ describe("circle-target sheet", () => {
         expect(text).toContain(`圈出：${g.targetSlugs.map(circleTargetName).join("、")}`);
         for (const it of g.items) {
           expect(images.some((im) => Math.abs(im.x - (it.cx - it.r)) < 1e-3 && Math.abs(im.y - (it.cy - it.r)) < 1e-3 && im.width === 2 * it.r)).toBe(true);
-          const circled = marks.some((m) => Math.abs(m.cx - it.cx) < 1e-3 && Math.abs(m.cy - it.cy) < 1e-3 && Math.abs(m.rx - (it.r + 3)) < 1e-6);
+          const circled = marks.some((m) => Math.abs(m.cx - it.cx) < 1e-3 && Math.abs(m.cy - it.cy) < 1e-3 && Math.abs(m.rx - ringRadius(it.r)) < 1e-3);
           expect(circled).toBe(it.isTarget);
         }
       }

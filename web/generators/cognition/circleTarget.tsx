@@ -152,63 +152,71 @@ export function headerBand(groupsPerPage: number): number {
   return groupsPerPage === 2 ? 32 : 28;
 }
 
-/** Answer ring radius over the picture's half side. */
-export const RING_OUT = 3;
 const RING_WIDTH = 1.6;
-/**
- * Room between two centres beyond 2r: both answer rings with their strokes and a hair between,
- * so no ring crosses another ring or a neighbouring picture.
- */
-export const RING_ROOM = 2 * (RING_OUT + RING_WIDTH / 2) + 0.4;
+/** Room between a picture's corner and the middle of its answer ring's stroke. */
+const RING_CLEAR = 1.5;
+/** Room kept between a ring and any other ring or picture, and between a ring and the box or band line. */
+const RING_GAP = 2;
+/** Room kept between two pictures that carry no ring. */
+export const PICTURE_ROOM = 8;
 
-/** Picture half side: the pictures give up a quarter of the ring room, so that they still scatter. */
-export function scatterRadius(box: Box, topLimit: number, n: number): number {
-  return Math.max(14, Math.min(38, Math.floor(Math.min(box.w - 16, topLimit - box.y - 8) / (2.6 * Math.sqrt(n)))) - RING_ROOM / 4);
+/** The answer ring goes round the picture's whole square, corners included. */
+export function ringRadius(r: number): number {
+  return r * Math.SQRT2 + RING_CLEAR;
 }
 
-export function scatterItems(items: readonly { slug: string; isTarget: boolean }[], rng: Rng, box: Box, topLimit: number): CircleTargetItem[] {
-  const n = items.length;
-  const r = scatterRadius(box, topLimit, n);
-  const x0 = box.x + 8 + r;
-  const x1 = box.x + box.w - 8 - r;
-  const y0 = box.y + 8 + r;
-  // The ring of a top picture stays clear of the band line above it.
-  const y1 = topLimit - r - RING_ROOM / 2;
-  const min2 = (2 * r + RING_ROOM) ** 2;
-  const budget = n * 600;
-  let tries = 0;
-  const placed: CircleTargetItem[] = [];
-  for (const item of items) {
-    let spot: { x: number; y: number } | null = null;
-    while (tries < budget) {
-      tries++;
-      const x = x0 + rng() * (x1 - x0);
-      const y = y0 + rng() * (y1 - y0);
-      if (placed.every((p) => (p.cx - x) ** 2 + (p.cy - y) ** 2 >= min2)) {
-        spot = { x, y };
-        break;
-      }
-    }
-    if (!spot) {
-      // A picture dropped without the distance test could hide a target; the group is
-      // laid out again on a jittered grid, where no two pictures can touch.
-      console.log(`[circle-target] scatter fallback slug=${item.slug} tries=${tries}`);
-      return gridItems(items, rng, box, topLimit, r);
-    }
-    placed.push({ slug: item.slug, isTarget: item.isTarget, cx: spot.x, cy: spot.y, r });
-  }
-  return placed;
+/** How far the ring's ink reaches from the picture's centre. */
+export function ringReach(r: number): number {
+  return ringRadius(r) + RING_WIDTH / 2;
 }
 
+type ScatterItem = { slug: string; isTarget: boolean };
+
+/** Where centres may go: a target's ring stays inside the box and below the band line. */
+function centreRange(item: ScatterItem, box: Box, topLimit: number, r: number): { x0: number; x1: number; y0: number; y1: number } {
+  if (!item.isTarget) return { x0: box.x + 8 + r, x1: box.x + box.w - 8 - r, y0: box.y + 8 + r, y1: topLimit - r };
+  const m = ringReach(r) + RING_GAP;
+  return { x0: box.x + m, x1: box.x + box.w - m, y0: box.y + m, y1: topLimit + BAND_ROOM - m };
+}
+
+/** Whether two pictures stand far enough apart: rings clear of each other and of every other picture's square. */
+export function apart(a: { cx: number; cy: number; isTarget: boolean }, b: { cx: number; cy: number; isTarget: boolean }, r: number): boolean {
+  const dx = Math.abs(a.cx - b.cx);
+  const dy = Math.abs(a.cy - b.cy);
+  if (a.isTarget && b.isTarget) return Math.hypot(dx, dy) >= 2 * ringReach(r) + RING_GAP;
+  if (a.isTarget || b.isTarget) return Math.hypot(Math.max(0, dx - r), Math.max(0, dy - r)) >= ringReach(r) + RING_GAP;
+  return Math.hypot(dx, dy) >= 2 * r + PICTURE_ROOM;
+}
+
+/** Pictures stay this far below the band line; a ring may come up to RING_GAP under it. */
+const BAND_ROOM = 4;
+/** Share of the box that the pictures, with the room their rings need, may claim and still scatter. */
+const MAX_DENSITY = 0.45;
+
 /**
- * The items on the cells of a grid over the free part of the box, in shuffled cells, each
- * jittered inside its cell: centres of neighbouring cells stay 2 r + RING_ROOM apart on both axes.
- * The radius shrinks only when even the best grid cannot hold it.
+ * Picture half side: the share of the box less 2 pt, made smaller where the rings round whole
+ * squares would crowd the box (so that pictures still scatter) and where the grid fallback could
+ * not give every ring a cell of its own.
  */
-export function gridItems(items: readonly { slug: string; isTarget: boolean }[], rng: Rng, box: Box, topLimit: number, radius: number): CircleTargetItem[] {
-  const n = items.length;
-  const W = box.w - 16;
-  const H = topLimit - RING_ROOM / 2 - (box.y + 8);
+export function scatterRadius(box: Box, topLimit: number, n: number, targets = Math.ceil(n / 2)): number {
+  const base = Math.max(14, Math.min(38, Math.floor(Math.min(box.w - 16, topLimit - box.y - 8) / (2.6 * Math.sqrt(n)))));
+  const area = (box.w - 16) * (topLimit - box.y - 8);
+  let r = Math.min(base - 2, gridRadius(box, topLimit, n));
+  while (r > 14 && footprint(r, n, targets) > MAX_DENSITY * area) r--;
+  return r;
+}
+
+/** The area the pictures claim: a disc out to its ring's gap for a target, the keep-off disc for the rest. */
+function footprint(r: number, n: number, targets: number): number {
+  return Math.PI * (targets * (ringReach(r) + RING_GAP / 2) ** 2 + (n - targets) * (r + PICTURE_ROOM / 2) ** 2);
+}
+
+/** The grid of the fallback: columns and rows whose cells are largest, over the ring-safe part of the box. */
+function fallbackGrid(box: Box, topLimit: number, n: number): { x: number; y: number; cols: number; rows: number; cw: number; ch: number } {
+  const x = box.x + RING_GAP;
+  const y = box.y + RING_GAP;
+  const W = box.w - 2 * RING_GAP;
+  const H = topLimit + BAND_ROOM - RING_GAP - y;
   let cols = 1;
   let best = 0;
   for (let c = 1; c <= n; c++) {
@@ -219,17 +227,63 @@ export function gridItems(items: readonly { slug: string; isTarget: boolean }[],
     }
   }
   const rows = Math.ceil(n / cols);
-  const cw = W / cols;
-  const ch = H / rows;
-  const r = Math.min(radius, Math.floor((Math.min(cw, ch) - RING_ROOM) / 2));
+  return { x, y, cols, rows, cw: W / cols, ch: H / rows };
+}
+
+/** The largest half side whose ring, with its gap, fits a cell of the fallback grid. */
+function gridRadius(box: Box, topLimit: number, n: number): number {
+  const { cw, ch } = fallbackGrid(box, topLimit, n);
+  return Math.max(1, Math.floor(((Math.min(cw, ch) - RING_GAP) / 2 - RING_WIDTH / 2 - RING_CLEAR) / Math.SQRT2));
+}
+
+export function scatterItems(items: readonly ScatterItem[], rng: Rng, box: Box, topLimit: number): CircleTargetItem[] {
+  const n = items.length;
+  const r = scatterRadius(box, topLimit, n, items.filter((it) => it.isTarget).length);
+  const budget = n * 600;
+  let tries = 0;
+  const placed: CircleTargetItem[] = [];
+  // The ringed pictures need the most room, so they go down first.
+  const order = [...items.filter((it) => it.isTarget), ...items.filter((it) => !it.isTarget)];
+  for (const item of order) {
+    const { x0, x1, y0, y1 } = centreRange(item, box, topLimit, r);
+    let spot: CircleTargetItem | null = null;
+    while (tries < budget) {
+      tries++;
+      const cand = { slug: item.slug, isTarget: item.isTarget, cx: x0 + rng() * (x1 - x0), cy: y0 + rng() * (y1 - y0), r };
+      if (placed.every((p) => apart(p, cand, r))) {
+        spot = cand;
+        break;
+      }
+    }
+    if (!spot) {
+      // A picture dropped without the distance test could hide a target or cut a ring; the
+      // group is laid out again on a jittered grid, one picture and its ring to a cell.
+      console.log(`[circle-target] scatter fallback slug=${item.slug} tries=${tries}`);
+      return gridItems(items, rng, box, topLimit, r);
+    }
+    placed.push(spot);
+  }
+  return items.map((item) => placed[order.indexOf(item)]!);
+}
+
+/**
+ * The items on the cells of a grid over the box below the band, in shuffled cells, each jittered
+ * inside its cell so far that its ring (drawn or not) stays in the cell: no ring can meet another
+ * ring or picture. The radius shrinks only when the cells cannot hold it.
+ */
+export function gridItems(items: readonly ScatterItem[], rng: Rng, box: Box, topLimit: number, radius: number): CircleTargetItem[] {
+  const n = items.length;
+  const { x, y, cols, rows, cw, ch } = fallbackGrid(box, topLimit, n);
+  const r = Math.min(radius, gridRadius(box, topLimit, n));
+  const room = 2 * (ringReach(r) + RING_GAP / 2);
   const cells = shuffle(
     Array.from({ length: cols * rows }, (_, i) => i),
     rng,
   ).slice(0, n);
   return items.map((item, i) => {
     const cell = cells[i]!;
-    const cx = box.x + 8 + (cell % cols) * cw + cw / 2 + (rng() - 0.5) * Math.max(0, cw - 2 * r - RING_ROOM);
-    const cy = box.y + 8 + Math.floor(cell / cols) * ch + ch / 2 + (rng() - 0.5) * Math.max(0, ch - 2 * r - RING_ROOM);
+    const cx = x + (cell % cols) * cw + cw / 2 + (rng() - 0.5) * Math.max(0, cw - room);
+    const cy = y + Math.floor(cell / cols) * ch + ch / 2 + (rng() - 0.5) * Math.max(0, ch - room);
     return { slug: item.slug, isTarget: item.isTarget, cx, cy, r };
   });
 }
@@ -379,7 +433,7 @@ export async function generateCircleTargetPdf(raw: CircleTargetParams, options: 
         drawn.add(it);
       }
       // A ring around an empty place would mark an answer the child cannot see.
-      if (params.withAnswer) for (const it of g.items) if (it.isTarget && drawn.has(it)) drawAnswerEllipse(page, it.cx, it.cy, it.r + RING_OUT, it.r + RING_OUT, RING_WIDTH);
+      if (params.withAnswer) for (const it of g.items) if (it.isTarget && drawn.has(it)) drawAnswerEllipse(page, it.cx, it.cy, ringRadius(it.r), ringRadius(it.r), RING_WIDTH);
     }
 
     drawCentredText(

@@ -12,6 +12,7 @@ import { buildPictureMemoryPage, pictureMemoryTopic } from "./pictureMemory";
 import { buildSpotExtraPage, spotExtraDefaults } from "./spotExtra";
 import { buildOddOneOutPage, oddOneOutDefaults } from "./oddOneOut";
 import { buildCircleTargetPage, circleTargetBoxes, circleTargetDefaults, headerBand } from "./circleTarget";
+import { answerRingFaults } from "./circleTargetRings";
 import { bezierPoint, buildVisualTracingPage, circularLayout, linearLayout, visualTracingDefaults } from "./visualTracing";
 import { buildMatchByQuantityPage, matchByQuantityDefaults } from "./matchByQuantity";
 import { compareQuantityDefaults } from "./compareQuantity";
@@ -191,32 +192,19 @@ describe("circle-target: pictures apart, list inside its band", () => {
     log.mockRestore();
   });
 
-  it.each([2, 4, 6])("%i groups: an answer ring crosses no other ring, no neighbouring picture, the band line or the box", (groupsPerPage) => {
+  it.each([2, 4, 6])("%i groups: an answer ring goes round its whole picture and crosses no other ring, no neighbouring picture, the band line or the box", (groupsPerPage) => {
     const log = quiet();
     const band = headerBand(groupsPerPage);
-    // Ring radius r + 3 and half its 1.6 pt stroke.
-    const ringOut = (r: number) => r + 3 + 0.8;
+    const faults: string[] = [];
     for (const seed of seeds) {
       for (const page of [0, 1]) {
         for (const g of buildCircleTargetPage({ ...circleTargetDefaults, groupsPerPage, seed }, page)) {
-          const { box } = g;
-          for (const a of g.items.filter((x) => x.isTarget)) {
-            const out = ringOut(a.r);
-            expect(a.cx - out, `seed ${seed}: ${a.slug}`).toBeGreaterThan(box.x + 0.6);
-            expect(a.cx + out).toBeLessThan(box.x + box.w - 0.6);
-            expect(a.cy - out).toBeGreaterThan(box.y + 0.6);
-            expect(a.cy + out, `seed ${seed} page ${page}: ${a.slug} ring reaches the band line`).toBeLessThan(box.y + box.h - band - 0.4);
-            for (const b of g.items) {
-              if (b === a) continue;
-              const d = Math.hypot(a.cx - b.cx, a.cy - b.cy);
-              const reach = b.isTarget ? out + ringOut(b.r) : out + b.r;
-              expect(d, `seed ${seed} page ${page}: ring of ${a.slug} crosses ${b.slug}`).toBeGreaterThan(reach);
-            }
-          }
+          faults.push(...answerRingFaults(g.items, g.box, g.box.y + g.box.h - band).map((f) => `seed ${seed} page ${page}: ${f}`));
         }
       }
     }
     log.mockRestore();
+    expect(faults).toEqual([]);
   });
 
   it.each([
