@@ -146,15 +146,21 @@ describe("pages", () => {
   it("expert: ADDs beyond the six free slots become CHANGEs, still twelve in all", () => {
     const level = spotDiffLevels.expert as { weights: readonly number[] };
     const weights = level.weights;
-    // Only ADDs drawn: six fit the free slots, the other six must turn into look-alikes.
+    // Only ADDs drawn: six fit the free slots, the other six must turn into look-alikes; so does
+    // an addition whose ring would meet an earlier one's, which is rare.
     level.weights = [0, 1, 0, 0, 0];
+    let allSix = 0;
     try {
       for (let seed = 1; seed <= 20; seed++) {
         const p = makeSpotDiffPage(params({ difficulty: "expert", seed }), 0);
-        expect(p.diffs.map((d) => d.type)).toEqual([...Array(6).fill("ADD"), ...Array(6).fill("CHANGE")]);
-        expect(p.sceneB).toHaveLength(20);
+        const adds = p.diffs.filter((d) => d.type === "ADD").length;
+        expect(adds).toBeLessThanOrEqual(6);
+        if (adds === 6) allSix++;
+        expect(p.diffs.map((d) => d.type)).toEqual([...Array(adds).fill("ADD"), ...Array(12 - adds).fill("CHANGE")]);
+        expect(p.sceneB).toHaveLength(14 + adds);
         expect(observedChanges(p)).toHaveLength(12);
       }
+      expect(allSix).toBeGreaterThanOrEqual(18);
     } finally {
       level.weights = weights;
     }
@@ -217,6 +223,30 @@ describe("pages", () => {
       }
     }
     if (difficulty !== "starter") expect(moves).toBeGreaterThan(0);
+  });
+
+  it.each(spotDiffDifficulties.map((d) => [d]))("%s: answer rings never meet each other and stay inside the lower panel", (difficulty) => {
+    // ring radius 22 and its 1.5 pt stroke; the panel border is 0.8 pt wide
+    const reach = RING_RADIUS + 0.75;
+    const faults: string[] = [];
+    for (let seed = 1; seed <= 500; seed++) {
+      for (const i of [0, 1]) {
+        const p = makeSpotDiffPage(params({ difficulty, seed }), i);
+        if (p.diffs.length !== spotDiffLevels[difficulty].diffs) faults.push(`seed ${seed} page ${i + 1}: ${p.diffs.length} differences`);
+        // with every picture drawn every difference is ringed; with some missing, a subset
+        const rings = findableDifferences(p, () => true).map((d) => ({ n: d.index, c: ringCentre(LOWER_PANEL_BOTTOM, d.pos) }));
+        for (const [k, a] of rings.entries()) {
+          const [x, y] = a.c;
+          if (x - reach <= PANEL_X + 0.4 || x + reach >= PANEL_X + PANEL_WIDTH - 0.4 || y - reach <= LOWER_PANEL_BOTTOM + 0.4 || y + reach >= LOWER_PANEL_BOTTOM + PANEL_HEIGHT - 0.4) {
+            faults.push(`seed ${seed} page ${i + 1}: ring ${a.n} reaches the panel's edge`);
+          }
+          for (const b of rings.slice(k + 1)) {
+            if (Math.hypot(x - b.c[0], y - b.c[1]) <= 2 * reach) faults.push(`seed ${seed} page ${i + 1}: rings ${a.n} and ${b.n} meet`);
+          }
+        }
+      }
+    }
+    expect(faults).toEqual([]);
   });
 
   it("determinism: same params give the same page, seed 0 acts as 1, the answer flag changes nothing", () => {
@@ -357,12 +387,12 @@ describe("document", () => {
   });
 
   /** Red ring segments drawn while the callback runs. */
-  async function ringSegments<T>(run: () => Promise<T>): Promise<{ result: T; segments: { start: { x: number; y: number }; end: { x: number; y: number } }[] }> {
-    const segments: { start: { x: number; y: number }; end: { x: number; y: number } }[] = [];
+  async function ringSegments<T>(run: () => Promise<T>): Promise<{ result: T; segments: { start: { x: number; y: number }; end: { x: number; y: number }; page: PDFPage }[] }> {
+    const segments: { start: { x: number; y: number }; end: { x: number; y: number }; page: PDFPage }[] = [];
     const orig = PDFPage.prototype.drawLine;
     const spy = vi.spyOn(PDFPage.prototype, "drawLine").mockImplementation(function (this: PDFPage, o) {
       const c = o.color as { red?: number } | undefined;
-      if (c?.red === 0.86 && o.thickness === 1.5) segments.push({ start: o.start, end: o.end });
+      if (c?.red === 0.86 && o.thickness === 1.5) segments.push({ start: o.start, end: o.end, page: this });
       return orig.call(this, o);
     });
     try {
@@ -452,6 +482,15 @@ describe("document", () => {
           expect(pt.y).toBeLessThan(LOWER_PANEL_BOTTOM + PANEL_HEIGHT);
         }
       }
+      // the rings as drawn, twelve segments each, the first starting at angle 0: no two meet
+      const starts = segments.filter((_, k) => k % 12 === 0);
+      expect(new Set(starts.map((sg) => sg.page)).size).toBe(3);
+      starts.forEach((a, k) =>
+        starts.slice(k + 1).forEach((b) => {
+          const apart = Math.hypot(a.start.x - b.start.x, a.start.y - b.start.y);
+          if (a.page === b.page) expect(apart, `${difficulty} seed ${seed}`).toBeGreaterThan(2 * RING_RADIUS + 1.5);
+        }),
+      );
       for (const page of pages) {
         for (const r of page.runs.filter((x) => /^[①-⑫]$/.test(x.str))) {
           expect(r.x).toBeGreaterThan(PANEL_X);

@@ -216,6 +216,8 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
   const sceneB = sceneA.map((o) => ({ ...o }));
   const diffs: Difference[] = [];
   const record = (type: DiffKind, o: SceneObject) => diffs.push({ type, pos: [o.x, o.y], index: diffs.length + 1, id: o.id });
+  // the answer ring of a difference here would stay clear of every ring drawn so far
+  const ringFree = (o: SceneObject) => diffs.every((d) => ringsApart(d.pos, [o.x, o.y]));
   let nextId = level.objects;
   let nextFree = 0;
   let nextVictim = 0;
@@ -228,8 +230,8 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
         nextFree++;
         const added = placeObject(nextId, slot, theme.pool, rng);
         fitInPanel(added);
-        // an addition landing on a moved or grown picture becomes a change of another one
-        if (!crowds(added, sceneB)) {
+        // an addition landing on a moved or grown picture, or whose ring would meet another, becomes a change of another one
+        if (!crowds(added, sceneB) && ringFree(added)) {
           nextId++;
           sceneB.push(added);
           record("ADD", added);
@@ -238,9 +240,12 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
       }
       kind = "CHANGE";
     }
-    if (nextVictim >= victims.length) continue;
-    const id = victims[nextVictim++]!;
-    const at = sceneB.findIndex((o) => o.id === id);
+    // the next victim whose ring would not meet an earlier one; the others are passed over
+    let at = -1;
+    while (nextVictim < victims.length && at < 0) {
+      const id = victims[nextVictim++]!;
+      at = sceneB.findIndex((o) => o.id === id && ringFree(o));
+    }
     if (at < 0) continue;
     const obj = sceneB[at]!;
     switch (kind) {
@@ -255,7 +260,7 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
         for (const factor of drawn > 1 ? [drawn, 0.6] : [drawn]) {
           Object.assign(obj, base, { size: clamp(base.size * factor, 26, 66) });
           fitInPanel(obj);
-          if (!crowds(obj, sceneB)) break;
+          if (!crowds(obj, sceneB) && ringFree(obj)) break;
         }
         record("SIZE", obj);
         break;
@@ -273,7 +278,7 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
         const free = ([fx, fy]: readonly [number, number]) => {
           obj.x = along(x0, fx * dx, r.x);
           obj.y = along(y0, fy * dy, r.y);
-          return !crowds(obj, sceneB);
+          return !crowds(obj, sceneB) && ringFree(obj);
         };
         if (([[1, 1], [-1, 1], [1, -1], [-1, -1]] as const).some(free)) {
           record("MOVE", obj);
@@ -292,6 +297,15 @@ export function makeSpotDiffPage(raw: Partial<SpotDiffParams>, i: number): SpotD
         break;
       }
     }
+  }
+  // differences passed over for their rings leave the page short: additions in the free slots left make up for them
+  while (diffs.length < level.diffs && nextFree < free.length) {
+    const added = placeObject(nextId, free[nextFree++]!, theme.pool, rng);
+    fitInPanel(added);
+    if (crowds(added, sceneB) || !ringFree(added)) continue;
+    nextId++;
+    sceneB.push(added);
+    record("ADD", added);
   }
   return { sceneA, sceneB, diffs, theme, difficulty: params.difficulty };
 }
@@ -321,6 +335,13 @@ export function ringCentre(bottom: number, pos: readonly [number, number]): [num
   const [X, Y] = panelPoint(bottom, pos[0], pos[1]);
   const inset = RING_RADIUS + RING_WIDTH / 2 + 1;
   return [clamp(X, PANEL_X + inset, PANEL_X + PANEL_WIDTH - inset), clamp(Y, bottom + inset, bottom + PANEL_HEIGHT - inset)];
+}
+
+/** Whether the answer rings of differences at these two places stay clear of each other. */
+export function ringsApart(a: readonly [number, number], b: readonly [number, number]): boolean {
+  const [ax, ay] = ringCentre(LOWER_PANEL_BOTTOM, a);
+  const [bx, by] = ringCentre(LOWER_PANEL_BOTTOM, b);
+  return Math.hypot(ax - bx, ay - by) >= 2 * RING_RADIUS + RING_WIDTH + RING_GAP;
 }
 
 /** "①".."⑫" for 1..12, plain digits above. */
@@ -357,6 +378,8 @@ const PANEL_LABEL_SIZE = 12;
 const PANEL_LABEL_RISE = 4;
 export const RING_RADIUS = 22;
 const RING_WIDTH = 1.5;
+/** Room kept between two answer rings. */
+const RING_GAP = 1;
 const RING_ARCS = 24;
 const RING_LABEL_DX = 18;
 const RING_LABEL_DY = 14;
