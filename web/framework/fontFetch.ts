@@ -16,15 +16,71 @@ export function loadCjkFont(): Promise<Uint8Array | null> {
   return pending;
 }
 
+/** What fetching the font gave: its status, and its bytes when it arrived. */
+export interface FontReply {
+  ok: boolean;
+  status: number;
+  bytes?: ArrayBuffer;
+}
+
+export type FontFetcher = (path: string) => Promise<FontReply>;
+
+/** The font fetched on this thread. */
+export const fetchFontHere: FontFetcher = async (path) => {
+  const reply = await fetch(path);
+  if (!reply.ok) {
+    await reply.body?.cancel().catch(() => {});
+    return { ok: false, status: reply.status };
+  }
+  return { ok: true, status: reply.status, bytes: await reply.arrayBuffer() };
+};
+
+let fetcher: FontFetcher = fetchFontHere;
+
+/** How the font is fetched (null: on this thread); set before the first `loadCjkFont`. */
+export function setCjkFontFetcher(f: FontFetcher | null): void {
+  fetcher = f ?? fetchFontHere;
+}
+
+/**
+ * The font fetched by a worker of its own, its bytes moved back: a thread busy loading modules
+ * reads a 15 MB body slowly, a thread with nothing else to do at full speed. When that worker
+ * cannot start, fails, or its fetch fails, the font is fetched here. Example (in the document worker):
+ * `setCjkFontFetcher(fontFetcherWorker(() => new Worker(new URL("./fontFetchWorker.ts", import.meta.url), { type: "module" })))`.
+ */
+export function fontFetcherWorker(makeWorker: () => Worker): FontFetcher {
+  return (path) => {
+    let worker: Worker;
+    try {
+      worker = makeWorker();
+    } catch {
+      return fetchFontHere(path);
+    }
+    return new Promise<FontReply>((resolve) => {
+      worker.onmessage = (e: MessageEvent<FontReply | { error: string }>) => {
+        worker.terminate();
+        // a fetch that failed there (a worker's fetch refused, the network) is tried here
+        resolve("error" in e.data ? fetchFontHere(path) : e.data);
+      };
+      worker.onerror = (e) => {
+        e.preventDefault?.();
+        worker.terminate();
+        resolve(fetchFontHere(path));
+      };
+      worker.postMessage(path);
+    });
+  };
+}
+
 async function fetchFont(): Promise<Uint8Array | null> {
   try {
     console.log("[font] loading CJK font from", cjkFontPath);
-    const reply = await fetch(cjkFontPath);
-    if (!reply.ok) {
+    const reply = await fetcher(cjkFontPath);
+    if (!reply.ok || !reply.bytes) {
       console.warn("[font] CJK font not found at", cjkFontPath, "status=", reply.status);
       return null;
     }
-    const bytes = new Uint8Array(await reply.arrayBuffer());
+    const bytes = new Uint8Array(reply.bytes);
     console.log("[font] CJK font loaded, size=", bytes.byteLength);
     return bytes;
   } catch (err) {

@@ -77,11 +77,11 @@ export function startPicturePool(makeWorker: () => Worker, size = picturePoolSiz
   };
 
   const pump = () => {
-    const ready = slots.filter((s) => s.ready);
-    if (ready.length > 0) {
-      // each to the least busy ready worker
-      while (backlog.length > 0) send(ready.reduce((a, b) => (b.jobs.size < a.jobs.size ? b : a)), backlog.shift()!);
-      return;
+    while (backlog.length > 0) {
+      // each to the least busy ready worker (asked afresh: a send that fails retires its worker)
+      const ready = slots.filter((s) => s.ready);
+      if (ready.length === 0) break;
+      send(ready.reduce((a, b) => (b.jobs.size < a.jobs.size ? b : a)), backlog.shift()!);
     }
     if (hereBusy || backlog.length === 0) return;
     const job = backlog.shift()!;

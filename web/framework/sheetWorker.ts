@@ -1,6 +1,7 @@
 // The document builder's worker: builds by generator code and answers with the bytes (moved, not
 // copied) and what the document could not draw.
-import { loadCjkFont } from "./fontFetch";
+import { fontFetcherWorker, loadCjkFont, setCjkFontFetcher } from "./fontFetch";
+import { loadGenerator } from "./generatorModules";
 import { startPicturePool } from "./picturePool";
 import type { SheetJob, SheetReply } from "./sheetBuild";
 
@@ -13,14 +14,19 @@ const scope = self as unknown as {
 // no workers to start.
 const inWorker = typeof (globalThis as { WorkerGlobalScope?: unknown }).WorkerGlobalScope !== "undefined";
 
-// This module imports nothing heavy, so the font's fetch starts first thing, while fontkit,
-// pdf-lib and the builders load.
+// This module imports nothing heavy, so the font's fetch starts first thing, in a worker of its
+// own, while fontkit, pdf-lib and the builders load here.
+if (inWorker) setCjkFontFetcher(fontFetcherWorker(() => new Worker(new URL("./fontFetchWorker.ts", import.meta.url), { type: "module" })));
 const fontBytes = inWorker ? loadCjkFont() : Promise.resolve(null);
-const builders = Promise.all([import("./fonts"), import("./document"), import("./registry")]);
+// A document loads only its own generator's module; the rest of the registry loads once the
+// worker has nothing else to do, so a later sheet finds its generator at hand.
+const builders = Promise.all([import("./fonts"), import("./document")]);
+let jobs = 0;
+let rest: Promise<unknown> | null = null;
+const loadTheRest = () => (rest ??= import("./registry"));
 
 // The parse is kept for every document. While no document is asked for, a practice document
 // reads the font tables a document needs and warms the drawing and saving code.
-let jobs = 0;
 const fontReady = Promise.all([fontBytes, builders]).then(async ([bytes, [, { practiseDocument }]]) => {
   if (jobs > 0) return;
   try {
@@ -28,6 +34,7 @@ const fontReady = Promise.all([fontBytes, builders]).then(async ([bytes, [, { pr
   } catch {
     // the document's own embed meets the same error and falls back as before
   }
+  if (jobs === 0) void loadTheRest();
 });
 
 // Pictures are decoded and deflated in a few workers of this worker's own. They start once the
@@ -41,13 +48,12 @@ scope.onmessage = async (e) => {
   const { id, code, params, options } = e.data;
   jobs++;
   try {
-    const [, { generateSheet }, { getGenerator }] = await builders;
-    await fontReady;
-    const gen = getGenerator(code);
+    const [gen, [, { generateSheet }]] = await Promise.all([loadGenerator(code), builders, fontReady]);
     if (!gen) throw new Error(`generator 未注册: ${code}`);
     const { bytes, missingPictures } = await generateSheet(gen.generatePdf, params as never, options);
     scope.postMessage({ id, bytes, missingPictures }, [bytes.buffer]);
   } catch (err) {
     scope.postMessage({ id, error: err instanceof Error ? err.message : String(err) });
   }
+  void loadTheRest();
 };
