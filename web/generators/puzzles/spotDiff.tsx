@@ -459,6 +459,32 @@ export function ringLabelAt(X: number, Y: number, width: number, avoid: readonly
   return best;
 }
 
+/** A difference's ring on the lower panel and its number (drawn from `at`, the baseline's start). */
+export interface RingNumber {
+  index: number;
+  ring: [number, number];
+  text: string;
+  width: number;
+  at: [number, number];
+}
+
+/**
+ * The answer rings of the lower panel and their numbers, in drawing order. `scene` holds the
+ * pictures the panel drew; `widthOf` measures a number at the ring number size.
+ * Example: `placeRingNumbers(drawnB, diffs, true, (t) => textWidth(cjk, t, 13))[0].text` is "①".
+ */
+export function placeRingNumbers(scene: readonly SceneObject[], diffs: readonly Difference[], circled: boolean, widthOf: (text: string) => number): RingNumber[] {
+  const labels: LabelBox[] = [];
+  return diffs.map((d) => {
+    const ring = ringCentre(LOWER_PANEL_BOTTOM, d.pos);
+    const text = circled ? circledNumber(d.index) : String(d.index);
+    const width = widthOf(text);
+    const at = ringLabelAt(ring[0], ring[1], width, [...pictureBoxes(scene, d.id), ...labels]);
+    labels.push({ x: at[0], y: at[1], width, height: RING_LABEL_SIZE, label: true });
+    return { index: d.index, ring, text, width, at };
+  });
+}
+
 export interface LabelBox {
   x: number;
   y: number;
@@ -538,18 +564,12 @@ export async function generateSpotDiffPdf(raw: SpotDiffParams, options: Generate
       drawCentredText(page, "找 不 同", LOWER_PANEL_BOTTOM + PANEL_HEIGHT + PANEL_LABEL_RISE, style);
     }
     if (params.withAnswer) {
-      const labels: LabelBox[] = [];
-      for (const d of diffs) {
-        const [X, Y] = ringCentre(LOWER_PANEL_BOTTOM, d.pos);
-        drawDashedRing(page, X, Y, RING_RADIUS);
-        // Helvetica has no circled digits; the fallback ring carries the plain number.
-        const label = cjk ? circledNumber(d.index) : String(d.index);
-        const font = cjk ?? helvetica;
-        const lw = textWidth(font, label, RING_LABEL_SIZE);
-        const drawnB = model.sceneB.filter((o) => drawnKeys.has(o.emoji));
-        const [lx, ly] = ringLabelAt(X, Y, lw, [...pictureBoxes(drawnB, d.id), ...labels]);
-        labels.push({ x: lx, y: ly, width: lw, height: RING_LABEL_SIZE, label: true });
-        drawText(page, label, lx, ly, { font, size: RING_LABEL_SIZE, color: answerRed });
+      // Helvetica has no circled digits; the fallback ring carries the plain number.
+      const font = cjk ?? helvetica;
+      const drawnB = model.sceneB.filter((o) => drawnKeys.has(o.emoji));
+      for (const r of placeRingNumbers(drawnB, diffs, !!cjk, (t) => textWidth(font, t, RING_LABEL_SIZE))) {
+        drawDashedRing(page, r.ring[0], r.ring[1], RING_RADIUS);
+        drawText(page, r.text, r.at[0], r.at[1], { font, size: RING_LABEL_SIZE, color: answerRed });
       }
     } else if (cjk) {
       drawTally(sheet, page, n);
