@@ -2,12 +2,15 @@
 // builds its default document in the document worker, font and pictures fetched over loopback.
 // The font fetch alone is timed in its own fresh page, for comparison; each sheet also 1.5 s after
 // load, its worker started with the page as the page starts it. Headless Chromium.
-//   node scripts/bench-first-document.mjs [runs] [codes, comma-separated]
+//   node scripts/bench-first-document.mjs [runs] [codes, comma-separated; every registered sheet]
+import fs from "node:fs";
 import os from "node:os";
 import { openBenchPage } from "./bench-page/serve.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
-const codes = (process.argv[3] ?? "circle-target,arithmetic,maze,spot-diff").split(",");
+const registry = fs.readFileSync(new URL("../web/framework/registry.ts", import.meta.url), "utf8");
+const registered = [...registry.matchAll(/\{ code: "([a-z0-9-]+)"/g)].map((m) => m[1]);
+const codes = process.argv[3] ? process.argv[3].split(",") : registered;
 const { origin, browser, close } = await openBenchPage("mirelo-bench-first-");
 try {
   const errors = [];
