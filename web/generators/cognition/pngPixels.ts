@@ -82,20 +82,31 @@ export function decodePng(bytes: Uint8Array): RgbaImage {
       pixels[row + x] = v & 255;
     }
   }
+  // RGBA rows are the pixels already (every pack picture); the other types are spread out here,
+  // sample by sample, without a small array per pixel.
+  if (type === 6) return { width, height, data: pixels };
   const data = new Uint8Array(width * height * 4);
   for (let i = 0; i < width * height; i++) {
     const s = i * channels;
-    let r: number, g: number, bl: number, al: number;
-    if (type === 6) [r, g, bl, al] = [pixels[s]!, pixels[s + 1]!, pixels[s + 2]!, pixels[s + 3]!];
-    else if (type === 2) [r, g, bl, al] = [pixels[s]!, pixels[s + 1]!, pixels[s + 2]!, 255];
-    else if (type === 4) [r, g, bl, al] = [pixels[s]!, pixels[s]!, pixels[s]!, pixels[s + 1]!];
-    else if (type === 0) [r, g, bl, al] = [pixels[s]!, pixels[s]!, pixels[s]!, 255];
-    else {
+    const o = i * 4;
+    if (type === 2) {
+      data[o] = pixels[s]!;
+      data[o + 1] = pixels[s + 1]!;
+      data[o + 2] = pixels[s + 2]!;
+      data[o + 3] = 255;
+    } else if (type === 4 || type === 0) {
+      const grey = pixels[s]!;
+      data[o] = grey;
+      data[o + 1] = grey;
+      data[o + 2] = grey;
+      data[o + 3] = type === 4 ? pixels[s + 1]! : 255;
+    } else {
       const k = pixels[s]!;
-      [r, g, bl] = [palette![k * 3] ?? 0, palette![k * 3 + 1] ?? 0, palette![k * 3 + 2] ?? 0];
-      al = alphas && k < alphas.length ? alphas[k]! : 255;
+      data[o] = palette![k * 3] ?? 0;
+      data[o + 1] = palette![k * 3 + 1] ?? 0;
+      data[o + 2] = palette![k * 3 + 2] ?? 0;
+      data[o + 3] = alphas && k < alphas.length ? alphas[k]! : 255;
     }
-    data.set([r, g, bl, al], i * 4);
   }
   return { width, height, data };
 }
