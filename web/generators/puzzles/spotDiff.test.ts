@@ -1,5 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { PDFPage } from "pdf-lib";
+import fontkit from "@pdf-lib/fontkit";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { flashcardImageUrl, imageCache, setImageFetch } from "../../framework/pictures";
 import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
@@ -15,6 +16,7 @@ import {
   makeSpotDiffPage,
   normalizeSpotDiffParams,
   panelPoint,
+  placeRingNumbers,
   ringCentre,
   spotDiffDefaults,
   spotDiffDifficulties,
@@ -225,7 +227,52 @@ describe("pages", () => {
     if (difficulty !== "starter") expect(moves).toBeGreaterThan(0);
   });
 
-  it.each(spotDiffDifficulties.map((d) => [d]))("%s: answer rings never meet each other and stay inside the lower panel", (difficulty) => {
+  /** How far a number's ink keeps from rings and the panel border (beyond the stroke and the border). */
+  const NUMBER_GAP = 0.5;
+  /** A number's ink: a disc for circled digits, else a box; with its extents. */
+  type Ink = { left: number; right: number; bottom: number; top: number; disc?: { cx: number; cy: number; r: number } };
+  /** The nearest and farthest distance of the ink from a point. */
+  function inkReach(ink: Ink, [x, y]: readonly [number, number]): [number, number] {
+    if (ink.disc) {
+      const d = Math.hypot(ink.disc.cx - x, ink.disc.cy - y);
+      return [Math.max(0, d - ink.disc.r), d + ink.disc.r];
+    }
+    const near = Math.hypot(Math.max(ink.left - x, 0, x - ink.right), Math.max(ink.bottom - y, 0, y - ink.top));
+    const far = Math.hypot(Math.max(x - ink.left, ink.right - x), Math.max(y - ink.bottom, ink.top - y));
+    return [near, far];
+  }
+  /** Whether the ink comes within the gap of a ring's 1.5 pt stroke. */
+  const inkMeetsRing = (ink: Ink, c: readonly [number, number]) => {
+    const [near, far] = inkReach(ink, c);
+    return near < RING_RADIUS + 0.75 + NUMBER_GAP && far > RING_RADIUS - 0.75 - NUMBER_GAP;
+  };
+  let inkStyles: { name: string; circled: boolean; width: (t: string) => number; ink: (t: string, x: number, y: number) => Ink }[] = [];
+  beforeAll(() => {
+    // the circled digits' disc as the font draws it, at 13 pt
+    const font = fontkit.create(cjkFontBytesForTests());
+    const em = 13 / font.unitsPerEm;
+    inkStyles = [
+      {
+        name: "circled",
+        circled: true,
+        width: (t) => font.layout(t).advanceWidth * em,
+        ink: (t, x, y) => {
+          const b = font.layout(t).glyphs[0]!.bbox;
+          const [left, right, bottom, top] = [x + b.minX * em, x + b.maxX * em, y + b.minY * em, y + b.maxY * em];
+          return { left, right, bottom, top, disc: { cx: (left + right) / 2, cy: (bottom + top) / 2, r: (right - left) / 2 } };
+        },
+      },
+      {
+        // Helvetica's digits: 556 units wide, ink from -19 to 703 (its metrics file)
+        name: "plain",
+        circled: false,
+        width: (t) => t.length * 0.556 * 13,
+        ink: (t, x, y) => ({ left: x, right: x + t.length * 0.556 * 13, bottom: y - 0.019 * 13, top: y + 0.703 * 13 }),
+      },
+    ];
+  });
+
+  it.each(spotDiffDifficulties.map((d) => [d]))("%s: answer rings never meet each other and stay inside the lower panel; their numbers meet no ring and no edge", (difficulty) => {
     // ring radius 22 and its 1.5 pt stroke; the panel border is 0.8 pt wide
     const reach = RING_RADIUS + 0.75;
     const faults: string[] = [];
@@ -234,7 +281,22 @@ describe("pages", () => {
         const p = makeSpotDiffPage(params({ difficulty, seed }), i);
         if (p.diffs.length !== spotDiffLevels[difficulty].diffs) faults.push(`seed ${seed} page ${i + 1}: ${p.diffs.length} differences`);
         // with every picture drawn every difference is ringed; with some missing, a subset
-        const rings = findableDifferences(p, () => true).map((d) => ({ n: d.index, c: ringCentre(LOWER_PANEL_BOTTOM, d.pos) }));
+        const ringed = findableDifferences(p, () => true);
+        const rings = ringed.map((d) => ({ n: d.index, c: ringCentre(LOWER_PANEL_BOTTOM, d.pos) }));
+        for (const style of inkStyles) {
+          const numbers = placeRingNumbers(p.sceneB, ringed, style.circled, style.width);
+          expect(numbers.map((r) => r.ring)).toEqual(rings.map((r) => r.c));
+          for (const r of numbers) {
+            const ink = style.ink(r.text, r.at[0], r.at[1]);
+            const where = `seed ${seed} page ${i + 1} ${style.name} number ${r.index}`;
+            for (const ring of rings) if (inkMeetsRing(ink, ring.c)) faults.push(`${where} meets ring ${ring.n}`);
+            if (ink.left <= PANEL_X + 0.4 + NUMBER_GAP || ink.right >= PANEL_X + PANEL_WIDTH - 0.4 - NUMBER_GAP || ink.bottom <= LOWER_PANEL_BOTTOM + 0.4 + NUMBER_GAP || ink.top >= LOWER_PANEL_BOTTOM + PANEL_HEIGHT - 0.4 - NUMBER_GAP) {
+              faults.push(`${where} reaches the panel's edge`);
+            }
+            // beside its own ring: the ink's nearest point lies within a number's height of the stroke
+            if (inkReach(ink, r.ring)[0] > reach + 13) faults.push(`${where} strays from its ring`);
+          }
+        }
         for (const [k, a] of rings.entries()) {
           const [x, y] = a.c;
           if (x - reach <= PANEL_X + 0.4 || x + reach >= PANEL_X + PANEL_WIDTH - 0.4 || y - reach <= LOWER_PANEL_BOTTOM + 0.4 || y + reach >= LOWER_PANEL_BOTTOM + PANEL_HEIGHT - 0.4) {

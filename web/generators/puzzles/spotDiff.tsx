@@ -424,39 +424,125 @@ function drawDashedRing(page: PDFPage, cx: number, cy: number, r: number): void 
   }
 }
 
-/** The number beside a ring: upper right, or mirrored where that would leave the panel. */
-export function ringLabelAt(X: number, Y: number, width: number, avoid: readonly LabelBox[] = []): [number, number] {
+/** The inked part of a ring number drawn from its baseline start, and for circled digits their disc. */
+export interface NumberInk {
+  left: number;
+  right: number;
+  bottom: number;
+  top: number;
+  disc?: { cx: number; cy: number; r: number };
+}
+
+// The circled digits' disc in the CJK font, and the plain digits' height (both fonts), in em.
+const CIRCLED_INK = { left: 0.02, right: 0.98, bottom: -0.112, top: 0.847 };
+const DIGIT_INK = { bottom: -0.019, top: 0.715 };
+/** Room kept between a ring number and any ring's stroke or the panel border. */
+const RING_NUMBER_GAP = 0.5;
+
+/** Where a number drawn from (x, y) puts ink: plain digits fill their advance box. */
+export function numberInk(circled: boolean, width: number, x: number, y: number): NumberInk {
+  const s = RING_LABEL_SIZE;
+  if (!circled) return { left: x, right: x + width, bottom: y + DIGIT_INK.bottom * s, top: y + DIGIT_INK.top * s };
+  const [left, right, bottom, top] = [x + CIRCLED_INK.left * s, x + CIRCLED_INK.right * s, y + CIRCLED_INK.bottom * s, y + CIRCLED_INK.top * s];
+  return { left, right, bottom, top, disc: { cx: (left + right) / 2, cy: (bottom + top) / 2, r: (right - left) / 2 } };
+}
+
+/** The nearest and farthest distance of a number's ink from a point. */
+function inkReach(ink: NumberInk, x: number, y: number): [number, number] {
+  if (ink.disc) {
+    const d = Math.hypot(ink.disc.cx - x, ink.disc.cy - y);
+    return [Math.max(0, d - ink.disc.r), d + ink.disc.r];
+  }
+  const near = Math.hypot(Math.max(ink.left - x, 0, x - ink.right), Math.max(ink.bottom - y, 0, y - ink.top));
+  return [near, Math.hypot(Math.max(x - ink.left, ink.right - x), Math.max(y - ink.bottom, ink.top - y))];
+}
+
+const ringReach = RING_RADIUS + RING_WIDTH / 2 + RING_NUMBER_GAP;
+const inkMeetsRing = (ink: NumberInk, [x, y]: readonly [number, number]) => {
+  const [near, far] = inkReach(ink, x, y);
+  return near < ringReach && far > RING_RADIUS - RING_WIDTH / 2 - RING_NUMBER_GAP;
+};
+const inkAtEdge = (ink: NumberInk) => {
+  const inner = 0.4 + RING_NUMBER_GAP; // half the border's width, and the room kept
+  return ink.left <= PANEL_X + inner || ink.right >= PANEL_X + PANEL_WIDTH - inner || ink.bottom <= LOWER_PANEL_BOTTOM + inner || ink.top >= LOWER_PANEL_BOTTOM + PANEL_HEIGHT - inner;
+};
+
+/** The rings a number must keep clear of, its own among them, and whether it is a circled digit. */
+export interface RingNumberRoom {
+  rings: readonly (readonly [number, number])[];
+  circled: boolean;
+}
+
+/**
+ * The number beside a ring: upper right, or mirrored where that would leave the panel. With
+ * `avoid`, the place (corner or side) covering the least ink of pictures and other numbers; with
+ * `room`, places whose ink meets a ring or the panel border lose to any that do not (a place
+ * touching its own ring is first moved off it); over many seeds one of them is always clear.
+ */
+export function ringLabelAt(X: number, Y: number, width: number, avoid: readonly LabelBox[] = [], room?: RingNumberRoom): [number, number] {
   const top = LOWER_PANEL_BOTTOM + PANEL_HEIGHT;
   const right = PANEL_X + PANEL_WIDTH;
   const x = X + RING_LABEL_DX + width > right - 1 ? X - RING_LABEL_DX - width : X + RING_LABEL_DX;
   const y = Y + RING_LABEL_DY + RING_LABEL_SIZE > top - 1 ? Y - RING_LABEL_DY - RING_LABEL_SIZE : Y + RING_LABEL_DY;
-  if (avoid.length === 0) return [x, y];
+  if (avoid.length === 0 && !room) return [x, y];
+
+  /** The place moved straight away from the own ring until its ink clears the ring's stroke. */
+  const offOwnRing = (cx: number, cy: number): [number, number] => {
+    for (let step = 0; room && step < 8; step++) {
+      const ink = numberInk(room.circled, width, cx, cy);
+      const near = inkReach(ink, X, Y)[0];
+      if (near >= ringReach) break;
+      const mx = (ink.left + ink.right) / 2 - X;
+      const my = (ink.bottom + ink.top) / 2 - Y;
+      const len = Math.hypot(mx, my) || 1;
+      cx += ((ringReach - near + 0.01) * mx) / len;
+      cy += ((ringReach - near + 0.01) * my) / len;
+    }
+    return [cx, cy];
+  };
   // the upper right unless that lies on a neighbouring picture or number: then another corner, or a side
-  const corners: [number, number][] = [
-    [X + RING_LABEL_DX, Y + RING_LABEL_DY],
-    [X - RING_LABEL_DX - width, Y + RING_LABEL_DY],
-    [X + RING_LABEL_DX, Y - RING_LABEL_DY - RING_LABEL_SIZE],
-    [X - RING_LABEL_DX - width, Y - RING_LABEL_DY - RING_LABEL_SIZE],
-    // straight beside the ring, just outside it
-    [X - width / 2, Y + RING_RADIUS + 2],
-    [X - width / 2, Y - RING_RADIUS - 2 - RING_LABEL_SIZE * 0.75],
-    [X + RING_RADIUS + 2, Y - RING_LABEL_SIZE * 0.35],
-    [X - RING_RADIUS - 2 - width, Y - RING_LABEL_SIZE * 0.35],
-  ];
+  const corners: [number, number][] = (
+    [
+      [X + RING_LABEL_DX, Y + RING_LABEL_DY],
+      [X - RING_LABEL_DX - width, Y + RING_LABEL_DY],
+      [X + RING_LABEL_DX, Y - RING_LABEL_DY - RING_LABEL_SIZE],
+      [X - RING_LABEL_DX - width, Y - RING_LABEL_DY - RING_LABEL_SIZE],
+      // straight beside the ring, just outside it
+      [X - width / 2, Y + RING_RADIUS + 2],
+      [X - width / 2, Y - RING_RADIUS - 2 - RING_LABEL_SIZE * 0.75],
+      [X + RING_RADIUS + 2, Y - RING_LABEL_SIZE * 0.35],
+      [X - RING_RADIUS - 2 - width, Y - RING_LABEL_SIZE * 0.35],
+    ] as const
+  ).map(([cx, cy]) => offOwnRing(cx, cy));
   const inside = corners.filter(([cx, cy]) => cx >= PANEL_X + 1 && cx + width <= right - 1 && cy >= LOWER_PANEL_BOTTOM + 1 && cy + RING_LABEL_SIZE <= top - 1);
-  // the corner covering the least ink, numbers weighing more than pictures; the first of equals
-  let best: [number, number] = [x, y];
-  let bestCost = Infinity;
-  for (const [cx, cy] of inside) {
+  const cover = ([cx, cy]: [number, number]) => {
     let cost = 0;
     for (const b of avoid) {
       const w = Math.min(cx + width, b.x + b.width) - Math.max(cx, b.x);
       const h = Math.min(cy + RING_LABEL_SIZE, b.y + b.height) - Math.max(cy, b.y);
       if (w > 0 && h > 0) cost += w * h * (b.label ? 100 : 1);
     }
-    if (cost < bestCost) [best, bestCost] = [[cx, cy], cost];
-  }
-  return best;
+    return cost;
+  };
+  const clashes = ([cx, cy]: [number, number]) => {
+    if (!room) return 0;
+    const ink = numberInk(room.circled, width, cx, cy);
+    return room.rings.filter((c) => inkMeetsRing(ink, c)).length + (inkAtEdge(ink) ? 1 : 0);
+  };
+  // the place meeting the fewest rings and edges, then covering the least ink (numbers
+  // weighing more than pictures); the first of equals
+  const pick = (places: readonly [number, number][], fallback: [number, number]): [number, number] => {
+    let best = fallback;
+    let bestClash = Infinity;
+    let bestCost = Infinity;
+    for (const at of places) {
+      const clash = clashes(at);
+      const cost = cover(at);
+      if (clash < bestClash || (clash === bestClash && cost < bestCost)) [best, bestClash, bestCost] = [at, clash, cost];
+    }
+    return best;
+  };
+  return pick(inside, [x, y]);
 }
 
 /** A difference's ring on the lower panel and its number (drawn from `at`, the baseline's start). */
@@ -475,11 +561,13 @@ export interface RingNumber {
  */
 export function placeRingNumbers(scene: readonly SceneObject[], diffs: readonly Difference[], circled: boolean, widthOf: (text: string) => number): RingNumber[] {
   const labels: LabelBox[] = [];
-  return diffs.map((d) => {
-    const ring = ringCentre(LOWER_PANEL_BOTTOM, d.pos);
+  const rings = diffs.map((d) => ringCentre(LOWER_PANEL_BOTTOM, d.pos));
+  return diffs.map((d, k) => {
+    const ring = rings[k]!;
     const text = circled ? circledNumber(d.index) : String(d.index);
     const width = widthOf(text);
-    const at = ringLabelAt(ring[0], ring[1], width, [...pictureBoxes(scene, d.id), ...labels]);
+    const room = { rings, circled: /^[①-⑫]$/u.test(text) };
+    const at = ringLabelAt(ring[0], ring[1], width, [...pictureBoxes(scene, d.id), ...labels], room);
     labels.push({ x: at[0], y: at[1], width, height: RING_LABEL_SIZE, label: true });
     return { index: d.index, ring, text, width, at };
   });
