@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, type ComponentType } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { host, root, usePanelHost } from "../panelHost";
+import { describe, expect, it, vi } from "vitest";
 import type { ParamsPanelProps } from "../../framework/contract";
 import { countTopicLabels, countTopicKeys } from "../../framework/countTopics";
 import { matchByQuantityDefaults, MatchByQuantityParamsPanel } from "./matchByQuantity";
@@ -9,19 +9,7 @@ import { eyeCountDefaults, EyeCountParamsPanel } from "./eyeCount";
 import { dotQuantityMatchDefaults, DotQuantityMatchParamsPanel } from "./dotQuantityMatch";
 import { numberGridDefaults, NumberGridParamsPanel } from "./numberGrid";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+usePanelHost();
 
 type Params = { seed: number } & Record<string, unknown>;
 

@@ -1,25 +1,13 @@
 // @vitest-environment jsdom
 import { act, type ReactElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { host, root, usePanelHost } from "../panelHost";
+import { describe, expect, it, vi } from "vitest";
 import { flashcardDefaults, FlashcardParamsPanel, type FlashcardParams } from "./flashcard";
 import { measureWordsDefaults, MeasureWordsParamsPanel, type MeasureWordsParams } from "./measureWords";
 import { pictureWordsDefaults, PictureWordsParamsPanel, type PictureWordsParams } from "./pictureWords";
 import { poemDefaults, PoemParamsPanel } from "./poem75";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+usePanelHost();
 
 const render = (el: ReactElement) => act(() => root.render(el));
 const button = (text: string) => [...host.querySelectorAll("button")].find((b) => b.textContent?.trim() === text || b.textContent?.startsWith(text))!;

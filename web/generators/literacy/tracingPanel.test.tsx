@@ -1,10 +1,8 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { host, root, usePanelHost } from "../panelHost";
+import { describe, expect, it, vi } from "vitest";
 import { tracingDefaults, TracingParamsPanel, type TracingParams } from "./tracing";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 // The font's coverage stands in as everything but the emoji block.
 vi.mock("./fontCoverage", () => {
@@ -12,17 +10,7 @@ vi.mock("./fontCoverage", () => {
   return { knownCjkCoverage: () => coverage, loadCjkCoverage: async () => coverage };
 });
 
-let host: HTMLDivElement;
-let root: Root;
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+usePanelHost();
 
 function show(params: TracingParams) {
   const onChange = vi.fn<(p: TracingParams) => void>();

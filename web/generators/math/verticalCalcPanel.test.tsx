@@ -1,22 +1,10 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { host, root, usePanelHost } from "../panelHost";
+import { describe, expect, it, vi } from "vitest";
 import { verticalCalcDefaults, VerticalCalcParamsPanel, type VerticalCalcParams } from "./verticalCalc";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+usePanelHost();
 
 function show(params: VerticalCalcParams) {
   const onChange = vi.fn<(p: VerticalCalcParams) => void>();

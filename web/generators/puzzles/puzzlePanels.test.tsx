@@ -1,24 +1,12 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { host, root, usePanelHost } from "../panelHost";
+import { describe, expect, it, vi } from "vitest";
 import { sudokuDefaults, SudokuParamsPanel, type SudokuParams } from "./sudoku";
 import { schulteDefaults, SchulteParamsPanel, type SchulteParams } from "./schulte";
 import { stroopDefaults, StroopParamsPanel, type StroopParams } from "./stroop";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+usePanelHost();
 
 const chip = (text: string) => {
   const el = [...host.querySelectorAll("button[aria-pressed]")].find((e) => e.firstElementChild?.textContent === text);
