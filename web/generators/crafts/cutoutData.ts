@@ -1,21 +1,6 @@
-import type { Rgb255, ThemedPool } from "../../framework/contract";
+import { themedTopic as row, type ThemedTopic } from "./themedTopic";
 
-export interface CutoutTopic extends ThemedPool {
-  key: string;
-  label: string;
-}
-
-const row = (key: string, label: string, title: string, start: string, end: string, startBg: Rgb255, endBg: Rgb255, ambient: [string, string], pool: string): CutoutTopic => ({
-  key,
-  label,
-  title,
-  start,
-  end,
-  startBg,
-  endBg,
-  ambient,
-  pool: pool.split(",").map((k) => k.trim()),
-});
+export type CutoutTopic = ThemedTopic;
 
 export const cutoutTopics: readonly CutoutTopic[] = [
   row("wild-animals", "野生动物", "剪一剪 · 野生动物", "lion", "elephant", [255, 235, 200], [240, 230, 220], ["leaf-fluttering-in-wind", "sun"],

@@ -1,21 +1,6 @@
-import type { Rgb255, ThemedPool } from "../../framework/contract";
+import { themedTopic as row, type ThemedTopic } from "./themedTopic";
 
-export interface PatternTopic extends ThemedPool {
-  key: string;
-  label: string;
-}
-
-const row = (key: string, label: string, title: string, start: string, end: string, startBg: Rgb255, endBg: Rgb255, ambient: [string, string], pool: string): PatternTopic => ({
-  key,
-  label,
-  title,
-  start,
-  end,
-  startBg,
-  endBg,
-  ambient,
-  pool: pool.split(",").map((k) => k.trim()),
-});
+export type PatternTopic = ThemedTopic;
 
 export const patternColoringTopics: readonly PatternTopic[] = [
   row("fruits", "水果", "找规律涂色 · 水果", "apple", "watermelon", [255, 220, 220], [255, 235, 200], ["cherry-blossom", "sun"],
