@@ -14,6 +14,7 @@
 #include "shell/anchor_scheme.h"
 #include "shell/asset_scheme.h"
 #include "shell/ipc_scheme.h"
+#include "shell/main_thread.h"
 #include "shell/page_origin.h"
 #include "shell/scheme_answer.h"
 #include "shell/scripts.h"
@@ -142,16 +143,7 @@ class GtkApplication final : public Application, public HostServices {
   const config::AppConfig& config() const override { return config_; }
 
   // HostServices
-  void run_on_main(std::function<void()> fn) override {
-    auto job = std::make_unique<std::function<void()>>(std::move(fn));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer p) -> gboolean {
-          (*static_cast<std::function<void()>*>(p))();
-          return G_SOURCE_REMOVE;
-        },
-        job.release(), [](gpointer p) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(p)); });
-  }
+  void run_on_main(std::function<void()> fn) override { run_on_main_thread(std::move(fn)); }
 
   void emit(const std::string& channel_id, Json message) override {
     std::string script = emit_script(channel_id, dump_json(message));

@@ -10,6 +10,7 @@
 
 #include "shell/ipc_body.h"
 #include "shell/ipc_request.h"
+#include "shell/main_thread.h"
 #include "shell/scheme_answer.h"
 
 namespace mirelo::shell {
@@ -27,6 +28,32 @@ std::string random_token() {
 const char* header_or_null(const Headers& headers, const char* name) {
   auto it = headers.find(name);
   return it == headers.end() ? nullptr : it->second.c_str();
+}
+
+// Runs `work` on a worker thread, then `done` on the main thread; `in` (WebKit's, made on the
+// main thread) is released there.
+void run_in_thread(GInputStream* in, std::function<void()> work, std::function<void()> done) {
+  struct Job {
+    GInputStream* in;
+    std::function<void()> work, done;
+  };
+  GTask* task = g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer) {
+        auto* j = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+        if (j->in) g_object_unref(j->in);
+        j->in = nullptr;
+        if (j->done) j->done();
+      },
+      nullptr);
+  g_task_set_task_data(task, new Job{in, std::move(work), std::move(done)},
+                       [](gpointer d) { delete static_cast<Job*>(d); });
+  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer d, GCancellable*) {
+    auto* j = static_cast<Job*>(d);
+    j->work();
+    g_task_return_boolean(t, TRUE);
+  });
+  g_object_unref(task);
 }
 
 // One call from its arrival until it is routed.
@@ -134,21 +161,6 @@ struct IpcScheme::State : std::enable_shared_from_this<IpcScheme::State> {
   }
 };
 
-namespace {
-
-// What the worker thread needs and gives back.
-struct ReadJob {
-  std::shared_ptr<IpcScheme::State> state;
-  std::shared_ptr<Pending> pending;
-  GInputStream* stream;  // released on the main thread, where WebKit made it
-  BodyPlan plan;
-  std::string method, path;
-  Headers headers;
-  IpcParse parsed;
-};
-
-}  // namespace
-
 IpcScheme::IpcScheme(Router& router, std::string window_label, std::function<WebKitWebView*()> view)
     : state_(std::make_shared<State>(router, std::move(window_label), std::move(view))) {}
 
@@ -201,76 +213,31 @@ void IpcScheme::handle(WebKitURISchemeRequest* request) {
     state_->route_ready();
     return;
   }
-  auto job = std::make_unique<ReadJob>(
-      ReadJob{state_, pending, in, std::move(plan), std::move(method), std::move(path), std::move(headers), {}});
-  GTask* task = g_task_new(
-      nullptr, nullptr,
-      [](GObject*, GAsyncResult* result, gpointer) {
-        auto* j = static_cast<ReadJob*>(g_task_get_task_data(G_TASK(result)));
-        g_object_unref(j->stream);
-        j->stream = nullptr;
-        j->pending->parsed = std::move(j->parsed);
-        j->pending->ready = true;
-        j->state->route_ready();
+  auto state = state_;
+  run_in_thread(
+      in,
+      [in, pending, plan = std::move(plan), method = std::move(method), path = std::move(path),
+       headers = std::move(headers)]() mutable {
+        try {
+          BodyRead read = read_body(in, plan);
+          if (read.status) {
+            pending->parsed = IpcParse{std::nullopt, read.status, std::move(read.error)};
+          } else {
+            pending->parsed = parse_ipc_call(method, path, std::move(headers), std::move(read.body));
+          }
+        } catch (const std::exception& e) {  // no room for a large body, say: answer, never end the process
+          pending->parsed = IpcParse{std::nullopt, 500, std::string("IPC failure: ") + e.what()};
+        }
       },
-      nullptr);
-  g_task_set_task_data(task, job.release(), [](gpointer d) { std::unique_ptr<ReadJob>(static_cast<ReadJob*>(d)); });
-  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer d, GCancellable*) {
-    auto* j = static_cast<ReadJob*>(d);
-    try {
-      BodyRead read = read_body(j->stream, j->plan);
-      if (read.status) {
-        j->parsed.status = read.status;
-        j->parsed.error = std::move(read.error);
-      } else {
-        j->parsed = parse_ipc_call(j->method, j->path, std::move(j->headers), std::move(read.body));
-      }
-    } catch (const std::exception& e) {  // no room for a large body, say: answer, never end the process
-      j->parsed = IpcParse{std::nullopt, 500, std::string("IPC failure: ") + e.what()};
-    }
-    g_task_return_boolean(t, TRUE);
-  });
-  g_object_unref(task);
+      [state, pending] {
+        pending->ready = true;
+        state->route_ready();
+      });
 }
 
 namespace {
 
-// Runs `work` on a worker thread, then `done` on the main thread; `in` (WebKit's, made on the
-// main thread) is released there.
-void run_in_thread(GInputStream* in, std::function<void()> work, std::function<void()> done) {
-  struct Job {
-    GInputStream* in;
-    std::function<void()> work, done;
-  };
-  GTask* task = g_task_new(
-      nullptr, nullptr,
-      [](GObject*, GAsyncResult* result, gpointer) {
-        auto* j = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
-        if (j->in) g_object_unref(j->in);
-        j->in = nullptr;
-        if (j->done) j->done();
-      },
-      nullptr);
-  g_task_set_task_data(task, new Job{in, std::move(work), std::move(done)},
-                       [](gpointer d) { delete static_cast<Job*>(d); });
-  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer d, GCancellable*) {
-    auto* j = static_cast<Job*>(d);
-    j->work();
-    g_task_return_boolean(t, TRUE);
-  });
-  g_object_unref(task);
-}
 
-// Runs fn on the main thread, from any thread.
-void on_main(std::function<void()> fn) {
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer d) -> gboolean {
-        (*static_cast<std::function<void()>*>(d))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(fn)), [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
-}
 
 }  // namespace
 
@@ -346,7 +313,7 @@ void IpcScheme::State::handle_part(WebKitURISchemeRequest* request, const std::s
   // read by the shared task pool, so it has a thread of its own.
   std::thread([self, pending, stream] {
     pending->parsed = gather(*stream, std::move(*pending->parsed.call));
-    on_main([self, pending] {
+    run_on_main_thread([self, pending] {
       pending->ready = true;
       self->sweep();
       self->route_ready();
