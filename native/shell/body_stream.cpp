@@ -62,7 +62,7 @@ void BodyStream::fail(const std::string& why) {
 
 BodyStream::Next BodyStream::next(Part& out, std::chrono::milliseconds wait) {
   std::unique_lock lock(mu_);
-  const bool woke = cv_.wait_for(lock, wait, [&] { return failed_ || !waiting_.empty() || taken_ == total_; });
+  cv_.wait_for(lock, wait, [&] { return failed_ || !waiting_.empty() || taken_ == total_; });
   if (failed_) return Next::Failed;
   if (!waiting_.empty()) {
     out = std::move(waiting_.front());
@@ -71,7 +71,6 @@ BodyStream::Next BodyStream::next(Part& out, std::chrono::milliseconds wait) {
     return Next::Part;
   }
   if (taken_ == total_) return Next::End;
-  (void)woke;
   return Next::Timeout;
 }
 
