@@ -2,7 +2,7 @@ import { PDFDocument, StandardFonts, LineCapStyle, rgb, type PDFFont, type PDFIm
 import type { GenerateOptions, GenerateReport, MissingPicture, PageTheme, Personalization, Rgb255, RgbFraction } from "./contract";
 import { fontkitAdapter, loadCjkFont } from "./fonts";
 import { flashcardImageUrl, PictureScope, preloadImages } from "./pictures";
-import { embedCostOf, embedStoredPicture, preparesInParallel, type EmbedCost } from "./pictureStore";
+import { embedCostOf, embedMadePicture, embedStoredPicture, preparesInParallel, type EmbedCost, type MadePicture } from "./pictureStore";
 import { drawableText, textWidth, toPrintableAscii } from "./text";
 import "./pdfWriting";
 
@@ -49,6 +49,8 @@ export interface SheetDocument {
   bytes(url: string | undefined, key: string, quiet?: boolean): Promise<Uint8Array | null>;
   /** Embeds PNG bytes made in the page, once per document and bytes; a bad PNG is noted under `key`. */
   embedPng(png: Uint8Array, key: string): Promise<PDFImage | null>;
+  /** Embeds a picture the sheet made, once per document; the document draws on while its streams are made. */
+  embedMade(picture: MadePicture): Promise<PDFImage>;
 }
 
 export interface SetupOptions {
@@ -197,7 +199,16 @@ export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocu
     }
     return entry;
   };
-  return { doc, fonts: { helvetica, bold, cjk }, author, tag, image, missingPictures, bytes, embedPng };
+  const madeHere = new WeakMap<MadePicture, Promise<PDFImage>>();
+  const embedMade = (picture: MadePicture): Promise<PDFImage> => {
+    let entry = madeHere.get(picture);
+    if (!entry) {
+      entry = inTurn(Promise.resolve(picture), (p) => embedMadePicture(doc, p));
+      madeHere.set(picture, entry);
+    }
+    return entry;
+  };
+  return { doc, fonts: { helvetica, bold, cjk }, author, tag, image, missingPictures, bytes, embedPng, embedMade };
 }
 
 /** Stamps every page when the options ask for it, then saves. */

@@ -4,9 +4,9 @@
 // pictures are prepared in the document worker as before.
 // This module loads nothing heavy (pictureStore and pdf-lib only when a picture must be prepared
 // here), so the document worker can start its pool before anything else has loaded.
-import type { EmbedCost } from "./pictureStore";
+import type { EmbedCost, PictureSource } from "./pictureStore";
 
-type Preparer = (png: Uint8Array) => Promise<EmbedCost | Error>;
+type Preparer = (source: PictureSource) => Promise<EmbedCost | Error>;
 let preparer: Preparer | null = null;
 
 /** Where pictures are prepared instead of here (a pool of picture workers); null prepares here. */
@@ -24,18 +24,18 @@ export function preparesInParallel(): boolean {
   return preparer !== null;
 }
 
-const preparePicture: Preparer = (png) => import("./pictureStore").then((store) => store.preparePicture(png));
+const preparePicture: Preparer = (source) => import("./pictureStore").then((store) => store.preparePicture(source));
 
 export interface PictureJob {
   id: number;
-  png: Uint8Array;
+  source: PictureSource;
 }
 
 /** A job's answer, or `ready` once a worker has loaded and can take jobs at full speed. */
 export type PictureReply = { id: number; cost: EmbedCost } | { id: number; error: string } | { ready: true };
 
 interface Job {
-  png: Uint8Array;
+  source: PictureSource;
   resolve: (cost: EmbedCost | Error) => void;
 }
 
@@ -69,8 +69,8 @@ export function startPicturePool(makeWorker: () => Worker, size = picturePoolSiz
     const id = nextId++;
     slot.jobs.set(id, job);
     try {
-      // copied, not moved: the picture cache keeps its bytes
-      slot.worker.postMessage({ id, png: job.png } satisfies PictureJob);
+      // copied, not moved: the picture cache keeps its bytes, a sheet may keep its pixels
+      slot.worker.postMessage({ id, source: job.source } satisfies PictureJob);
     } catch (err) {
       retire(slot, err);
     }
@@ -86,7 +86,7 @@ export function startPicturePool(makeWorker: () => Worker, size = picturePoolSiz
     if (hereBusy || backlog.length === 0) return;
     const job = backlog.shift()!;
     hereBusy = true;
-    void preparePicture(job.png).then((cost) => {
+    void preparePicture(job.source).then((cost) => {
       hereBusy = false;
       job.resolve(cost);
       pump();
@@ -105,9 +105,9 @@ export function startPicturePool(makeWorker: () => Worker, size = picturePoolSiz
     pump();
   };
 
-  const prepare = (png: Uint8Array): Promise<EmbedCost | Error> =>
+  const prepare = (source: PictureSource): Promise<EmbedCost | Error> =>
     new Promise((resolve) => {
-      backlog.push({ png, resolve });
+      backlog.push({ source, resolve });
       pump();
     });
 

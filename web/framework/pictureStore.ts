@@ -2,7 +2,7 @@
 // once per picture for the page's life; each document then embeds the stored streams.
 import { PDFContext, PDFImage, PngEmbedder, type PDFDocument, type PDFRef } from "pdf-lib";
 import { picturePreparer } from "./picturePool";
-import { rgbaPngPlanes, type PngPlanes } from "./pngPlanes";
+import { rgbaPngPlanes, splitRgba, type PngPlanes } from "./pngPlanes";
 
 export interface EmbedCost {
   width: number;
@@ -23,10 +23,31 @@ interface DecodedPng {
   image: { rgbChannel: Uint8Array; alphaChannel?: Uint8Array; width: number; height: number };
 }
 
-/** Decodes, splits and deflates PNG bytes here; what a picture worker runs for each job. */
-export async function preparePicture(png: Uint8Array): Promise<EmbedCost | Error> {
+/** 8-bit RGBA pixels a sheet made itself (rows packed, top row first). */
+export interface RgbaPixels {
+  width: number;
+  height: number;
+  data: Uint8Array;
+}
+
+/** What a picture is prepared from: PNG bytes, or pixels a sheet made. */
+export type PictureSource = Uint8Array | RgbaPixels;
+
+function madePlanes({ width, height, data }: RgbaPixels): PngPlanes {
+  if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1 || data.length !== width * height * 4) {
+    throw new Error(`made picture: ${data.length} bytes are not ${width} × ${height} RGBA pixels`);
+  }
+  return splitRgba(data, width, height);
+}
+
+/**
+ * Decodes (PNG bytes), splits and deflates a picture here; what a picture worker runs for each
+ * job. Pixels give the streams their PNG would give, without the PNG's own deflate and inflate.
+ */
+export async function preparePicture(source: PictureSource): Promise<EmbedCost | Error> {
   try {
-    const { width, height, rgb, alpha } = rgbaPngPlanes(png) ?? (await pdfLibPlanes(png));
+    const { width, height, rgb, alpha } =
+      source instanceof Uint8Array ? (rgbaPngPlanes(source) ?? (await pdfLibPlanes(source))) : madePlanes(source);
     // pdf-lib's own deflate, so a stored picture is byte for byte what embedPng writes.
     const scratch = PDFContext.create();
     return {
@@ -48,6 +69,23 @@ export async function pdfLibPlanes(png: Uint8Array): Promise<PngPlanes> {
 }
 
 export { preparesInParallel, setPicturePreparer } from "./picturePool";
+
+/**
+ * A picture a sheet made: its size known at once, its streams prepared meanwhile (by a picture
+ * worker when there are any), so the document draws on while they are made.
+ */
+export interface MadePicture {
+  readonly width: number;
+  readonly height: number;
+  readonly cost: Promise<EmbedCost | Error>;
+}
+
+/** Starts preparing made pixels; keep the result, not the pixels, to embed them again later. */
+export function prepareMadePicture(pixels: RgbaPixels): MadePicture {
+  const prepare = picturePreparer() ?? preparePicture;
+  const cost = prepare(pixels).catch((err: unknown) => (err instanceof Error ? err : new Error(String(err))));
+  return { width: pixels.width, height: pixels.height, cost };
+}
 
 /** The stored embed cost of PNG bytes, or the error that decoding them gave. */
 export function embedCostOf(png: Uint8Array): Promise<EmbedCost | Error> {
@@ -94,22 +132,39 @@ async function embedStored(cost: EmbedCost, context: PDFContext, ref?: PDFRef): 
 }
 
 // PDFImage takes only pdf-lib's own embedders, so this one is a PngEmbedder whose embedding
-// writes the stored streams instead of decoding and deflating again.
-function storedEmbedder(cost: EmbedCost): PngEmbedder {
+// writes the stored streams instead of decoding and deflating again. pdf-lib embeds when the
+// document is saved, so streams still being prepared are awaited only then.
+function storedEmbedder(width: number, height: number, cost: EmbedCost | Promise<EmbedCost | Error>): PngEmbedder {
   const embedder = Object.create(PngEmbedder.prototype) as PngEmbedder;
   Object.assign(embedder, {
-    bitsPerComponent: cost.bitsPerComponent,
-    width: cost.width,
-    height: cost.height,
+    bitsPerComponent: 8,
+    width,
+    height,
     colorSpace: "DeviceRGB",
-    embedIntoContext: (context: PDFContext, ref?: PDFRef) => embedStored(cost, context, ref),
+    embedIntoContext: async (context: PDFContext, ref?: PDFRef) => {
+      const ready = await cost;
+      if (ready instanceof Error) throw ready;
+      return embedStored(ready, context, ref);
+    },
   });
   return embedder;
 }
 
 /** Adds a stored picture to a document, as `doc.embedPng` would; written when the document is saved. */
 export function embedStoredPicture(doc: PDFDocument, cost: EmbedCost): PDFImage {
-  const image = PDFImage.of(doc.context.nextRef(), doc, storedEmbedder(cost));
+  return addImage(doc, storedEmbedder(cost.width, cost.height, cost));
+}
+
+/**
+ * Adds a made picture to a document before its streams are ready; the save waits for them and
+ * fails with the preparation's error, which made pixels of the right size never meet.
+ */
+export function embedMadePicture(doc: PDFDocument, made: MadePicture): PDFImage {
+  return addImage(doc, storedEmbedder(made.width, made.height, made.cost));
+}
+
+function addImage(doc: PDFDocument, embedder: PngEmbedder): PDFImage {
+  const image = PDFImage.of(doc.context.nextRef(), doc, embedder);
   // embedPng keeps its images in this list so that save() writes them; ours go the same way.
   (doc as unknown as { images: PDFImage[] }).images.push(image);
   return image;

@@ -13,9 +13,9 @@ const scope = self as unknown as {
 const practised = preparePicture(practicePng()).then(() => scope.postMessage({ ready: true }));
 
 scope.onmessage = async (e) => {
-  const { id, png } = e.data;
+  const { id, source } = e.data;
   await practised;
-  const cost = await preparePicture(png);
+  const cost = await preparePicture(source);
   if (cost instanceof Error) {
     scope.postMessage({ id, error: cost.message });
     return;

@@ -123,18 +123,26 @@ export function unfilterRgba(raw: Uint8Array, width: number, height: number): Pn
         return null;
     }
   }
+  return splitRgba(raw, width, height, rowBytes, 1);
+}
+
+/**
+ * The planes of 8-bit RGBA rows `rowBytes` apart, each starting `offset` bytes in: a PNG's
+ * unfiltered rows (a filter byte first) or a sheet's own pixels (packed rows, offset 0).
+ */
+export function splitRgba(data: Uint8Array, width: number, height: number, rowBytes = width * 4, offset = 0): PngPlanes {
   const pixels = width * height;
   const rgb = new Uint8Array(pixels * 3);
   const alpha = new Uint8Array(pixels);
   let opaque = true;
   let p = 0;
   for (let y = 0; y < height; y++) {
-    let at = y * rowBytes + 1;
+    let at = y * rowBytes + offset;
     for (let x = 0; x < width; x++, p++, at += 4) {
-      rgb[p * 3] = raw[at]!;
-      rgb[p * 3 + 1] = raw[at + 1]!;
-      rgb[p * 3 + 2] = raw[at + 2]!;
-      const a = raw[at + 3]!;
+      rgb[p * 3] = data[at]!;
+      rgb[p * 3 + 1] = data[at + 1]!;
+      rgb[p * 3 + 2] = data[at + 2]!;
+      const a = data[at + 3]!;
       alpha[p] = a;
       if (a !== 255) opaque = false;
     }

@@ -4,7 +4,7 @@ import type { GenerateOptions, MissingPicture } from "./contract";
 import { addSheetPage, finishSheetDocument, generateSheet, setupSheetDocument } from "./document";
 import { provideCjkFontBytes, resetCjkFontSlot } from "./fonts";
 import { makePng } from "./nodeSupport";
-import { embedCostOf, embedStoredPicture } from "./pictureStore";
+import { embedCostOf, embedMadePicture, embedStoredPicture, prepareMadePicture, preparePicture, setPicturePreparer, type EmbedCost } from "./pictureStore";
 import { flashcardImageUrls, imageCache, setImageFetch } from "./pictures";
 
 const allKeys = [...flashcardImageUrls.keys()];
@@ -138,6 +138,61 @@ describe("stored embed cost", () => {
     expect(await embedCostOf(png)).toBe(a);
     const broken = await embedCostOf(new Uint8Array([1, 2, 3]));
     expect(broken).toBeInstanceOf(Error);
+  });
+});
+
+describe("pictures a sheet makes", () => {
+  const pixelsOf = (w: number, h: number, f: (x: number, y: number) => number[]) => {
+    const data = new Uint8Array(w * h * 4);
+    for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) data.set(f(x, y), (y * w + x) * 4);
+    return { width: w, height: h, data };
+  };
+  const saveWith = async (draw: (doc: PDFDocument) => Promise<import("pdf-lib").PDFImage>) => {
+    const doc = await PDFDocument.create();
+    const when = new Date(Date.UTC(2026, 5, 7));
+    doc.setCreationDate(when);
+    doc.setModificationDate(when);
+    const img = await draw(doc);
+    doc.addPage([595, 842]).drawImage(img, { x: 10, y: 10, width: 30, height: 30 });
+    return Buffer.from(await doc.save());
+  };
+
+  it.each([
+    ["with alpha", (x: number, y: number) => [x * 40, y * 40, 90, (x + y) * 20]],
+    ["opaque", (x: number, y: number) => [x * 50, 200, y * 70, 255]],
+  ])("write the same PDF as embedPng of their PNG (%s)", async (_name, f) => {
+    const made = prepareMadePicture(pixelsOf(5, 3, f));
+    expect([made.width, made.height]).toEqual([5, 3]);
+    const ours = await saveWith(async (doc) => embedMadePicture(doc, made));
+    const theirs = await saveWith((doc) => doc.embedPng(makePng(5, 3, f as (x: number, y: number) => [number, number, number, number])));
+    expect(ours.equals(theirs)).toBe(true);
+  });
+
+  it("are drawn before their streams are ready, and the save waits for them", async () => {
+    let release: (cost: EmbedCost | Error) => void = () => {};
+    setPicturePreparer(() => new Promise((r) => (release = r)));
+    try {
+      const pixels = pixelsOf(4, 4, (x) => [x * 60, 0, 0, 255]);
+      const made = prepareMadePicture(pixels);
+      const sheet = await setupSheetDocument({ tag: "test", params: {} });
+      const image = await sheet.embedMade(made); // resolves though the streams are not made yet
+      expect(await sheet.embedMade(made)).toBe(image);
+      addSheetPage(sheet).drawImage(image, { x: 10, y: 10, width: 20, height: 20 });
+      let saved = false;
+      const saving = finishSheetDocument(sheet).then((b) => ((saved = true), b));
+      await new Promise((r) => setTimeout(r, 20));
+      expect(saved).toBe(false);
+      release(await preparePicture(pixels));
+      expect(await colourImages(await saving)).toBe(1);
+    } finally {
+      setPicturePreparer(null);
+    }
+  });
+
+  it("of the wrong size fail the save with the reason", async () => {
+    const made = prepareMadePicture({ width: 3, height: 3, data: new Uint8Array(5) });
+    expect(await made.cost).toBeInstanceOf(Error);
+    await expect(saveWith(async (doc) => embedMadePicture(doc, made))).rejects.toThrow("made picture: 5 bytes are not 3 × 3 RGBA pixels");
   });
 });
 

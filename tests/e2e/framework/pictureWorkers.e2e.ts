@@ -32,7 +32,7 @@ describe("picture workers in the host", () => {
          "  let ready = false;" +
          "  w.onmessage = (r) => { if (r.data && r.data.ready) ready = true; else postMessage({ ok: ready, value: ready ? r.data : 'answered before saying it was ready' }); };" +
          "  w.onerror = (r) => postMessage({ ok: false, value: 'nested: ' + r.message });" +
-         "  w.postMessage({ id: 7, png: new Uint8Array(e.data.png) });" +
+         "  w.postMessage({ id: 7, source: new Uint8Array(e.data.png) });" +
          "};";
        const w = new Worker(URL.createObjectURL(new Blob([outer], { type: "text/javascript" })));
        const timer = setTimeout(() => done({ ok: false, value: "no answer in 30 s" }), 30000);

@@ -3,7 +3,6 @@ import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
 import { getGenerator } from "../../framework/registry";
 import { drawingOf } from "./pictureDrawings";
-import { decodePng } from "./pngPixels";
 import { silhouettesApart } from "./silhouettes";
 import {
   buildMatchingPage,
@@ -16,6 +15,7 @@ import {
   normalizeMatchingParams,
   shadowsWork,
   shadowTopics,
+  silhouettePixels,
   toSilhouette,
   type MatchingParams,
 } from "./matching";
@@ -122,8 +122,11 @@ describe("silhouettes", () => {
   it("paints every visible pixel dark grey and keeps alpha; unreadable bytes give null and are tried again", () => {
     clearSilhouetteCache();
     const png = makePng(3, 2, (x, y) => [200, 10 * x, 30, x === 0 && y === 0 ? 0 : 100 + x]);
-    const out = decodePng(toSilhouette("probe", png)!);
+    const out = silhouettePixels(png);
     expect([out.width, out.height]).toEqual([3, 2]);
+    const made = toSilhouette("probe", png);
+    expect([made?.width, made?.height]).toEqual([3, 2]);
+    expect(toSilhouette("probe", png)).toBe(made); // kept per key
     expect([...out.data.subarray(0, 4)]).toEqual([200, 0, 30, 0]);
     expect([...out.data.subarray(4, 8)]).toEqual([60, 60, 60, 101]);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});

@@ -8,7 +8,8 @@ import { PdfPreview } from "../../framework/PdfPreview";
 import { clampCount, clampSeed, DecorateToggle, drawAnswerLine, nonIdentityPermutation, pageSeed, pageTopicHash, seedOr1 } from "./pictureRowSkeleton";
 import { poolWalk, takeApart } from "./pictureDrawings";
 import { matchingTopics, type MatchingTopicRow } from "./matchingData";
-import { decodePng, encodePng } from "./pngPixels";
+import { decodePng, type RgbaImage } from "./pngPixels";
+import { prepareMadePicture, type MadePicture } from "../../framework/pictureStore";
 import { silhouettesApart } from "./silhouettes";
 import { clampOwnTopic, drawPairDot, finishThemedPage, OwnTopicChips, startThemedPage } from "./themedSheet";
 
@@ -124,29 +125,33 @@ export function buildMatchingPage(raw: MatchingParams, page: number): MatchingPa
 // 3. Silhouettes
 
 const SHADOW: readonly [number, number, number] = [60, 60, 60];
-const silhouetteCache = new Map<string, Uint8Array | null>();
+const silhouetteCache = new Map<string, MadePicture>();
 
-/** The picture with every visible pixel painted dark grey, alpha kept; null when it cannot be read. */
-export function toSilhouette(key: string, png: Uint8Array): Uint8Array | null {
+/** The picture with every visible pixel painted dark grey, alpha kept; throws when it cannot be read. */
+export function silhouettePixels(png: Uint8Array): RgbaImage {
+  const img = decodePng(png);
+  const d = img.data;
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i + 3]! > 0) {
+      d[i] = SHADOW[0];
+      d[i + 1] = SHADOW[1];
+      d[i + 2] = SHADOW[2];
+    }
+  }
+  return img;
+}
+
+/** A key's shadow, made (and its streams prepared) once per key; null when the picture cannot be read. */
+export function toSilhouette(key: string, png: Uint8Array): MadePicture | null {
   const cached = silhouetteCache.get(key);
   if (cached) return cached;
   try {
-    const img = decodePng(png);
-    const d = img.data;
-    for (let i = 0; i < d.length; i += 4) {
-      if (d[i + 3]! > 0) {
-        d[i] = SHADOW[0];
-        d[i + 1] = SHADOW[1];
-        d[i + 2] = SHADOW[2];
-      }
-    }
-    const out = encodePng(img);
+    const out = prepareMadePicture(silhouettePixels(png));
     silhouetteCache.set(key, out);
     return out;
   } catch (err) {
     console.warn("[matching] shadow_convert_failed", err);
     // Not kept: the next request converts again.
-    silhouetteCache.delete(key);
     return null;
   }
 }
@@ -165,12 +170,7 @@ function shadowImages(sheet: SheetDocument): (key: string) => Promise<PDFImage |
         if (!bytes) return null;
         const shadow = toSilhouette(key, bytes);
         if (!shadow) return sheet.image(key);
-        try {
-          return await sheet.doc.embedPng(shadow);
-        } catch (err) {
-          console.warn(`[matching] embed_shadow_failed slug=${key}`, err);
-          return null;
-        }
+        return sheet.embedMade(shadow);
       })();
       cache.set(key, entry);
     }

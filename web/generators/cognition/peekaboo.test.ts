@@ -3,11 +3,11 @@ import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
 import { getGenerator } from "../../framework/registry";
 import { drawingOf } from "./pictureDrawings";
-import { decodePng } from "./pngPixels";
 import {
   buildPeekabooPage,
   clearCropCache,
   cropTopPart,
+  cropTopPixels,
   normalizePeekabooParams,
   peekabooDefaults,
   peekabooGenerator,
@@ -85,9 +85,12 @@ describe("top parts", () => {
     clearCropCache();
     // Visible rows 2..11 and columns 3..6 of a 10 × 14 picture.
     const png = makePng(10, 14, (x, y) => (x >= 3 && x <= 6 && y >= 2 && y <= 11 ? [y * 10, 0, 0, 255] : [0, 0, 0, 0]));
-    const top = decodePng(cropTopPart("probe", png)!);
+    const top = cropTopPixels(png)!;
     expect([top.width, top.height]).toEqual([4, 4]);
     expect(top.data[0]).toBe(20);
+    const made = cropTopPart("probe", png);
+    expect([made?.width, made?.height]).toEqual([4, 4]);
+    expect(cropTopPart("probe", png)).toBe(made); // kept per key
     expect(cropTopPart("empty", makePng(4, 4, () => [0, 0, 0, 0]))).toBeNull();
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     expect(cropTopPart("bad", new Uint8Array([9, 9]))).toBeNull();

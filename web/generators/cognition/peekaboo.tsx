@@ -9,7 +9,8 @@ import { PdfPreview } from "../../framework/PdfPreview";
 import { clampCount, clampSeed, DecorateToggle, drawAnswerLine, nonIdentityPermutation, pageSeed, seedOr1, storedCountCap } from "./pictureRowSkeleton";
 import { distinctPoolWindow } from "./pictureDrawings";
 import { peekabooTopics, type PeekabooTopicRow } from "./peekabooData";
-import { decodePng, encodePng } from "./pngPixels";
+import { decodePng, type RgbaImage } from "./pngPixels";
+import { prepareMadePicture, type MadePicture } from "../../framework/pictureStore";
 import { clampOwnTopic, drawPairDot, finishThemedPage, OwnTopicChips, startThemedPage } from "./themedSheet";
 
 // ---------------------------------------------------------------------------
@@ -98,37 +99,41 @@ export function buildPeekabooPage(raw: PeekabooParams, page: number): PeekabooPa
 // ---------------------------------------------------------------------------
 // 3. Top parts
 
-const cropCache = new Map<string, Uint8Array | null>();
+const cropCache = new Map<string, MadePicture | null>();
 export const CROP_SHARE = 0.4;
 
-/** The top share of the picture's visible part (alpha above 32), as a PNG; null when there is none. */
-export function cropTopPart(key: string, png: Uint8Array, fraction = CROP_SHARE): Uint8Array | null {
-  if (cropCache.has(key)) return cropCache.get(key)!;
-  let out: Uint8Array | null = null;
-  try {
-    const img = decodePng(png);
-    const { width, height, data } = img;
-    let x0 = width;
-    let y0 = height;
-    let x1 = -1;
-    let y1 = -1;
-    for (let y = 0; y < height; y++) {
-      for (let x = 0; x < width; x++) {
-        if (data[(y * width + x) * 4 + 3]! > 32) {
-          if (x < x0) x0 = x;
-          if (x > x1) x1 = x;
-          if (y < y0) y0 = y;
-          if (y > y1) y1 = y;
-        }
+/** The top share of the picture's visible part (alpha above 32), as pixels; null when there is none. */
+export function cropTopPixels(png: Uint8Array, fraction = CROP_SHARE): RgbaImage | null {
+  const { width, height, data } = decodePng(png);
+  let x0 = width;
+  let y0 = height;
+  let x1 = -1;
+  let y1 = -1;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      if (data[(y * width + x) * 4 + 3]! > 32) {
+        if (x < x0) x0 = x;
+        if (x > x1) x1 = x;
+        if (y < y0) y0 = y;
+        if (y > y1) y1 = y;
       }
     }
-    if (x1 >= 0) {
-      const w = x1 - x0 + 1;
-      const h = Math.max(1, Math.floor(fraction * (y1 - y0 + 1) + 0.5));
-      const cut = new Uint8Array(w * h * 4);
-      for (let y = 0; y < h; y++) cut.set(data.subarray(((y0 + y) * width + x0) * 4, ((y0 + y) * width + x0 + w) * 4), y * w * 4);
-      out = encodePng({ width: w, height: h, data: cut });
-    }
+  }
+  if (x1 < 0) return null;
+  const w = x1 - x0 + 1;
+  const h = Math.max(1, Math.floor(fraction * (y1 - y0 + 1) + 0.5));
+  const cut = new Uint8Array(w * h * 4);
+  for (let y = 0; y < h; y++) cut.set(data.subarray(((y0 + y) * width + x0) * 4, ((y0 + y) * width + x0 + w) * 4), y * w * 4);
+  return { width: w, height: h, data: cut };
+}
+
+/** The top part of a key's picture, made (and its streams prepared) once per key; null when there is none. */
+export function cropTopPart(key: string, png: Uint8Array, fraction = CROP_SHARE): MadePicture | null {
+  if (cropCache.has(key)) return cropCache.get(key)!;
+  let out: MadePicture | null = null;
+  try {
+    const pixels = cropTopPixels(png, fraction);
+    out = pixels ? prepareMadePicture(pixels) : null;
   } catch (err) {
     console.warn(`[peekaboo] crop_failed key=${key}`, err);
     out = null;
@@ -152,7 +157,7 @@ function croppedImages(sheet: SheetDocument): (key: string) => Promise<PDFImage 
         const top = cropTopPart(key, bytes);
         if (!top) return sheet.image(key);
         // The crop is kept per key, so its compressed streams are too: a rebuild embeds them as they are.
-        return sheet.embedPng(top, key);
+        return sheet.embedMade(top);
       })();
       cache.set(key, entry);
     }

@@ -71,7 +71,7 @@ describe("line drawing", () => {
     const a = traceOutline("u:one", png);
     expect(a).not.toBeNull();
     expect(traceOutline("u:one", png)).toBe(a);
-    expect(decodePng(a!).width).toBe(20);
+    expect([a!.width, a!.height]).toEqual([20, 20]);
   });
 });
 

@@ -21,7 +21,8 @@ import {
   NamedTopicChips,
   startCraftPage,
 } from "./craftPage";
-import { madeOnce, pictureToPixels, pixelsToPng } from "./pixels";
+import { madeOnce, pictureToPixels } from "./pixels";
+import { prepareMadePicture, type MadePicture } from "../../framework/pictureStore";
 import { traceEdges } from "./trace";
 
 export interface ColorTraceParams {
@@ -83,11 +84,11 @@ export function planColorTracePages(raw: ColorTraceParams): ColorTracePage[] {
   return pages;
 }
 
-/** PNG of the line drawing of a picture, made once per picture for the page's life. */
-export function traceOutline(url: string, png: Uint8Array): Uint8Array | null {
+/** The line drawing of a picture, made (and its streams prepared) once per picture for the page's life. */
+export function traceOutline(url: string, png: Uint8Array): MadePicture | null {
   return madeOnce(`trace:${url}`, () => {
     const pixels = pictureToPixels(png);
-    return pixels ? pixelsToPng(traceEdges(pixels)) : null;
+    return pixels ? prepareMadePicture(traceEdges(pixels)) : null;
   });
 }
 
@@ -101,7 +102,7 @@ async function lineDrawing(sheet: SheetDocument, slug: string) {
     sheet.missingPictures.push({ key: slug, reason: "embed" });
     return null;
   }
-  return sheet.embedPng(traced, slug);
+  return sheet.embedMade(traced);
 }
 
 export async function generateColorTracePdf(raw: ColorTraceParams, options: GenerateOptions = {}): Promise<Uint8Array> {

@@ -20,7 +20,8 @@ import {
 } from "./craftPage";
 import { findPieceFrameThemes, findPieceLevels, findPieceTopics, type FindPieceDifficulty } from "./findPieceData";
 import { cutHolePixels, indexPermutation, type Hole } from "./holes";
-import { madeOnce, pictureToPixels, pixelsToPng } from "./pixels";
+import { madeOnce, pictureToPixels } from "./pixels";
+import { prepareMadePicture, type MadePicture } from "../../framework/pictureStore";
 
 export interface FindPieceParams {
   topic: string;
@@ -87,9 +88,9 @@ export function planFindPiecePages(raw: FindPieceParams): FindPiecePage[] {
 }
 
 export interface HoleCut {
-  mainBuf: Uint8Array;
-  /** One PNG per hole, in hole order; null where the piece could not be made. */
-  pieceBufs: (Uint8Array | null)[];
+  main: MadePicture;
+  /** One picture per hole, in hole order. */
+  pieces: MadePicture[];
   holes: Hole[];
   imgW: number;
   imgH: number;
@@ -102,9 +103,7 @@ export function cutHoles(cacheKey: string, png: Uint8Array, holes: number, radiu
     if (!pixels) return null;
     const cut = cutHolePixels(pixels, holes, radiusFactor, seed);
     console.log(`[find-piece] holes_picked=${cut.holes.length}/${holes} tries=${cut.tries} radius=${cut.holes[0]?.r ?? "-"}`);
-    const mainBuf = pixelsToPng(cut.main);
-    if (!mainBuf) return null;
-    return { mainBuf, pieceBufs: cut.pieces.map(pixelsToPng), holes: cut.holes, imgW: cut.imgW, imgH: cut.imgH };
+    return { main: prepareMadePicture(cut.main), pieces: cut.pieces.map(prepareMadePicture), holes: cut.holes, imgW: cut.imgW, imgH: cut.imgH };
   });
 }
 
@@ -165,9 +164,8 @@ export async function generateFindPiecePdf(raw: FindPieceParams, options: Genera
     let main: PDFImage | null = null;
     const pieces: (PDFImage | null)[] = [];
     if (cut) {
-      main = await sheet.embedPng(cut.mainBuf, item.slug);
-      if (!main) console.warn(`[find-piece] embed_main_failed slug=${item.slug}`);
-      for (const buf of cut.pieceBufs) pieces.push(buf ? await sheet.embedPng(buf, item.slug) : null);
+      main = await sheet.embedMade(cut.main);
+      for (const piece of cut.pieces) pieces.push(await sheet.embedMade(piece));
     }
     const drawn = pieces.map((p) => !!p && !!main);
     const shownCount = drawn.filter(Boolean).length;

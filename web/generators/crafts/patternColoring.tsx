@@ -15,13 +15,14 @@ import {
   type SheetDocument,
 } from "../../framework/document";
 import { flashcardImageUrl } from "../../framework/pictures";
+import { prepareMadePicture } from "../../framework/pictureStore";
 import { mulberry32, pickByHash, poolWindow, seedOr1, shuffle } from "../../framework/random";
 import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
 import { clampInt, clampSeed, DecorateToggle } from "./craftPage";
 import { outlineFromColour, outlineSvgUrl, renderSvgPixels, tintOutline } from "./outlines";
 import { patternColoringTopics, patternLabels, patternPalette, patternSlots, type PatternTopic } from "./patternColoringData";
-import { madeOnce, pictureToPixels, pixelsToPng, type RgbaImage } from "./pixels";
+import { madeOnce, pictureToPixels, type RgbaImage } from "./pixels";
 
 export interface PatternColoringParams {
   topic: string;
@@ -135,14 +136,10 @@ async function slotImage(sheet: SheetDocument, key: string, hex: string | null):
   const source = await outlineOf(sheet, key);
   if (source) {
     const id = `${flashcardImageUrl(key) ?? key}|${source.kind}|${source.silhouette ? "silhouette" : "-"}|${hex ?? "plain"}`;
-    const png = madeOnce(`pattern:${id}`, () =>
-      pixelsToPng(hex ? tintOutline(source.outline, hex, source.silhouette).image : source.outline),
+    const made = madeOnce(`pattern:${id}`, () =>
+      prepareMadePicture(hex ? tintOutline(source.outline, hex, source.silhouette).image : source.outline),
     );
-    if (png) {
-      const image = await sheet.embedPng(png, key);
-      if (image) return image;
-      console.warn(hex ? `[pattern-coloring] embed_tinted_failed slug=${key} color=${hex}` : `[pattern-coloring] embed_outline_failed slug=${key}`);
-    }
+    return sheet.embedMade(made);
   }
   return sheet.image(key);
 }

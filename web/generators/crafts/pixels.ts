@@ -1,10 +1,10 @@
-import { decodePng, encodePng, type RgbaImage } from "../cognition/pngPixels";
+import { decodePng, type RgbaImage } from "../cognition/pngPixels";
 
 // The one road from picture bytes to pixels for the craft sheets: pure JS decoding (the same in
 // the page and in Node), a cap on the size a picture is worked at, and a cache of what was made
 // from each picture for the page's life, so a preview refresh never works a picture twice.
 
-export { decodePng, encodePng, type RgbaImage };
+export { decodePng, type RgbaImage };
 
 /** Pictures larger than this on a side are reduced before any pixel work. */
 export const maxProcessSide = 512;
@@ -133,14 +133,4 @@ export function madeOnce<T>(key: string, make: () => T): T {
 /** How many results the page keeps; for tests and benchmarks. */
 export function madeCount(): number {
   return made.size;
-}
-
-/** PNG bytes of pixels, or null when encoding fails. */
-export function pixelsToPng(image: RgbaImage): Uint8Array | null {
-  try {
-    return encodePng(image);
-  } catch (err) {
-    console.warn("[crafts] encode_failed", err);
-    return null;
-  }
 }
