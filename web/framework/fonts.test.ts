@@ -90,6 +90,27 @@ describe("fontkit 2 behind pdf-lib", () => {
     }
   });
 
+  it.each([
+    ["as the font has it", 0],
+    ["a slanted font's", -12.5 * 65536],
+  ])("reads the post header (italic angle %s) as fontkit does, and the glyph names only when asked", (_name, fixed) => {
+    const bytes = new Uint8Array(cjkFontBytesForTests());
+    type Post = Record<string, unknown> & { names: string[] };
+    type Inside = { directory: { tables: Record<string, { offset: number }> }; post: Post; italicAngle: number; _decodeTable(t: unknown): unknown };
+    const post = (fontkit.create(bytes) as unknown as Inside).directory.tables.post!;
+    if (fixed !== 0) new DataView(bytes.buffer).setInt32(post.offset + 4, fixed);
+    const theirs = (fontkit.create(bytes) as unknown as Inside).post;
+    const ours = fontkitAdapter.create(bytes) as unknown as Inside;
+    const decode = vi.spyOn(ours, "_decodeTable");
+    expect(ours.italicAngle).toBe(fixed / 65536);
+    const fields = ["version", "italicAngle", "underlinePosition", "underlineThickness", "isFixedPitch", "minMemType42", "maxMemType42", "minMemType1", "maxMemType1"];
+    for (const f of fields) expect(ours.post[f], f).toBe(theirs[f]);
+    expect(decode).not.toHaveBeenCalled();
+    expect(ours.post.names.length).toBeGreaterThan(1000);
+    expect(ours.post.names).toEqual(theirs.names);
+    expect(decode).toHaveBeenCalledTimes(1);
+  });
+
   it("keeps sheets the same whether the parsed font is reused or not", async () => {
     await chinesePage(true);
     const reused = render(await chinesePage(true), "reused");

@@ -25,6 +25,7 @@ function parse(bytes: Uint8Array): fontkit.FontkitFont {
     if (hit) return hit;
   }
   const font = fontkit.create(bytes);
+  readPostHeaderAlone(font, bytes);
   const createSubset = font.createSubset.bind(font);
   // pdf-lib reads a subset through the stream interface of fontkit 1.
   font.createSubset = () => withEncodeStream(createSubset());
@@ -44,6 +45,45 @@ function parse(bytes: Uint8Array): fontkit.FontkitFont {
   };
   if (reuseParsedFonts) parsedFonts.set(bytes, font);
   return font;
+}
+
+// pdf-lib's font descriptor reads the post table's italic angle and fixed-pitch flag, for which
+// fontkit decodes the whole table: the CJK font's 20,000 glyph names, a tenth of a second on a
+// cold engine. The header's fields are read from the bytes; the names are decoded only if asked.
+interface TableEntry {
+  offset: number;
+  length: number;
+}
+interface FontInternals {
+  directory?: { tables?: Record<string, TableEntry> };
+  _tables?: Record<string, unknown>;
+  _decodeTable?: (table: TableEntry) => Record<string | symbol, unknown>;
+}
+
+function readPostHeaderAlone(font: fontkit.FontkitFont, bytes: Uint8Array): void {
+  const inside = font as unknown as FontInternals;
+  const table = inside.directory?.tables?.post;
+  const tables = inside._tables;
+  if (!table || !tables || typeof inside._decodeTable !== "function" || "post" in tables || table.length < 32 || table.offset + 32 > bytes.length) return;
+  const view = new DataView(bytes.buffer, bytes.byteOffset + table.offset, 32);
+  const header: Record<string | symbol, unknown> = {
+    version: view.getInt32(0) / 65536,
+    italicAngle: view.getInt32(4) / 65536,
+    underlinePosition: view.getInt16(8),
+    underlineThickness: view.getInt16(10),
+    isFixedPitch: view.getUint32(12),
+    minMemType42: view.getUint32(16),
+    maxMemType42: view.getUint32(20),
+    minMemType1: view.getUint32(24),
+    maxMemType1: view.getUint32(28),
+  };
+  let whole: Record<string | symbol, unknown> | undefined;
+  const rest = () => (whole ??= inside._decodeTable!(table));
+  // fontkit keeps decoded tables here and reads `font.post` from it
+  tables.post = new Proxy(header, {
+    get: (t, key) => (key in t ? t[key] : rest()[key]),
+    has: (t, key) => key in t || key in rest(),
+  });
 }
 
 type Handler = (value?: unknown) => void;
