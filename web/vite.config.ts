@@ -4,6 +4,7 @@ import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
 import { existsSync, readFileSync } from "node:fs";
 import type { Plugin } from "vite";
+import { bundleAliases } from "./bundleAliases.mjs";
 
 const webDir = fileURLToPath(new URL(".", import.meta.url));
 
@@ -39,6 +40,7 @@ export default defineConfig({
   base: "/",
   publicDir: false,
   plugins: [react(), tailwindcss(), cjkFontAsset()],
+  resolve: { alias: bundleAliases },
   build: {
     outDir: `${webDir}dist`,
     emptyOutDir: true,

@@ -1,0 +1,1 @@
+export declare const bundleAliases: { find: RegExp; replacement: string }[];
