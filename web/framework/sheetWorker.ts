@@ -37,12 +37,10 @@ const fontReady = Promise.all([fontBytes, builders]).then(async ([bytes, [, { pr
   if (jobs === 0) void loadTheRest();
 });
 
-// Pictures are decoded and deflated in a few workers of this worker's own. They start once the
-// builders have loaded, so their own loading does not slow that down; until one is ready a
-// document's pictures are prepared here.
-if (inWorker) {
-  void builders.then(() => startPicturePool(() => new Worker(new URL("./pictureWorker.ts", import.meta.url), { type: "module" })));
-}
+// Pictures are decoded and deflated in a few workers of this worker's own, started at once so
+// they have loaded and warmed up by the time a first document asks for pictures; until one is
+// ready a document's pictures are prepared here.
+if (inWorker) startPicturePool(() => new Worker(new URL("./pictureWorker.ts", import.meta.url), { type: "module" }));
 
 scope.onmessage = async (e) => {
   const { id, code, params, options } = e.data;
