@@ -1,6 +1,7 @@
 // What a picture costs to embed (decoding, splitting colour from alpha, deflating both) is paid
 // once per picture for the page's life; each document then embeds the stored streams.
-import { PDFContext, PDFImage, PngEmbedder, type PDFDocument, type PDFRef } from "pdf-lib";
+import pako from "pako";
+import { PDFImage, PngEmbedder, type PDFContext, type PDFDocument, type PDFRef } from "pdf-lib";
 import { picturePreparer } from "./picturePool";
 import { rgbaPngPlanes, splitRgba, type PngPlanes } from "./pngPlanes";
 
@@ -13,6 +14,13 @@ export interface EmbedCost {
   /** Deflated alpha samples, when the picture has any. */
   mask: Uint8Array | null;
 }
+
+/**
+ * Deflating is most of what a new picture costs. On the pack's pictures pdf-lib's own level (6)
+ * takes over twice as long as level 3 for streams an eighth smaller; a first preview full of new
+ * pictures waits on it, so pictures are deflated at 3. Same pixels; the same bytes in every engine.
+ */
+export const pictureDeflateLevel = 3;
 
 // Keyed by the picture's bytes: one entry per arrived picture (its size is that of those bytes),
 // dropped with them when the picture cache lets them go. A picture being prepared is in here too,
@@ -48,14 +56,12 @@ export async function preparePicture(source: PictureSource): Promise<EmbedCost |
   try {
     const { width, height, rgb, alpha } =
       source instanceof Uint8Array ? (rgbaPngPlanes(source) ?? (await pdfLibPlanes(source))) : madePlanes(source);
-    // pdf-lib's own deflate, so a stored picture is byte for byte what embedPng writes.
-    const scratch = PDFContext.create();
     return {
       width,
       height,
       bitsPerComponent: 8, // pdf-lib writes every PNG with 8 bits a sample
-      image: scratch.flateStream(rgb).getContents(),
-      mask: alpha ? scratch.flateStream(alpha).getContents() : null,
+      image: pako.deflate(rgb, { level: pictureDeflateLevel }),
+      mask: alpha ? pako.deflate(alpha, { level: pictureDeflateLevel }) : null,
     };
   } catch (err) {
     return err instanceof Error ? err : new Error(String(err));

@@ -1,3 +1,4 @@
+import pako from "pako";
 import { PDFDocument, PDFName, PDFRawStream } from "pdf-lib";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { GenerateOptions, MissingPicture } from "./contract";
@@ -17,6 +18,20 @@ function colourImages(bytes: Uint8Array): Promise<number> {
         .enumerateIndirectObjects()
         .filter(([, o]) => o instanceof PDFRawStream && o.dict.get(PDFName.of("ColorSpace")) === PDFName.of("DeviceRGB")).length,
   );
+}
+
+// Every object of a PDF in order, streams inflated and their lengths left out: what two PDFs that
+// differ only in how their streams were deflated have alike.
+async function inflatedObjects(bytes: Uint8Array): Promise<string[]> {
+  const doc = await PDFDocument.load(bytes);
+  return doc.context.enumerateIndirectObjects().map(([ref, o]) => {
+    if (!(o instanceof PDFRawStream)) return `${ref} ${o}`;
+    const dict = new Map(o.dict.entries().map(([k, v]) => [String(k), String(v)]));
+    dict.delete("/Length");
+    const flate = dict.get("/Filter") === "/FlateDecode";
+    const contents = flate ? pako.inflate(o.contents) : o.contents;
+    return `${ref} ${JSON.stringify([...dict])} ${Buffer.from(contents).toString("hex")}`;
+  });
 }
 
 // A sheet that asks for its pictures one by one, as most generators do, and preloads a larger set.
@@ -116,7 +131,7 @@ describe("stored embed cost", () => {
   it.each([
     ["with alpha", png],
     ["opaque", makePng(5, 3, (x, y) => [x * 50, 200, y * 70, 255])],
-  ])("writes the same PDF as embedPng (%s)", async (_name, picture) => {
+  ])("writes the PDF embedPng writes, streams deflated apart (%s)", async (_name, picture) => {
     const build = async (stored: boolean) => {
       const doc = await PDFDocument.create();
       const when = new Date(Date.UTC(2026, 5, 7));
@@ -130,7 +145,7 @@ describe("stored embed cost", () => {
       page.drawImage(img, { x: 50, y: 10, width: 20, height: 20 });
       return doc.save();
     };
-    expect(Buffer.from(await build(true)).equals(Buffer.from(await build(false)))).toBe(true);
+    expect(await inflatedObjects(await build(true))).toEqual(await inflatedObjects(await build(false)));
   });
 
   it("decodes a picture once however many documents embed it, and keeps a broken one's error", async () => {
@@ -160,12 +175,12 @@ describe("pictures a sheet makes", () => {
   it.each([
     ["with alpha", (x: number, y: number) => [x * 40, y * 40, 90, (x + y) * 20]],
     ["opaque", (x: number, y: number) => [x * 50, 200, y * 70, 255]],
-  ])("write the same PDF as embedPng of their PNG (%s)", async (_name, f) => {
+  ])("write the PDF embedPng of their PNG writes, streams deflated apart (%s)", async (_name, f) => {
     const made = prepareMadePicture(pixelsOf(5, 3, f));
     expect([made.width, made.height]).toEqual([5, 3]);
     const ours = await saveWith(async (doc) => embedMadePicture(doc, made));
     const theirs = await saveWith((doc) => doc.embedPng(makePng(5, 3, f as (x: number, y: number) => [number, number, number, number])));
-    expect(ours.equals(theirs)).toBe(true);
+    expect(await inflatedObjects(ours)).toEqual(await inflatedObjects(theirs));
   });
 
   it("are drawn before their streams are ready, and the save waits for them", async () => {
