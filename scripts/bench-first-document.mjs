@@ -3,6 +3,8 @@
 // The font fetch alone is timed in its own fresh page, for comparison; each sheet also 1.5 s after
 // load, its worker started with the page as the page starts it. Headless Chromium.
 //   node scripts/bench-first-document.mjs [runs] [codes, comma-separated; every registered sheet]
+// BENCH_AGAINST=<another checkout> also builds that tree's page and alternates the two run by run,
+// printing both, so a change is judged on the same machine load.
 import fs from "node:fs";
 import os from "node:os";
 import { openBenchPage } from "./bench-page/serve.mjs";
@@ -11,11 +13,12 @@ const runs = Number(process.argv[2] ?? 5);
 const registry = fs.readFileSync(new URL("../web/framework/registry.ts", import.meta.url), "utf8");
 const registered = [...registry.matchAll(/\{ code: "([a-z0-9-]+)"/g)].map((m) => m[1]);
 const codes = process.argv[3] ? process.argv[3].split(",") : registered;
-const { origin, browser, close } = await openBenchPage("mirelo-bench-first-");
+const pages = [{ label: "", ...(await openBenchPage("mirelo-bench-first-")) }];
+if (process.env.BENCH_AGAINST) pages.push({ label: "against ", ...(await openBenchPage("mirelo-bench-against-", process.env.BENCH_AGAINST)) });
 try {
   const errors = [];
   // A fresh context is a fresh page with an empty HTTP cache.
-  async function fresh(call) {
+  async function fresh({ origin, browser }, call) {
     const context = await browser.newContext();
     try {
       const page = await context.newPage();
@@ -27,24 +30,28 @@ try {
       await context.close();
     }
   }
+  // each run goes through every page in turn, so both meet the same load
+  async function alternate(call) {
+    const rows = pages.map(() => []);
+    for (let i = 0; i < runs; i++) for (const [k, p] of pages.entries()) rows[k].push(await fresh(p, call));
+    return rows;
+  }
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  const fontMs = [];
-  for (let i = 0; i < runs; i++) fontMs.push((await fresh((p) => p.evaluate(() => window.__bench.fontFetch()))).ms);
+  const line = (name, ms, extra = "") => `${name.padEnd(30)} median ${median(ms)} min ${Math.min(...ms)} max ${Math.max(...ms)}${extra}`;
+  const fontRows = await alternate((p) => p.evaluate(() => window.__bench.fontFetch()));
   console.log(`first document in a fresh page, ${runs} runs each (ms), cores ${os.cpus().length}`);
-  console.log(`${"font fetch".padEnd(22)} median ${median(fontMs)} min ${Math.min(...fontMs)} max ${Math.max(...fontMs)}`);
+  for (const [k, p] of pages.entries()) console.log(line(p.label + "font fetch", fontRows[k].map((r) => r.ms)));
   // cold: the worker starts with the document; +1.5 s: the document is asked for 1.5 s after load
   // (a first drawer opened), the worker having started with the page.
   for (const code of codes) {
     for (const [label, settle] of [["", 0], [" +1.5 s", 1500]]) {
-      const rows = [];
-      for (let i = 0; i < runs; i++) rows.push(await fresh((p) => p.evaluate(([c, s]) => window.__bench.first(c, s), [code, settle])));
-      const ms = rows.map((r) => r.ms);
-      console.log(
-        `${(code + label).padEnd(22)} median ${median(ms)} min ${Math.min(...ms)} max ${Math.max(...ms)} | ${rows[0].bytes} bytes`,
-      );
+      const rows = await alternate((p) => p.evaluate(([c, s]) => window.__bench.first(c, s), [code, settle]));
+      for (const [k, p] of pages.entries()) {
+        console.log(line(p.label + code + label, rows[k].map((r) => r.ms), ` | ${rows[k][0].bytes} bytes`));
+      }
     }
   }
   if (errors.length) console.log("page errors:", errors.join("; "));
 } finally {
-  await close();
+  for (const p of pages) await p.close();
 }

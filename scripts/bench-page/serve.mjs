@@ -11,8 +11,11 @@ import { build } from "vite";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
-/** Builds and serves the bench page; `close` stops the browser and server and removes the build. */
-export async function openBenchPage(prefix) {
+/**
+ * Builds and serves the bench page of a source tree (this one unless `tree` names another
+ * checkout, to compare against); `close` stops the browser and server and removes the build.
+ */
+export async function openBenchPage(prefix, tree = repoRoot) {
   const fontCandidates = [
     process.env.MIRELO_CJK_FONT,
     "/usr/share/fonts/truetype/lxgw-wenkai/LXGWWenKaiMono-Regular.ttf",
@@ -43,12 +46,15 @@ export async function openBenchPage(prefix) {
     fs.rmSync(outDir, { recursive: true, force: true });
   };
   try {
+    const aliases = path.join(tree, "web/bundleAliases.mjs");
+    const { bundleAliases = [] } = fs.existsSync(aliases) ? await import(aliases) : {};
     await build({
       configFile: false,
-      root: path.join(repoRoot, "scripts/bench-page"),
+      root: path.join(tree, "scripts/bench-page"),
       base: "/",
       logLevel: "warn",
       plugins: [react()],
+      resolve: { alias: bundleAliases },
       define: { "import.meta.env.VITE_CONTENT_HOST": JSON.stringify(origin) },
       worker: { format: "es" },
       build: { outDir, emptyOutDir: true, chunkSizeWarningLimit: 8000 },
