@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { pdfLibPlanes } from "../../framework/pictureStore";
 import { practicePng } from "../../framework/pngPlanes";
-import { decodePng, encodePng } from "./pngPixels";
+import { makePng } from "../../framework/nodeSupport";
+import { decodePng } from "./pngPixels";
 
 describe("PNG pixels", () => {
   it("read RGBA rows under every filter as pdf-lib reads them", async () => {
@@ -21,6 +22,7 @@ describe("PNG pixels", () => {
 
   it("give back the pixels they were made from", () => {
     const data = new Uint8Array(5 * 3 * 4).map((_, i) => (i * 37) & 255);
-    expect(decodePng(encodePng({ width: 5, height: 3, data })).data).toEqual(data);
+    const pixel = (x: number, y: number) => [...data.subarray((y * 5 + x) * 4, (y * 5 + x) * 4 + 4)] as [number, number, number, number];
+    expect(decodePng(makePng(5, 3, pixel)).data).toEqual(data);
   });
 });

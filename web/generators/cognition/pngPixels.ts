@@ -1,4 +1,4 @@
-import { deflate, inflate } from "pako";
+import { inflate } from "pako";
 
 // Straight RGBA pixels from and to PNG, for the sheets that make new pictures out of the
 // pack's (silhouettes, top parts). Runs the same in a worker and in Node. Reads 8-bit
@@ -109,51 +109,4 @@ export function decodePng(bytes: Uint8Array): RgbaImage {
     }
   }
   return { width, height, data };
-}
-
-const crcTable = (() => {
-  const t = new Uint32Array(256);
-  for (let n = 0; n < 256; n++) {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    t[n] = c >>> 0;
-  }
-  return t;
-})();
-
-function crc32(parts: readonly Uint8Array[]): number {
-  let c = 0xffffffff;
-  for (const p of parts) for (let i = 0; i < p.length; i++) c = crcTable[(c ^ p[i]!) & 255]! ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-
-function chunk(name: string, body: Uint8Array): Uint8Array {
-  const out = new Uint8Array(12 + body.length);
-  const view = new DataView(out.buffer);
-  view.setUint32(0, body.length);
-  const tag = new Uint8Array([...name].map((ch) => ch.charCodeAt(0)));
-  out.set(tag, 4);
-  out.set(body, 8);
-  view.setUint32(8 + body.length, crc32([tag, body]));
-  return out;
-}
-
-/** An 8-bit RGBA PNG of the pixels. */
-export function encodePng(image: RgbaImage): Uint8Array {
-  const { width, height, data } = image;
-  const header = new Uint8Array(13);
-  const hv = new DataView(header.buffer);
-  hv.setUint32(0, width);
-  hv.setUint32(4, height);
-  header.set([8, 6, 0, 0, 0], 8);
-  const raw = new Uint8Array(height * (width * 4 + 1));
-  for (let y = 0; y < height; y++) raw.set(data.subarray(y * width * 4, (y + 1) * width * 4), y * (width * 4 + 1) + 1);
-  const parts = [new Uint8Array(SIGNATURE), chunk("IHDR", header), chunk("IDAT", deflate(raw)), chunk("IEND", new Uint8Array(0))];
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let o = 0;
-  for (const p of parts) {
-    out.set(p, o);
-    o += p.length;
-  }
-  return out;
 }
