@@ -6,6 +6,7 @@
 //   auto dir = platform::open_folder("/home/u/Downloads");
 //   auto f = platform::open_beneath(dir.fd.get(), "sheets/a.pdf", O_RDONLY);
 //   if (f.error == EXDEV) ...  // the path leads out of the folder
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -13,6 +14,29 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// Open flags and file kinds a system may lack; its backend gives them their meaning there.
+#ifndef O_DIRECTORY
+#define O_DIRECTORY 0x01000000
+#endif
+#ifndef O_NOFOLLOW
+#define O_NOFOLLOW 0x02000000
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0x04000000
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0x08000000
+#endif
+#ifndef O_PATH
+#define O_PATH 0x10000000
+#endif
+#ifndef S_IFLNK
+#define S_IFLNK 0xA000
+#endif
+#ifndef S_ISLNK
+#define S_ISLNK(m) (((m) & S_IFMT) == S_IFLNK)
+#endif
 
 namespace mirelo::platform {
 

@@ -17,7 +17,9 @@ server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/mirelo-wine-XXXXXX")
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+swapper=
 cleanup() {
+  [ -n "$swapper" ] && kill "$swapper" 2>/dev/null
   "$server" -k >/dev/null 2>&1
   rm -rf "$prefix"
 }
@@ -37,7 +39,32 @@ if [ -z "$guid" ]; then
 fi
 echo "wine prefix ready in $(seconds) s"
 
-export MIRELO_EXPECT_MACHINE_GUID=$guid MIRELO_WINEPREFIX=$prefix
+# Real Unix links in the prefix's drive for the confined-file tests: Wine shows them to the
+# program as links it follows, the kind of escape the backend must refuse.
+links=$prefix/drive_c/mirelo-links
+mkdir -p "$links/scope/inside" "$links/outside"
+printf secret >"$links/outside/secret.txt"
+ln -s ../outside "$links/scope/link"
+ln -s ../outside/secret.txt "$links/scope/filelink"
+mkdir -p "$links/scope/swap"
+ln -s ../outside "$links/scope/swap-link"
+# Wine's own renames follow a link, so the swaps of a folder for a link are made from here, on
+# request: the test program leaves "swap-once" or "unswap" in the fixture folder and
+# waits for the answer file. perl is part of every Debian system.
+perl -e '
+  my $d = shift; my $end = time + 300;
+  sub mark { my ($name, $text) = @_; open(my $f, ">", "$d/$name.tmp") or return; print $f $text; close $f; rename("$d/$name.tmp", "$d/$name"); }
+  sub away { rename("$d/scope/$_[0]", "$d/scope/$_[0]-parked") or return 0; rename("$d/scope/$_[0]-link", "$d/scope/$_[0]") or return 0; 1 }
+  sub back { rename("$d/scope/$_[0]", "$d/scope/$_[0]-link"); rename("$d/scope/$_[0]-parked", "$d/scope/$_[0]"); }
+  while (time < $end) {
+    if (-e "$d/swap-once") { away("swap"); unlink "$d/swap-once"; mark("swapped", "1"); }
+    elsif (-e "$d/unswap") { back("swap"); unlink "$d/unswap"; mark("unswapped", "1"); }
+    else { select(undef, undef, undef, 0.005); }
+  }' "$links" &
+swapper=$!
+
+export MIRELO_EXPECT_MACHINE_GUID=$guid MIRELO_WINEPREFIX=$prefix MIRELO_LINK_FIXTURE='C:\mirelo-links'
+
 cd "$(dirname "$exe")" || exit 1
 timeout 300 "$wine" "$exe" "$@" </dev/null >"$prefix/run.log" 2>&1
 status=$?
