@@ -155,6 +155,27 @@ TEST(DeviceId, AFolderInTheFilesPlaceGivesTheSystemsError) {
   EXPECT_NE(r.error().find("(os error 5)"), std::string::npos) << r.error();
 }
 
+TEST(DeviceId, ReusedByANewProcess) {
+  Rig rig;
+  auto dir = rig.p.folders->app_config_dir("dore.mirelo.app");
+  ASSERT_TRUE(dir);
+  const fs::path file = dir.value() / "device_id";
+  fs::remove(file);
+  const platform::Command probe{utf8(testing::test_program_dir() / L"device_probe.exe"), {}, 0, true};
+  auto first = rig.p.runner->run(probe);
+  auto second = rig.p.runner->run(probe);
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first.value().exit_code, 0) << first.value().err;
+  ASSERT_EQ(second.value().exit_code, 0) << second.value().err;
+  EXPECT_TRUE(std::regex_match(first.value().out,
+                               std::regex("qzf_[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
+  EXPECT_EQ(first.value().err, "[device] fallback_generated id=" + first.value().out + " path=" + utf8(file) + "\n");
+  EXPECT_EQ(second.value().out, first.value().out);
+  EXPECT_EQ(second.value().err, "[device] fallback_hit path=" + utf8(file) + "\n");
+  EXPECT_EQ(testing::read_file(file), first.value().out);
+  fs::remove(file);
+}
+
 // Runs last of the device tests (the driver checks the file it leaves under the prefix).
 TEST(DeviceId, FallbackFileInRoamingAppData) {
   Rig rig;

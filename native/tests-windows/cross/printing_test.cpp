@@ -129,6 +129,21 @@ TEST_F(RealViewer, PathArrivesAsOneArgument) {
   }
 }
 
+TEST_F(RealViewer, APreselectedPrinterArrivesAsOneArgument) {
+  install_viewer(tmp / "app");
+  for (const auto& name : testing::awkward_texts()) {
+    fs::remove(record);
+    auto r = print_pdf_native_dialog(rig.ctx, "C:\\p q.pdf", name);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r.value(), "printed");
+    auto got = testing::probe_record(record);
+    ASSERT_TRUE(got) << name;
+    EXPECT_EQ(got->args, (std::vector<std::string>{"-silent", "-print-dialog", "-print-to", name, "C:\\p q.pdf",
+                                                   "-exit-when-done"}))
+        << got->line;
+  }
+}
+
 TEST_F(RealViewer, ViewerInAFolderWithSpacesAndChinese) {
   const fs::path dir = tmp.path() / L"Program Files" / L"\u79be\u9875 $x";
   install_viewer(dir);
