@@ -1,12 +1,17 @@
 #include "shell/plugins/updater_plugin.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +19,7 @@
 #include "config/app_config.h"
 #include "shell/acl.h"
 #include "shell/plugins/core_plugins.h"
+#include "shell/plugins/known_folders.h"
 #include "updater/install.h"
 #include "updater/minisign.h"
 #include "updater/signed_version.h"
@@ -133,6 +139,17 @@ struct Transfer {
   }
 };
 
+bool write_all(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
 std::vector<std::string> own_arguments() {
   std::vector<std::string> args;
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -145,15 +162,57 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
-Status spawn_detached(const std::string& exe, const std::vector<std::string>& args) {
+// Starts the new program from its file's descriptor once this process has ended: the two never
+// share the window's data folders or ports, and what runs is exactly the file that was unpacked.
+// The new program keeps this one's environment, standard output and standard error.
+Status start_after_exit(int program_fd, const std::string& exe, const std::vector<std::string>& args) {
+  std::vector<std::string> strings;
+  strings.push_back(exe);
+  strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(exe.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (auto& a : strings) argv.push_back(a.data());
   argv.push_back(nullptr);
-  g_autoptr(GError) error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-    return make_error(std::string("cannot relaunch the application: ") + error->message);
+  // This process holds the gate's writing end until it ends; then the waiting child goes on.
+  static int gate_write = -1;
+  int gate[2];
+  if (::pipe2(gate, O_CLOEXEC) != 0) return make_error(std::string("cannot relaunch the application: ") + std::strerror(errno));
+  pid_t middle = ::fork();
+  if (middle < 0) {
+    int err = errno;
+    ::close(gate[0]);
+    ::close(gate[1]);
+    return make_error(std::string("cannot relaunch the application: ") + std::strerror(err));
   }
+  if (middle == 0) {
+    // Only async-signal-safe calls from here on.
+    ::setsid();
+    pid_t pid = ::fork();
+    if (pid != 0) ::_exit(pid < 0 ? 1 : 0);
+    const unsigned lo = static_cast<unsigned>(std::min(program_fd, gate[0]));
+    const unsigned hi = static_cast<unsigned>(std::max(program_fd, gate[0]));
+    if (lo > 3) ::close_range(3, lo - 1, 0);
+    if (hi > lo + 1) ::close_range(lo + 1, hi - 1, 0);
+    ::close_range(hi + 1, ~0U, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    struct pollfd wait_for_end = {gate[0], POLLIN, 0};
+    // The old program normally ends within a second; a hung exit does not keep the new one away.
+    while (::poll(&wait_for_end, 1, 30000) < 0 && errno == EINTR) {
+    }
+    ::fexecve(program_fd, argv.data(), environ);
+    ::_exit(127);
+  }
+  ::close(gate[0]);
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ::close(gate[1]);
+    return make_error("cannot relaunch the application: the new process could not be started");
+  }
+  gate_write = gate[1];
   return ok_status();
 }
 
@@ -187,6 +246,8 @@ UpdaterSettings built_in_updater_settings() {
     s.executable_name = exe.filename().string();
   }
   s.relaunch_args = own_arguments();
+  // Beside the log folder, not inside it: no page scope reaches it.
+  s.work_dir = std::string(g_get_user_state_dir()) + "/" + kAppIdentifier + "/update";
   return s;
 }
 
@@ -237,7 +298,7 @@ UpdaterPlugin::UpdaterPlugin() : UpdaterPlugin(built_in_updater_settings()) {}
 UpdaterPlugin::UpdaterPlugin(UpdaterSettings settings, Relaunch relaunch)
     : CommandPlugin("updater"),
       settings_(std::move(settings)),
-      relaunch_(relaunch ? std::move(relaunch) : Relaunch(&spawn_detached)),
+      relaunch_(relaunch ? std::move(relaunch) : Relaunch(&start_after_exit)),
       checks_(std::make_unique<WorkQueue>()),
       installs_(std::make_unique<WorkQueue>()) {
   on("check", [this](Invocation& call) { check(call); });
@@ -367,18 +428,13 @@ Status UpdaterPlugin::install_release(const Release& release, const std::string&
   }
   if (settings_.install_dir.empty()) return fail("cannot install the update: the install folder is unknown");
 
-  auto dir = updater::make_sibling_dir(settings_.install_dir, "download");
-  if (!dir) return fail("cannot install the update: " + dir.error());
-  struct Cleanup {
-    std::string path;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  } cleanup{dir.value()};
-  std::string package = dir.value() + "/package";
-  std::ofstream out(package, std::ios::binary);
-  if (!out) return fail("cannot install the update: cannot write " + package);
+  // The download has no name and lives in a private folder: only this descriptor reaches it, so
+  // the bytes unpacked below are the bytes hashed here.
+  auto download = updater::open_private_download(settings_.work_dir);
+  if (!download) return fail("cannot install the update: " + download.error());
+  const int package_fd = download.value().get();
+  bool write_failed = false;
+  int write_errno = 0;
 
   updater::Blake2b512 hash;
   curl_off_t received = 0;
@@ -400,8 +456,10 @@ Status UpdaterPlugin::install_release(const Release& release, const std::string&
   t.on_data = [&](const char* d, std::size_t n) {
     if (head_status < 200 || head_status >= 300) return false;
     if (announced > cap || received + static_cast<curl_off_t>(n) > cap) return !(too_big = true);
-    out.write(d, static_cast<std::streamsize>(n));
-    if (!out) return false;
+    if (!write_all(package_fd, d, n)) {
+      write_errno = errno;
+      return !(write_failed = true);
+    }
     hash.update(reinterpret_cast<const std::uint8_t*>(d), n);
     received += static_cast<curl_off_t>(n);
     pending_progress += n;
@@ -424,8 +482,7 @@ Status UpdaterPlugin::install_release(const Release& release, const std::string&
                 std::to_string(cap) + " allowed");
   }
   if (too_big) return fail("download failed: the package is larger than allowed");
-  out.close();
-  if (!out) return fail("download failed: cannot write " + package);
+  if (write_failed) return fail("download failed: cannot write the package: " + std::string(std::strerror(write_errno)));
   if (pending_progress > 0) emit(Json{{"event", "Progress"}, {"data", {{"chunkLength", pending_progress}}}});
   emit(Json{{"event", "Finished"}});
 
@@ -434,8 +491,8 @@ Status UpdaterPlugin::install_release(const Release& release, const std::string&
     std::fflush(stdout);
     return fail("the update was refused: " + s.error());
   }
-  if (Status s = updater::install_package(package, settings_.install_dir, settings_.executable_name); !s)
-    return fail("cannot install the update: " + s.error());
+  auto installed = updater::install_package(package_fd, settings_.install_dir, settings_.executable_name);
+  if (!installed) return fail("cannot install the update: " + installed.error());
   {
     std::lock_guard lock(mu_);
     pending_.clear();
@@ -443,9 +500,8 @@ Status UpdaterPlugin::install_release(const Release& release, const std::string&
   std::printf("[updater] installed %s into %s\n", release.version.c_str(), settings_.install_dir.c_str());
   std::fflush(stdout);
 
-  // The old program's file is gone: start the new one from the install folder, then end.
   std::string exe = (fs::path(settings_.install_dir) / settings_.executable_name).string();
-  if (Status s = relaunch_(exe, settings_.relaunch_args); !s)
+  if (Status s = relaunch_(installed.value().program.get(), exe, settings_.relaunch_args); !s)
     return fail("the update is installed, but " + s.error());
   return ok_status();
 }

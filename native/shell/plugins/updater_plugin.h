@@ -1,7 +1,8 @@
 #pragma once
 // "plugin:updater|check" and "plugin:updater|download_and_install": asks the configured update
-// endpoint for a newer release, downloads its package, checks the package's minisign signature
-// against the configured key, installs it in place of the install folder and relaunches.
+// endpoint for a newer release, downloads its package into a private folder, checks the package's
+// minisign signature against the configured key, puts its files in place of the installed ones
+// and starts the new program once this one has ended.
 #include <atomic>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@ struct UpdaterSettings {
   std::string current_version;
   std::string install_dir;             // the folder the running executable lives in
   std::string executable_name;         // its file name there
+  std::string work_dir;                // private folder for downloads, outside every page scope
   std::vector<std::string> relaunch_args;  // the arguments the program was started with
   long long max_package_bytes = 2048LL << 20;  // a package above this is refused
 };
@@ -49,8 +51,10 @@ Result<std::optional<Release>> parse_release(long status, const std::string& bod
 
 class UpdaterPlugin : public CommandPlugin {
  public:
-  // Starts `exe` with `args` once the update is in place; the host then exits.
-  using Relaunch = std::function<Status(const std::string& exe, const std::vector<std::string>& args)>;
+  // Starts the new program from `program_fd` (its file, at `exe`) with `args` once the update is
+  // in place; the host then exits.
+  using Relaunch =
+      std::function<Status(int program_fd, const std::string& exe, const std::vector<std::string>& args)>;
 
   UpdaterPlugin();
   explicit UpdaterPlugin(UpdaterSettings settings, Relaunch relaunch = {});

@@ -80,7 +80,7 @@ class UpdaterPluginTest : public ::testing::Test {
     ::chmod((src + "/mirelo").c_str(), 0755);
     write_text(src + "/SumatraPDF", "viewer");
     package_path = tmp / "mirelo-0.3.0-linux-x86_64.tar.gz";
-    run_tool({"tar", "-czf", package_path, "-C", src, "."});
+    run_tool({"tar", "-czf", package_path, "-C", tmp.path(), "src"});
     package = read_text(package_path);
     signature = sign_file(key, package_path, false, release_comment("0.3.0"));
     // An old genuine release, signed with our key as what it is.
@@ -89,7 +89,7 @@ class UpdaterPluginTest : public ::testing::Test {
     write_text(old_src + "/mirelo", "#!/bin/sh\n# old genuine program\n");
     ::chmod((old_src + "/mirelo").c_str(), 0755);
     old_package_path = tmp / "mirelo-0.1.0-linux-x86_64.tar.gz";
-    run_tool({"tar", "-czf", old_package_path, "-C", old_src, "."});
+    run_tool({"tar", "-czf", old_package_path, "-C", tmp.path(), "old-src"});
     old_signature = sign_file(key, old_package_path, false, release_comment("0.1.0"));
 
     server.s().Get("/updater", [this](const httplib::Request& req, httplib::Response& res) {
@@ -147,12 +147,19 @@ class UpdaterPluginTest : public ::testing::Test {
     s.install_dir = install;
     s.executable_name = "mirelo";
     s.relaunch_args = {"--flag"};
+    s.work_dir = tmp / "state/update";
     return s;
   }
 
   std::unique_ptr<UpdaterPlugin> plugin(UpdaterSettings s) {
-    auto p = std::make_unique<UpdaterPlugin>(std::move(s), [this](const std::string& exe, const std::vector<std::string>& args) {
+    auto p = std::make_unique<UpdaterPlugin>(std::move(s), [this](int fd, const std::string& exe,
+                                                                  const std::vector<std::string>& args) {
       relaunched.push_back(exe + (args.empty() ? "" : " " + args[0]));
+      // What would be started is the file that was unpacked, read back through its descriptor.
+      std::string bytes;
+      char buf[4096];
+      for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(bytes.size()))) > 0;) bytes.append(buf, n);
+      started_program = bytes;
       return ok_status();
     });
     p->start(host);
@@ -209,6 +216,7 @@ class UpdaterPluginTest : public ::testing::Test {
   int answer_status = 204;
   std::string answer_body;
   std::vector<std::string> relaunched;
+  std::string started_program;
 };
 
 TEST_F(UpdaterPluginTest, CheckAnswersNullWhenNothingIsNewer) {
@@ -341,6 +349,9 @@ TEST_F(UpdaterPluginTest, DownloadsVerifiesInstallsAndRelaunches) {
   EXPECT_EQ(read_text(install + "/SumatraPDF"), "viewer");
   EXPECT_NE(read_text(install + "/mirelo").find("# new program"), std::string::npos);
   EXPECT_EQ(relaunched, std::vector<std::string>{install + "/mirelo --flag"});
+  EXPECT_EQ(started_program, read_text(install + "/mirelo"));
+  // Nothing of the download is left in the private folder.
+  EXPECT_TRUE(fs::is_empty(tmp / "state/update"));
   // The page hears the answer just before the host is told to exit.
   for (int i = 0; i < 200 && host.exit_code == -1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(host.exit_code, 0);
