@@ -5,6 +5,10 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <poppler.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,6 +149,11 @@ int run(const Options& options) {
 }  // namespace mirelo::viewer
 
 int main(int argc, char** argv) {
+  // The dialog belongs to the window that asked for it: when the host goes (its window closed
+  // while the dialog was open), the dialog goes too instead of staying behind on its own.
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) return mirelo::printing::kViewerCancelledExitCode;
   mirelo::viewer::Options options;
   if (!mirelo::viewer::parse(argc, argv, options)) {
     std::fprintf(stderr, "usage: SumatraPDF -silent -print-dialog [-print-to <printer>] <file.pdf> -exit-when-done\n");
