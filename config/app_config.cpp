@@ -21,6 +21,20 @@ const std::string& configured_service_host() {
   return host;
 }
 
+const std::string& content_security_policy() {
+  static const std::string policy = [] {
+    // The same two origins as the HTTP scope: the service host and the local service.
+    const std::string hosts = "https://" + configured_service_host() + " http://127.0.0.1:10003";
+    // Our page scheme by name as well as 'self': a custom scheme's own origin is matched by both.
+    const std::string self = "'self' mirelo:";
+    return "default-src " + self + "; script-src " + self + "; style-src " + self +
+           " 'unsafe-inline'; img-src " + self + " blob: data: " + hosts + "; font-src " + self +
+           " blob: data:; connect-src " + self + " mirelo-ipc: mirelo-anchor: blob: data: " + hosts +
+           "; worker-src " + self + " blob:; frame-src " + self + " blob:; object-src 'none'; base-uri 'self'";
+  }();
+  return policy;
+}
+
 Status validate_config(const AppConfig& config) {
   if (config.windows.size() != 1 || config.windows[0].label != "main") {
     return make_error("the configuration must hold exactly the window \"main\"");
@@ -50,6 +64,7 @@ Result<AppConfig> build_config() {
   c.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                     "icons/icon.ico"};
   c.bundle.external_bins = {"binaries/SumatraPDF"};
+  c.security.csp = content_security_policy();
   c.updater.endpoints = {"https://" + configured_service_host() +
                          "/api/v1/mirelo/updater?target={{target}}-{{arch}}&current_version={{current_version}}"};
   c.updater.pubkey = updater_pubkey();

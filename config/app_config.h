@@ -41,7 +41,7 @@ struct BundleConfig {
 };
 
 struct SecurityConfig {
-  std::optional<std::string> csp;  // none configured: the shell adds no policy
+  std::optional<std::string> csp;  // sent with every page answer
 };
 
 struct UpdaterConfig {
@@ -79,5 +79,10 @@ Status validate_config(const AppConfig& config);
 // The update key and the service host, as given to the build.
 const std::string& updater_pubkey();
 const std::string& configured_service_host();
+
+// The page's content security policy: scripts, styles, pictures, fonts and connections only
+// from our own schemes and the service hosts (the origins of the HTTP scope), so that text
+// the service sends cannot make the page load anything from elsewhere.
+const std::string& content_security_policy();
 
 }  // namespace mirelo::config

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sstream>
+#include <set>
+#include <map>
 
 #include "config/app_config.h"
 
@@ -29,7 +32,8 @@ TEST(AppConfig, BuiltInValues) {
                                                        "icons/icon.ico"}));
   EXPECT_EQ(c.bundle.external_bins, std::vector<std::string>{"binaries/SumatraPDF"});
   EXPECT_TRUE(c.bundle.resources.empty());
-  EXPECT_FALSE(c.security.csp);
+  ASSERT_TRUE(c.security.csp);
+  EXPECT_EQ(*c.security.csp, content_security_policy());
   EXPECT_FALSE(c.webview_runtime_folder);
   ASSERT_EQ(c.updater.endpoints.size(), 1u);
   EXPECT_EQ(c.updater.endpoints[0], "https://" + configured_service_host() +
@@ -61,4 +65,35 @@ TEST(AppConfig, ValidationCatchesBrokenData) {
 }
 
 }  // namespace
+// Every fetching directive names only our schemes, the service hosts and the page's own blob:
+// and data: pictures; nothing allows script from text (eval) or any host at all.
+TEST(AppConfig, ThePolicyAllowsOnlyOurOriginsAndTheServiceHosts) {
+  std::map<std::string, std::set<std::string>> directives;
+  std::istringstream in(content_security_policy());
+  for (std::string part; std::getline(in, part, ';');) {
+    std::istringstream words(part);
+    std::string name, source;
+    words >> name;
+    while (words >> source) directives[name].insert(source);
+  }
+  const std::set<std::string> ours = {"'self'", "mirelo:"};
+  const std::set<std::string> hosts = {"https://" + configured_service_host(), "http://127.0.0.1:10003"};
+  auto with = [](std::set<std::string> a, const std::set<std::string>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  EXPECT_EQ(directives["default-src"], ours);
+  EXPECT_EQ(directives["script-src"], ours);
+  EXPECT_EQ(directives["style-src"], with(ours, {"'unsafe-inline'"}));
+  EXPECT_EQ(directives["img-src"], with(with(ours, hosts), {"blob:", "data:"}));
+  EXPECT_EQ(directives["connect-src"], with(with(ours, hosts), {"mirelo-ipc:", "mirelo-anchor:", "blob:", "data:"}));
+  EXPECT_EQ(directives["worker-src"], with(ours, {"blob:"}));
+  EXPECT_EQ(directives["object-src"], std::set<std::string>{"'none'"});
+  for (const auto& [name, sources] : directives)
+    for (const auto& s : sources) {
+      EXPECT_EQ(s.find('*'), std::string::npos) << name;
+      EXPECT_NE(s, "'unsafe-eval'") << name;
+    }
+}
+
 }  // namespace mirelo::config

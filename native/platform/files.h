@@ -148,6 +148,14 @@ struct PathEntry {
 };
 PathEntry look_at(const std::string& absolute);
 
+// The longest path (in bytes, without the terminating zero) and the longest single name the
+// system takes; a longer one fails with ENAMETOOLONG anyway, so it is refused before any work.
+struct PathLimits {
+  std::size_t path;
+  std::size_t name;
+};
+PathLimits path_limits();
+
 // The process's working folder ("/" when it has none).
 std::string current_folder();
 

@@ -79,7 +79,8 @@ Result<std::string> print_pdf_native_dialog(Context& ctx, const std::string& pat
   std::vector<std::string> args{"-silent", "-print-dialog"};
   if (printer) args.insert(args.end(), {kViewerPrinterFlag, *printer});
   args.insert(args.end(), {path, "-exit-when-done"});
-  auto run = ctx.runner.run(platform::Command{viewer.string(), std::move(args), 0, false});
+  const platform::Command command{viewer.string(), std::move(args), 0, false};
+  auto run = ctx.run_viewer ? ctx.run_viewer(command) : ctx.runner.run(command);
   if (!run) return make_error("spawn SumatraPDF failed: " + run.error());
   if (run.value().exit_code == kViewerCancelledExitCode) {
     ctx.log("[print_pdf_native_dialog] SumatraPDF dialog cancelled");

@@ -25,6 +25,9 @@ struct Context {
   platform::Printers& printers;
   std::string viewer_file_name;
   LogSink log = stdout_log;
+  // Starts the viewer and waits for it; `runner.run` when unset. The host's keeps its window
+  // working meanwhile and gives up waiting once the window has been closed.
+  std::function<Result<platform::ProcessResult>(const platform::Command&)> run_viewer = nullptr;
 };
 
 struct PrinterInfo {

@@ -6,6 +6,7 @@
 
 #include "shell/page_origin.h"
 #include "shell/scheme_answer.h"
+#include "shell/schemes.h"
 
 namespace mirelo::shell {
 
@@ -17,6 +18,23 @@ struct PageJob {
   std::optional<config::ServedAsset> served;
 };
 
+// An asset with the page origin's CORS header and our content security policy, which WebKit
+// takes from a custom scheme's answer as from an HTTP one (the page and each worker script).
+void finish_asset(WebKitURISchemeRequest* request, const std::string& type, GBytes* body) {
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
+  gsize size = g_bytes_get_size(body);
+  g_bytes_unref(body);
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Access-Control-Allow-Origin", kPageOrigin);
+  soup_message_headers_replace(headers, "Content-Type", type.c_str());
+  soup_message_headers_replace(headers, "Content-Security-Policy", config::content_security_policy().c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
 void on_page_served(GObject*, GAsyncResult* result, gpointer data) {
   auto* request = static_cast<WebKitURISchemeRequest*>(data);
   auto* job = static_cast<PageJob*>(g_task_get_task_data(G_TASK(result)));
@@ -25,7 +43,7 @@ void on_page_served(GObject*, GAsyncResult* result, gpointer data) {
   } else {
     std::string type = job->served->content_type;
     if (type.rfind("text/", 0) == 0) type += "; charset=utf-8";
-    finish(request, 200, type.c_str(), bytes_of(std::move(job->served->body)));
+    finish_asset(request, type, bytes_of(std::move(job->served->body)));
   }
   g_object_unref(request);
 }

@@ -37,6 +37,22 @@ std::string current_dir() { return platform::current_folder(); }
 
 }  // namespace
 
+std::optional<std::string> path_too_long(const std::string& path) {
+  const auto limits = platform::path_limits();
+  if (path.size() > limits.path)
+    return "path too long: " + std::to_string(path.size()) + " bytes, the system takes at most " +
+           std::to_string(limits.path);
+  for (std::size_t i = 0; i < path.size();) {
+    std::size_t end = path.find('/', i);
+    if (end == std::string::npos) end = path.size();
+    if (end - i > limits.name)
+      return "path too long: a name of " + std::to_string(end - i) + " bytes, the system takes at most " +
+             std::to_string(limits.name);
+    i = end + 1;
+  }
+  return std::nullopt;
+}
+
 std::string normalize_lexically(const std::string& path) {
   const bool absolute = !path.empty() && path[0] == '/';
   std::vector<std::string> out;
@@ -65,6 +81,7 @@ Result<std::string> resolve_real_path(const std::string& path, const std::string
   if (path.find('\0') != std::string::npos) return make_error("invalid path");
   std::string full = path;
   if (path[0] != '/') full = (cwd.empty() ? current_dir() : cwd) + "/" + path;
+  if (auto why = path_too_long(full)) return make_error(*why);
 
   std::deque<std::string> todo;
   for (auto& c : split_components(full)) todo.push_back(std::move(c));
@@ -181,6 +198,7 @@ Result<ScopedPath> FsScope::locate(const std::string& path, Access access) const
   if (path.empty() || path.find('\0') != std::string::npos) return make_error(forbidden_path(path));
   // ".." is taken as text first, so a missing folder cannot hide a link behind it.
   const std::string full = path[0] == '/' ? path : current_dir() + "/" + path;
+  if (auto why = path_too_long(full)) return make_error(*why);
   auto real = resolve_real_path(normalize_lexically(full));
   if (!real) return make_error(forbidden_path(path));
   std::lock_guard lock(mu_);

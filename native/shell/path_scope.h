@@ -18,6 +18,11 @@ namespace mirelo::shell {
 // existing ancestor is resolved and the rest appended. Fails on a link loop.
 Result<std::string> resolve_real_path(const std::string& path, const std::string& cwd = {});
 
+// Why the system would refuse `path` for its length (the whole path, or one name in it), or
+// nullopt when it is within the limits. Checked before any other work on a path, which grows
+// with its length.
+std::optional<std::string> path_too_long(const std::string& path);
+
 // Lexical normalisation only (no file system access): "/a//b/./c/../d" -> "/a/b/d".
 std::string normalize_lexically(const std::string& path);
 

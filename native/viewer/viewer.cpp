@@ -5,6 +5,10 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <poppler.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +62,9 @@ void begin_print(GtkPrintOperation* op, GtkPrintContext*, gpointer data) {
   gtk_print_operation_set_n_pages(op, poppler_document_get_n_pages(job->document));
 }
 
-// Each page scaled to fit the printable area, centred, keeping its proportions.
+// Each page at its own size on the sheet, from the sheet's corner: the operation draws on the
+// whole paper, A4 like the sheets. A page larger than the paper the user picked in the dialog
+// is scaled down to fit, keeping its proportions, and centred.
 void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint index, gpointer data) {
   auto* job = static_cast<Job*>(data);
   Owned<PopplerPage> owned(poppler_document_get_page(job->document, index));
@@ -69,9 +75,10 @@ void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint index, gpointe
   cairo_t* cr = gtk_print_context_get_cairo_context(context);
   const double area_w = gtk_print_context_get_width(context);
   const double area_h = gtk_print_context_get_height(context);
-  const double scale = std::min(area_w / width, area_h / height);
+  const double fit = std::min(area_w / width, area_h / height);
+  const double scale = fit >= 1.0 - 1e-3 ? 1.0 : fit;  // never enlarged, within a rounding of the paper
   cairo_save(cr);
-  cairo_translate(cr, (area_w - width * scale) / 2, (area_h - height * scale) / 2);
+  if (scale < 1.0) cairo_translate(cr, (area_w - width * scale) / 2, (area_h - height * scale) / 2);
   cairo_scale(cr, scale, scale);
   poppler_page_render_for_printing(page, cr);
   cairo_restore(cr);
@@ -105,12 +112,26 @@ int run(const Options& options) {
   gtk_print_operation_set_embed_page_setup(op, TRUE);
   g_signal_connect(op, "begin-print", G_CALLBACK(begin_print), &job);
   g_signal_connect(op, "draw-page", G_CALLBACK(draw_page), &job);
-  if (!options.printer.empty()) {
-    // The dialog selects this printer once its backend lists it; an unknown name leaves its default.
-    g_autoptr(GtkPrintSettings) settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, options.printer.c_str());
-    gtk_print_operation_set_print_settings(op, settings);
-  }
+  // The sheets are A4: ask for A4 paper whatever the queue's default is, drawn at its size (no
+  // margins, no fitting, by us or by CUPS), so that a sheet prints as it was made.
+  g_autoptr(GtkPaperSize) paper = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  g_autoptr(GtkPageSetup) setup = gtk_page_setup_new();
+  gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_print_operation_set_default_page_setup(op, setup);
+  gtk_print_operation_set_use_full_page(op, TRUE);
+  gtk_print_operation_set_unit(op, GTK_UNIT_POINTS);
+  g_autoptr(GtkPrintSettings) settings = gtk_print_settings_new();
+  gtk_print_settings_set_paper_size(settings, paper);
+  gtk_print_settings_set_orientation(settings, gtk_page_setup_get_orientation(setup));
+  gtk_print_settings_set_scale(settings, 100.0);
+  // Handed to CUPS as job options, as `lp -o media=A4 -o fit-to-page=false` would.
+  gtk_print_settings_set(settings, "cups-media", gtk_paper_size_get_ppd_name(paper));
+  gtk_print_settings_set(settings, "cups-fit-to-page", "false");
+  gtk_print_settings_set(settings, "cups-print-scaling", "none");
+  // The dialog selects this printer once its backend lists it; an unknown name leaves its default.
+  if (!options.printer.empty()) gtk_print_settings_set_printer(settings, options.printer.c_str());
+  gtk_print_operation_set_print_settings(op, settings);
 
   const GtkPrintOperationResult result =
       gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr, &error);
@@ -128,6 +149,11 @@ int run(const Options& options) {
 }  // namespace mirelo::viewer
 
 int main(int argc, char** argv) {
+  // The dialog belongs to the window that asked for it: when the host goes (its window closed
+  // while the dialog was open), the dialog goes too instead of staying behind on its own.
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) return mirelo::printing::kViewerCancelledExitCode;
   mirelo::viewer::Options options;
   if (!mirelo::viewer::parse(argc, argv, options)) {
     std::fprintf(stderr, "usage: SumatraPDF -silent -print-dialog [-print-to <printer>] <file.pdf> -exit-when-done\n");

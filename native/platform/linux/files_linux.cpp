@@ -132,6 +132,8 @@ PathEntry look_at(const std::string& absolute) {
   return e;
 }
 
+PathLimits path_limits() { return {PATH_MAX - 1, NAME_MAX}; }
+
 std::string current_folder() {
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf)) return buf;

@@ -52,6 +52,9 @@ Command lp_command(const std::string& path, const std::optional<std::string>& pr
     c.args.push_back("-d");
     c.args.push_back(*printer);
   }
+  // The sheets are A4: on A4 paper whatever the queue's default, and at their size, never
+  // fitted to another paper.
+  c.args.insert(c.args.end(), {"-o", "media=A4", "-o", "fit-to-page=false", "-o", "print-scaling=none"});
   // "--" ends the options, so a file name starting with a dash stays a file name.
   c.args.push_back("--");
   c.args.push_back(path);

@@ -109,15 +109,21 @@ TEST(OsRelease, RealSystemHasAVersionLine) {
 }
 
 TEST(LpCommand, ArgumentVector) {
+  const std::vector<std::string> a4 = {"-o", "media=A4", "-o", "fit-to-page=false", "-o", "print-scaling=none"};
+  auto with = [&](std::vector<std::string> head, std::vector<std::string> tail) {
+    head.insert(head.end(), a4.begin(), a4.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
   EXPECT_EQ(lp_command("/tmp/a b.pdf", std::nullopt),
-            (Command{"lp", {"--", "/tmp/a b.pdf"}, 0, true}));
+            (Command{"lp", with({}, {"--", "/tmp/a b.pdf"}), 0, true}));
   EXPECT_EQ(lp_command("-x.pdf", "-Office 'A'"),
-            (Command{"lp", {"-d", "-Office 'A'", "--", "-x.pdf"}, 0, true}));
+            (Command{"lp", with({"-d", "-Office 'A'"}, {"--", "-x.pdf"}), 0, true}));
   for (const auto& text : testing::awkward_texts()) {
     const Command c = lp_command(text, text);
-    ASSERT_EQ(c.args.size(), 4u);
+    ASSERT_EQ(c.args.size(), 10u);
     EXPECT_EQ(c.args[1], text);
-    EXPECT_EQ(c.args[3], text);
+    EXPECT_EQ(c.args[9], text);
   }
 }
 

@@ -302,7 +302,8 @@ TEST(PrintPdf, LinuxUsesLpWithAnArgumentVector) {
     runner.calls.clear();
     ASSERT_TRUE(print_pdf(ctx, text, text));
     ASSERT_EQ(runner.calls.size(), 1u);
-    EXPECT_EQ(runner.calls[0], (Command{"lp", {"-d", text, "--", text}, 0, true}));
+    EXPECT_EQ(runner.calls[0], (Command{"lp", {"-d", text, "-o", "media=A4", "-o", "fit-to-page=false", "-o",
+                                               "print-scaling=none", "--", text}, 0, true}));
   }
   runner.fail_spawn("No such file or directory (os error 2)");
   auto r = print_pdf(ctx, "/x.pdf", std::nullopt);

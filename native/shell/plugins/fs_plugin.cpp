@@ -155,6 +155,7 @@ Result<FsPlugin::Target> FsPlugin::open_target(const std::string& path, const Js
     if (!local) return make_error(forbidden_path(path));
     full = local;
   }
+  if (auto why = path_too_long(full)) return make_error(*why);
   auto where = scope_->locate(full, access);
   if (!where) return make_error(forbidden_path(path));
   auto folder = pf::open_folder(where.value().folder);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -85,6 +86,8 @@ struct HttpPlugin::Request {
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<Bytes> body;
   const UrlScope* scope = nullptr;
+  HttpPlugin::Limits limits;
+  std::string origin;  // scheme://host:port of the first hop: what the worker share counts
 
   std::mutex m;
   std::condition_variable cv;
@@ -107,6 +110,7 @@ struct HttpPlugin::Request {
   std::shared_ptr<Reply> read_reply;
   bool end_delivered = false;  // the page has had the end of the body, or its error
   std::string blocked_url;  // a redirect target outside the scope
+  bool reader_stalled = false;  // the page left a full buffer unread for the idle limit
 
   Json head_json() const {
     return Json{{"status", status},     {"statusText", status_text}, {"url", url},
@@ -198,7 +202,12 @@ struct HttpPlugin::Request {
     if (r->cancelled) return 0;
     if (r->redirecting) return size * n;  // a redirect's own body is not the answer
     r->publish_head(r->curl);
-    r->cv.wait(lock, [r] { return r->cancelled || r->queued < kMaxQueued; });
+    // The page reads as the body comes; one that stops must not hold the worker for ever.
+    if (!r->cv.wait_for(lock, std::chrono::seconds(r->limits.idle_seconds),
+                        [r] { return r->cancelled || r->queued < kMaxQueued; })) {
+      r->reader_stalled = true;
+      return 0;
+    }
     if (r->cancelled) return 0;
     r->chunks.emplace_back(reinterpret_cast<std::uint8_t*>(data),
                            reinterpret_cast<std::uint8_t*>(data) + size * n);
@@ -261,7 +270,10 @@ struct HttpPlugin::Request {
       // Redirects are followed below, so that each target is checked before it is connected to.
       curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
       curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
+      // Less than one byte a second for the idle limit: the server has stalled.
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.idle_seconds);
       curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
       curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
       curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Request::on_header);
@@ -300,6 +312,18 @@ struct HttpPlugin::Request {
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
       }
       rc = curl_easy_perform(h);
+      if (rc == CURLE_OPERATION_TIMEDOUT) {
+        curl_off_t connected = 0;
+        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
+        auto where = parse_url(hop_url);
+        std::string host = where ? where->host + ":" + std::to_string(where->port) : hop_url;
+        if (connected == 0)
+          std::snprintf(errbuf, sizeof errbuf, "request timed out: could not connect to %s within %ld s",
+                        host.c_str(), limits.connect_seconds);
+        else
+          std::snprintf(errbuf, sizeof errbuf, "request timed out: nothing received from %s for %ld s",
+                        host.c_str(), limits.idle_seconds);
+      }
       long status = 0;
       char* next = nullptr;
       bool follow;
@@ -336,6 +360,8 @@ struct HttpPlugin::Request {
       std::string error;
       if (!blocked_url.empty()) {
         error = url_not_allowed(blocked_url);
+      } else if (reader_stalled) {
+        error = "request stopped: the body was not read for " + std::to_string(limits.idle_seconds) + " s";
       } else if (rc != CURLE_OK) {
         error = errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc);
       }
@@ -360,8 +386,12 @@ struct HttpPlugin::Request {
   }
 };
 
-HttpPlugin::HttpPlugin(UrlScope scope, std::size_t workers) : CommandPlugin("http"), scope_(std::move(scope)) {
-  for (std::size_t i = 0; i < std::max<std::size_t>(workers, 1); ++i) workers_.emplace_back([this] { work(); });
+HttpPlugin::HttpPlugin(UrlScope scope, std::size_t workers, Limits limits)
+    : CommandPlugin("http"), scope_(std::move(scope)), limits_(limits) {
+  workers = std::max<std::size_t>(workers, 1);
+  // A quarter of the workers (at least one) stays free of any one origin.
+  per_origin_ = workers > 1 ? workers - std::max<std::size_t>(1, workers / 4) : 1;
+  for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
   on("fetch", [this](Invocation& call) { fetch(call); });
   on("fetch_send", [this](Invocation& call) {
     std::string error;
@@ -430,21 +460,40 @@ HttpPlugin::~HttpPlugin() {
   for (auto& t : workers_) t.join();
 }
 
+// The first waiting request whose origin still has a share of the workers left; cancelled
+// ones are dropped on the way.
+std::shared_ptr<HttpPlugin::Request> HttpPlugin::next_runnable() {
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    if ((*it)->cancelled) {
+      it = queue_.erase(it);
+      continue;
+    }
+    if (running_by_origin_[(*it)->origin] < per_origin_) {
+      auto r = std::move(*it);
+      queue_.erase(it);
+      return r;
+    }
+    ++it;
+  }
+  return nullptr;
+}
+
 void HttpPlugin::work() {
   for (;;) {
     std::shared_ptr<Request> r;
     {
       std::unique_lock lock(mu_);
-      cv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      cv_.wait(lock, [&] { return stop_ || (r = next_runnable()) != nullptr; });
       if (stop_) return;
-      r = std::move(queue_.front());
-      queue_.pop_front();
-      if (r->cancelled) continue;
       running_.push_back(r);
+      ++running_by_origin_[r->origin];
     }
     r->run();
     std::lock_guard lock(mu_);
     running_.erase(std::find(running_.begin(), running_.end(), r));
+    if (--running_by_origin_[r->origin] == 0) running_by_origin_.erase(r->origin);
+    // A request held back by its origin's share may run now, on any idle worker.
+    cv_.notify_all();
   }
 }
 
@@ -517,6 +566,8 @@ void HttpPlugin::fetch(Invocation& call) {
   request->method = method;
   request->url = *url;
   request->scope = &scope_;
+  request->limits = limits_;
+  request->origin = parsed->scheme + "://" + parsed->host + ":" + std::to_string(parsed->port);
   auto hit = config.find("headers");
   if (hit != config.end() && !hit->is_null()) {
     if (!hit->is_array()) return call.reply->reject("`headers` must be a list of name, value pairs");

@@ -12,16 +12,29 @@
 
 namespace mirelo::shell::plugins {
 
+// How long a fetch may take to connect, and how long it may go without any byte received (nor
+// sent) before it ends; a page that has not read a full body buffer for that long ends it too.
+struct HttpLimits {
+  long connect_seconds = 15;
+  long idle_seconds = 30;
+};
+
 // "plugin:http|…": the page's HTTP client over libcurl. Requests run on a fixed set of worker
 // threads (further ones wait their turn); the body is handed to the page in chunks as it
 // arrives, with at most a few megabytes held per request, so bodies of any size stream through.
 // Redirects are followed one hop at a time, each target checked against the scope before
 // anything connects to it.
+//
+// A stalled server cannot hold the client: every fetch ends when it cannot connect in time or
+// when nothing has moved for a while, and one origin never holds more than a share of the
+// workers, so the others stay free for calls elsewhere.
 class HttpPlugin : public CommandPlugin {
  public:
   static constexpr std::size_t kWorkers = 16;
 
-  explicit HttpPlugin(UrlScope scope, std::size_t workers = kWorkers);
+  using Limits = HttpLimits;
+
+  explicit HttpPlugin(UrlScope scope, std::size_t workers = kWorkers, Limits limits = {});
   ~HttpPlugin() override;
 
   struct Request;
@@ -32,8 +45,12 @@ class HttpPlugin : public CommandPlugin {
   void forget(long long rid);
   void reap_finished();
   void work();
+  std::shared_ptr<Request> next_runnable();  // with mu_ held
 
   UrlScope scope_;
+  Limits limits_;
+  std::size_t per_origin_;  // workers one origin may hold at once
+  std::map<std::string, std::size_t> running_by_origin_;
   std::mutex mu_;
   std::condition_variable cv_;
   bool stop_ = false;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -255,6 +257,55 @@ TEST_F(FsInput, NamesUpToTheSystemLimitCanBeWritten) {
                     {{"path", std::string(256, 'a')}, {"options", R"({"baseDir":16})"}});
   EXPECT_TRUE(w->error);
   EXPECT_EQ(tree(app_cache).size(), 5u);  // app, app/mirelo and the three names, nothing else
+}
+
+// Paths the system would refuse for their length are refused before the scope check, whose
+// work grows with the path: the limits are the system's own, asked of the file system here.
+TEST_F(FsInput, PathsLongerThanTheSystemTakesAreRefusedBeforeTheCheck) {
+  const std::size_t max_path = static_cast<std::size_t>(::pathconf(app_cache.c_str(), _PC_PATH_MAX)) - 1;
+  const std::size_t max_name = static_cast<std::size_t>(::pathconf(app_cache.c_str(), _PC_NAME_MAX));
+  // Names of 200 bytes, down to a total of exactly `length` bytes from "/" on.
+  auto deep = [&](std::size_t length) {
+    std::string rel;
+    while (app_cache.size() + 1 + rel.size() + 201 < length) rel += std::string(200, 'd') + "/";
+    rel += std::string(length - app_cache.size() - 1 - rel.size(), 'e');
+    return rel;
+  };
+  std::string components;
+  for (int i = 0; i < 160000; ++i) components += "a/";
+  components += "x.pdf";
+  const std::string too_long_name = "n/" + std::string(max_name + 1, 'n') + ".pdf";
+  struct Case {
+    std::string path;
+    std::string error;  // empty: allowed
+  };
+  const Case cases[] = {
+      {components, "path too long: " + std::to_string(app_cache.size() + 1 + components.size()) +
+                       " bytes, the system takes at most " + std::to_string(max_path)},
+      {too_long_name, "path too long: a name of " + std::to_string(max_name + 5) +
+                          " bytes, the system takes at most " + std::to_string(max_name)},
+      {deep(max_path + 1), "path too long: " + std::to_string(max_path + 1) + " bytes, the system takes at most " +
+                               std::to_string(max_path)},
+      {deep(max_path), ""},
+      {std::string(max_name, 'm'), ""},
+  };
+  for (const auto& c : cases) {
+    auto started = std::chrono::steady_clock::now();
+    auto r = call(*plugin, "plugin:fs|mkdir", {{"path", c.path}, {"options", {{"baseDir", 16}, {"recursive", true}}}});
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::printf("mkdir of a %zu-byte path: %lld ms\n", c.path.size(), static_cast<long long>(ms.count()));
+    if (c.error.empty()) {
+      EXPECT_FALSE(r->error) << c.path.size() << ": " << r->error.value_or("");
+      EXPECT_TRUE(fs::is_directory(app_cache + "/" + c.path)) << c.path.size();
+    } else {
+      EXPECT_EQ(r->error, c.error) << c.path.size();
+    }
+  }
+  EXPECT_FALSE(fs::exists(app_cache + "/a")) << "nothing of a refused path is made";
+  EXPECT_FALSE(fs::exists(app_cache + "/n"));
+  // The scope itself refuses them too, for every caller.
+  EXPECT_EQ(scope->check(app_cache + "/" + components).error(), cases[0].error);
+  EXPECT_FALSE(resolve_real_path(app_cache + "/" + too_long_name).ok());
 }
 
 TEST_F(FsInput, PipesAndOversizedFilesAreRefusedWhereAFileIsExpected) {

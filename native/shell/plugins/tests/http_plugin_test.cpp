@@ -371,20 +371,100 @@ TEST_F(HttpPluginTest, FetchesShareABoundedSetOfThreads) {
   int before = thread_count();
   std::vector<long long> hanging;
   for (int i = 0; i < 100; ++i) hanging.push_back(start(silent.url("/never")));
-  // Wait (bounded) until the four workers have connected.
-  for (int i = 0; i < 200 && silent.connections() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(silent.connections(), 4);
+  // Wait (bounded) until the workers one origin may hold (three of four) have connected.
+  for (int i = 0; i < 200 && silent.connections() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(silent.connections(), 3);
   EXPECT_LE(thread_count() - before, 4) << "100 fetches to a server that never answers";
-  // A further fetch waits its turn; once the hanging ones are cancelled it is answered.
-  long long rid = start(server.url("/hello?n=later"));
-  auto pending = call(*plugin, "plugin:http|fetch_send", {{"rid", rid}});
-  EXPECT_FALSE(pending->wait(std::chrono::milliseconds(300)));
-  for (long long h : hanging) EXPECT_FALSE(call(*plugin, "plugin:http|fetch_cancel", {{"rid", h}})->error);
-  ASSERT_TRUE(pending->wait(std::chrono::seconds(10)));
-  ASSERT_TRUE(pending->json) << pending->error.value_or("");
-  EXPECT_EQ((*pending->json)["status"], 200);
-  EXPECT_EQ(body(rid), "hello later");
-  EXPECT_LE(silent.connections(), 8) << "cancelled fetches that had not started never connect";
+  // The fourth worker stays free for another origin.
+  long long rid = start(server.url("/hello?n=beside"));
+  auto beside = call(*plugin, "plugin:http|fetch_send", {{"rid", rid}});
+  ASSERT_TRUE(beside->wait(std::chrono::seconds(10)));
+  ASSERT_TRUE(beside->json) << beside->error.value_or("");
+  EXPECT_EQ(body(rid), "hello beside");
+  // A further fetch to the stalled origin waits its turn; once the hanging ones are cancelled it runs.
+  long long later = start(silent.url("/later"));
+  auto pending = call(*plugin, "plugin:http|fetch_send", {{"rid", later}});
+  // The waiting ones first, so that none of them takes a freed worker.
+  for (auto h = hanging.rbegin(); h != hanging.rend(); ++h)
+    EXPECT_FALSE(call(*plugin, "plugin:http|fetch_cancel", {{"rid", *h}})->error);
+  for (int i = 0; i < 1000 && silent.connections() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(silent.connections(), 4) << "the later fetch connects once the cancelled ones are gone";
+  EXPECT_FALSE(pending->done());
+  EXPECT_FALSE(call(*plugin, "plugin:http|fetch_cancel", {{"rid", later}})->error);
+  EXPECT_TRUE(pending->wait(std::chrono::seconds(10)));
+  EXPECT_EQ(pending->error, "request cancelled");
+  EXPECT_EQ(silent.connections(), 4) << "cancelled fetches that had not started never connect";
+}
+
+// Sixteen fetches to a server that takes the connection and never answers leave the client
+// usable: an ordinary fetch is answered while they hang.
+TEST_F(HttpPluginTest, HungFetchesLeaveAWorkerForOtherCalls) {
+  plugin = std::make_unique<HttpPlugin>(UrlScope({server.url("/*"), silent.url("/*")}), HttpPlugin::kWorkers,
+                                        HttpPlugin::Limits{15, 600});
+  std::vector<std::shared_ptr<FakeReply>> hung;
+  for (int i = 0; i < 16; ++i) hung.push_back(call(*plugin, "plugin:http|fetch_send", {{"rid", start(silent.url("/never"))}}));
+  for (int i = 0; i < 500 && silent.connections() < 12; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(silent.connections(), 12) << "the hung fetches hold their share of the workers";
+  for (int n = 0; n < 3; ++n) {
+    long long rid = start(server.url("/hello?n=" + std::to_string(n)));
+    auto head = call(*plugin, "plugin:http|fetch_send", {{"rid", rid}});
+    ASSERT_TRUE(head->wait(std::chrono::seconds(20))) << "an ordinary fetch is answered beside 16 hung ones";
+    ASSERT_TRUE(head->json) << head->error.value_or("");
+    EXPECT_EQ(body(rid), "hello " + std::to_string(n));
+  }
+  for (auto& h : hung) EXPECT_FALSE(h->done()) << "the hung fetches were still hanging";
+}
+
+// A server that never answers ends each fetch with the time-out, in the time the limit gives.
+TEST_F(HttpPluginTest, HungFetchesEndWithATimeOut) {
+  constexpr long kIdle = 2;
+  plugin = std::make_unique<HttpPlugin>(UrlScope({server.url("/*"), silent.url("/*")}), HttpPlugin::kWorkers,
+                                        HttpPlugin::Limits{15, kIdle});
+  auto started = std::chrono::steady_clock::now();
+  std::vector<std::shared_ptr<FakeReply>> hung;
+  for (int i = 0; i < 16; ++i) hung.push_back(call(*plugin, "plugin:http|fetch_send", {{"rid", start(silent.url("/never"))}}));
+  long long rid = start(server.url("/hello?n=ok"));
+  send(rid);
+  EXPECT_EQ(body(rid), "hello ok");
+  const std::string expected = "request timed out: nothing received from 127.0.0.1:" +
+                               silent.url("").substr(std::string("http://127.0.0.1:").size()) + " for 2 s";
+  for (auto& h : hung) {
+    ASSERT_TRUE(h->wait(std::chrono::seconds(60))) << "a hung fetch did not end";
+    EXPECT_EQ(h->error, expected);
+  }
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  std::printf("16 hung fetches ended after %lld ms (idle limit %ld s, 12 at a time)\n",
+              static_cast<long long>(took.count()), kIdle);
+  // Twelve at once, then the last four: two rounds of the limit, and not before it.
+  EXPECT_GE(took, std::chrono::seconds(kIdle));
+  EXPECT_LT(took, std::chrono::seconds(2 * kIdle + 20));
+}
+
+// A page that stops reading a large body frees the worker after the idle limit.
+TEST_F(HttpPluginTest, AnUnreadBodyDoesNotHoldTheWorker) {
+  plugin = std::make_unique<HttpPlugin>(UrlScope({server.url("/*")}), 1, HttpPlugin::Limits{15, 1});
+  server.s().Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [sent = 0](std::size_t, httplib::DataSink& sink) mutable {
+      std::string part(1 << 20, 'z');
+      if (!sink.write(part.data(), part.size())) return false;
+      if (++sent == 64) sink.done();
+      return true;
+    });
+  });
+  long long huge = start(server.url("/huge"));
+  send(huge);  // and never read
+  long long rid = start(server.url("/hello?n=next"));
+  auto head = call(*plugin, "plugin:http|fetch_send", {{"rid", rid}});
+  ASSERT_TRUE(head->wait(std::chrono::seconds(30))) << "the one worker was freed";
+  ASSERT_TRUE(head->json) << head->error.value_or("");
+  EXPECT_EQ(body(rid), "hello next");
+  // The unread one ends with its reason once the page reads again.
+  std::string error;
+  for (int i = 0; i < 100 && error.empty(); ++i) {
+    auto r = wait(call(*plugin, "plugin:http|fetch_read_body", {{"rid", huge}}));
+    if (r->error) error = *r->error;
+  }
+  EXPECT_EQ(error, "request stopped: the body was not read for 1 s");
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// Closing the window while the viewer's print dialog is open closes it at once: the host ends
+// and the dialog goes with it, instead of both waiting until the user answers the dialog.
+import { execFile } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { promisify } from "node:util";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import { launchHost, type RunningHost } from "../lib/host";
+import { descendants } from "../lib/procs";
+import { freePort, waitFor } from "../lib/process";
+
+const run = promisify(execFile);
+const TITLE = "禾页 · ze，vaz";
+let host: RunningHost;
+
+function onePagePdf(): string {
+  const content = "0 0 1 rg 100 100 200 200 re f";
+  const objects = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
+  ];
+  let body = "%PDF-1.4\n";
+  const offsets: number[] = [];
+  objects.forEach((o, i) => {
+    offsets.push(body.length);
+    body += `${i + 1} 0 obj\n${o}\nendobj\n`;
+  });
+  const xref = body.length;
+  body += "xref\n0 5\n0000000000 65535 f \n" + offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("");
+  return body + `trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+}
+
+async function xdotool(args: string[]): Promise<string> {
+  const { stdout } = await run("xdotool", args, { env: { ...process.env, DISPLAY: host.display } });
+  return stdout.trim();
+}
+// What a window manager's close button sends: WM_DELETE_WINDOW (there is no window manager
+// on the test's display, and destroying the window from outside is not a close).
+const closeWindow = (win: string) =>
+  run("python3", ["-c", `
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+d = x.XOpenDisplay(None)
+win = int(sys.argv[1])
+e = ClientMessage(type=33, window=win, message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
+e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+`, win], { env: { ...process.env, DISPLAY: host.display } });
+const visible = async (name: string) => (await xdotool(["search", "--onlyvisible", "--name", name]).catch(() => "")).split("\n").filter(Boolean);
+const pidsOf = (comm: string) => [...descendants(host.driverPid())].filter(([, c]) => c === comm).map(([p]) => p);
+// Gone, or a zombie nobody has reaped yet.
+const ended = (pid: number) => {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2).startsWith("Z");
+  } catch {
+    return true;
+  }
+};
+
+beforeAll(async () => {
+  // A CUPS server nobody listens on: the dialog lists no printers and waits for the user.
+  host = await launchHost({ env: { CUPS_SERVER: `127.0.0.1:${await freePort()}` } });
+});
+
+afterAll(async () => {
+  await host?.stop();
+});
+
+test("closing the window while the print dialog is open ends the host and the dialog at once", async () => {
+  const file = path.join(host.home.root, "Documents", "sheet.pdf");
+  fs.writeFileSync(file, onePagePdf());
+  const answer = host.session.invoke("print_pdf_native_dialog", { path: file }).catch((e) => ({ ok: false, value: String(e) }));
+  await waitFor("the print dialog", async () => ((await visible("^Print$")).length ? true : undefined), 30_000);
+  const [hostPid] = pidsOf("mirelo");
+  const [viewerPid] = pidsOf("SumatraPDF");
+  expect(hostPid && viewerPid, "the host and its viewer are running").toBeTruthy();
+
+  const [window] = await visible(`^${TITLE}$`);
+  expect(window, "the host's window").toBeTruthy();
+  await closeWindow(window);
+
+  // Nobody answers the dialog: both end because the window was closed.
+  await waitFor("the host to end", async () => (ended(hostPid) ? true : undefined), 30_000);
+  await waitFor("the viewer to end", async () => (ended(viewerPid) ? true : undefined), 30_000);
+  expect(await visible("^Print$")).toEqual([]);
+  expect(host.output()).toContain("[print_pdf_native_dialog] window closed while the dialog was open; not waiting for it");
+  await Promise.race([answer, new Promise((r) => setTimeout(r, 5000))]);
+});
