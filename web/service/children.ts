@@ -62,11 +62,16 @@ export function birthdayDate(text: string | null | undefined): string {
   return m ? m[0] : "";
 }
 
+/** Why the last list refresh failed: no answer at all, or an answer that was not the list. */
+export type LoadFailure = "unreachable" | "error";
+
 interface ChildState {
   current: ChildProfile | null;
   list: ChildProfile[];
   loading: boolean;
   loaded: boolean;
+  /** Set while the list could not be loaded: the pages then never say there is no child. */
+  failed: LoadFailure | null;
   refresh: () => Promise<void>;
   upsert: (child: ChildProfile) => void;
   remove: (id: Id) => void;
@@ -78,6 +83,7 @@ export const useChildStore = create<ChildState>((set, get) => ({
   list: [],
   loading: false,
   loaded: false,
+  failed: null,
   refresh: async () => {
     set({ loading: true });
     try {
@@ -87,11 +93,11 @@ export const useChildStore = create<ChildState>((set, get) => ({
         const prev = get().current;
         const current =
           (prev && list.find((c) => c.id === prev.id)) || list.find((c) => c.is_default === true) || list[0] || null;
-        set({ list, current, loaded: true });
+        set({ list, current, loaded: true, failed: null });
         console.info(`[child] refresh count=${list.length} current_id=${current ? current.id : "none"}`);
       } else {
         console.warn(`[child] refresh_failed code=${reply?.code} msg=${reply?.msg}`);
-        set({ loaded: true });
+        set({ loaded: true, failed: reply ? "error" : "unreachable" });
       }
     } finally {
       set({ loading: false });
@@ -109,5 +115,5 @@ export const useChildStore = create<ChildState>((set, get) => ({
     const next = list.filter((c) => c.id !== id);
     set({ list: next, current: current && current.id === id ? (next[0] ?? null) : current });
   },
-  reset: () => set({ current: null, list: [], loaded: false }),
+  reset: () => set({ current: null, list: [], loaded: false, failed: null }),
 }));
