@@ -127,7 +127,7 @@ ChildFields child_fields(const json& b, bool creating) {
   if (auto name = opt_string(b, "name", 64)) {
     std::string t = trim(*name);
     if (t.empty()) throw ApiError{400, 400, "请填写孩子姓名"};
-    if (utf16_length(t) > 12) throw ApiError{400, 400, "姓名最多 12 个字符"};
+    if (code_point_length(t) > 12) throw ApiError{400, 400, "姓名最多 12 个字符"};
     f.name = t;
   } else if (creating) {
     throw ApiError{400, 400, "请填写孩子姓名"};

@@ -16,6 +16,13 @@ std::size_t utf16_length(std::string_view utf8) {
   return units;
 }
 
+std::size_t code_point_length(std::string_view utf8) {
+  std::size_t points = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++points;
+  return points;
+}
+
 bool is_email(std::string_view text) {
   static const std::regex re("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$");
   return text.size() <= 254 && std::regex_match(text.begin(), text.end(), re);

@@ -10,6 +10,8 @@ namespace mirelo::localservice {
 
 // Length in UTF-16 code units of valid UTF-8 text (what the page's input limits count).
 std::size_t utf16_length(std::string_view utf8);
+// Characters as the page counts a child's name: code points, an emoji counting once.
+std::size_t code_point_length(std::string_view utf8);
 
 bool is_email(std::string_view text);
 

@@ -402,6 +402,13 @@ TEST_F(Api, ChildrenKeepOneDefault) {
   Reply u2 = post("/api/v1/mirelo/child/update", {{"id", first}, {"name", "豆豆"}, {"birthday", "2020-02-29"}});
   EXPECT_EQ(u2.body["data"]["birthday"], "2020-02-29");
   EXPECT_EQ(u2.body["data"]["gender"], 1);  // left as it was
+  // Twelve characters, an emoji among them, are a name; a thirteenth is refused.
+  Reply twelve = post("/api/v1/mirelo/child/update", {{"id", first}, {"name", "一二三四五六七八九十壹😀"}});
+  ASSERT_EQ(twelve.body["code"], 0) << twelve.raw;
+  EXPECT_EQ(twelve.body["data"]["name"], "一二三四五六七八九十壹😀");
+  Reply thirteen = post("/api/v1/mirelo/child/update", {{"id", first}, {"name", "一二三四五六七八九十壹😀贰"}});
+  EXPECT_EQ(thirteen.body["code"], 400);
+  EXPECT_EQ(thirteen.body["msg"], "姓名最多 12 个字符");
 
   // Deleting the default hands it on.
   EXPECT_EQ(post("/api/v1/mirelo/child/delete", {{"id", second}}).body["code"], 0);

@@ -17,6 +17,12 @@ TEST(Text, Utf16LengthCountsSurrogatePairs) {
   EXPECT_EQ(ls::utf16_length("a🐰豆"), 4u);
 }
 
+TEST(Text, CodePointLengthCountsAnEmojiOnce) {
+  EXPECT_EQ(ls::code_point_length("豆豆"), 2u);
+  EXPECT_EQ(ls::code_point_length("小😀明"), 3u);
+  EXPECT_EQ(ls::code_point_length("一二三四五六七八九十壹😀"), 12u);
+}
+
 TEST(Text, EmailAndDates) {
   EXPECT_TRUE(ls::is_email("kid.parent+1@example.com"));
   for (const char* bad : {"", "a@b", "a b@c.com", "@example.com", "a@example.c", "a@@example.com"})

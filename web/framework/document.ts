@@ -3,6 +3,7 @@ import type { GenerateOptions, GenerateReport, MissingPicture, PageTheme, Person
 import { fontkitAdapter, loadCjkFont } from "./fonts";
 import { flashcardImageUrl, PictureScope, preloadImages } from "./pictures";
 import { embedCostOf, embedMadePicture, embedStoredPicture, preparesInParallel, type EmbedCost, type MadePicture } from "./pictureStore";
+import { planName, namePictureKeys, type NamePlan } from "./stampName";
 import { drawableText, textWidth, toPrintableAscii } from "./text";
 import "./pdfWriting";
 
@@ -214,11 +215,17 @@ export async function setupSheetDocument(setup: SetupOptions): Promise<SheetDocu
 /** Stamps every page when the options ask for it, then saves. */
 export async function finishSheetDocument(sheet: SheetDocument, options: GenerateOptions = {}): Promise<Uint8Array> {
   const run = options.report ? runs.get(options.report) : undefined;
-  if (run?.pass === 1 && run.pending.size > 0) return new Uint8Array(); // rebuilt once the pictures are in
   const who = activePersonalization(options);
+  const font = sheet.fonts.cjk ?? sheet.fonts.helvetica;
+  // The name's emoji pictures are asked for before the first pass ends, so the rebuild has them.
+  const pictures = new Map<string, PDFImage | null>();
   if (who) {
-    const font = sheet.fonts.cjk ?? sheet.fonts.helvetica;
-    for (const page of sheet.doc.getPages()) stampPersonalization(page, who, font);
+    const keys = namePictureKeys(stampNamePlan(who.name ?? "", font));
+    await Promise.all(keys.map(async (key) => pictures.set(key, await sheet.image(key))));
+  }
+  if (run?.pass === 1 && run.pending.size > 0) return new Uint8Array(); // rebuilt once the pictures are in
+  if (who) {
+    for (const page of sheet.doc.getPages()) stampPersonalization(page, who, font, pictures);
   }
   return sheet.doc.save();
 }
@@ -451,18 +458,111 @@ export function personalizationLine(p: Personalization, cjkCapable: boolean): st
   return parts.join(" · ");
 }
 
-export function stampPersonalization(page: PDFPage, p: Personalization, font: PDFFont): void {
-  const text = personalizationLine(p, canRenderCjk(font));
-  if (!text) return;
-  const size = 9;
-  const style = { font, size, color: [0.55, 0.55, 0.55] as RgbFraction };
+/** What the font can put on paper: with Helvetica only printable ASCII, as the English stamp keeps. */
+function stampCanDraw(font: PDFFont): (cp: number) => boolean {
+  const cjk = canRenderCjk(font);
+  return (cp) => {
+    if (!cjk && (cp < 0x20 || cp > 0x7e)) return false;
+    const ch = String.fromCodePoint(cp);
+    return drawableText(font, ch) === ch;
+  };
+}
+
+export function stampNamePlan(name: string, font: PDFFont): NamePlan {
+  return planName(name.trim(), stampCanDraw(font));
+}
+
+export const stampSize = 9;
+/** Smallest size a long name is shrunk to before it is cut. */
+export const stampMinSize = 6;
+/** The stamp stays in the top right: at most this wide, whatever the service holds as a name. */
+export const stampMaxWidth = 260;
+const stampGrey: RgbFraction = [0.55, 0.55, 0.55];
+const ellipsis = "…";
+
+type StampUnit = { text: string } | { picture: PDFImage };
+
+function unitWidth(unit: StampUnit, font: PDFFont, size: number): number {
+  return "text" in unit ? textWidth(font, unit.text, size) : size;
+}
+
+function unitsWidth(units: readonly StampUnit[], font: PDFFont, size: number): number {
+  return units.reduce((w, u) => w + unitWidth(u, font, size), 0);
+}
+
+/**
+ * The stamp's pieces, size and width: the name drawn as planned (an emoji as its picture, "Kid"
+ * when nothing of it can be drawn), then the date and the day count; shrunk and, past the smallest
+ * size, the name cut with "…" so that the stamp fits `stampMaxWidth`.
+ */
+export function layoutStamp(
+  p: Personalization,
+  font: PDFFont,
+  pictures: ReadonlyMap<string, PDFImage | null> = new Map(),
+): { units: StampUnit[]; size: number; width: number } | null {
+  const name = (p.name ?? "").trim();
+  if (!name && !p.date) return null;
+  const cjk = canRenderCjk(font);
+  let nameUnits: StampUnit[] = [];
+  for (const piece of stampNamePlan(name, font).pieces) {
+    const picture = "picture" in piece ? pictures.get(piece.picture) : null;
+    if ("text" in piece) nameUnits.push({ text: piece.text });
+    else if (picture) nameUnits.push({ picture });
+  }
+  // Never an empty name: the English stamp always names the child, and a name of which nothing
+  // can be drawn is not left as a bare " · date".
+  const blank = nameUnits.every((u) => "text" in u && !u.text.trim());
+  if (blank && (name || !cjk)) nameUnits = [{ text: "Kid" }];
+  const rest: string[] = [];
+  if (p.date) rest.push(p.date);
+  if (p.dayCount !== undefined && p.dayCount > 0) rest.push(cjk ? `第 ${p.dayCount} 天打卡` : `Day ${p.dayCount}`);
+  const tail = (nameUnits.length > 0 && rest.length > 0 ? " · " : "") + rest.join(" · ");
+  const all = (n: StampUnit[]): StampUnit[] => (tail ? [...n, { text: tail }] : n);
+  let size = stampSize;
+  const full = unitsWidth(all(nameUnits), font, size);
+  if (full > stampMaxWidth) size = Math.max(stampMinSize, (size * stampMaxWidth) / full);
+  let units = all(nameUnits);
+  if (unitsWidth(units, font, size) > stampMaxWidth) {
+    const mark = drawableText(font, ellipsis) === ellipsis ? ellipsis : "...";
+    const kept = [...nameUnits];
+    while (kept.length > 1 && unitsWidth(all([...kept, { text: mark }]), font, size) > stampMaxWidth) kept.pop();
+    units = all([...kept, { text: mark }]);
+  }
+  return { units, size, width: unitsWidth(units, font, size) };
+}
+
+export function stampPersonalization(
+  page: PDFPage,
+  p: Personalization,
+  font: PDFFont,
+  pictures: ReadonlyMap<string, PDFImage | null> = new Map(),
+): void {
   const { width, height } = page.getSize();
-  const y = height - 40 - size;
+  const y = height - 40 - stampSize;
   try {
-    const w = textWidth(font, text, size);
-    drawText(page, text, width - 40 - w, y, style);
+    const layout = layoutStamp(p, font, pictures);
+    if (!layout) return;
+    const style = { font, size: layout.size, color: stampGrey };
+    let x = width - 40 - layout.width;
+    // Text next to text is one run, as a reader of the PDF finds it.
+    const merged: StampUnit[] = [];
+    for (const u of layout.units) {
+      const last = merged[merged.length - 1];
+      if (last && "text" in last && "text" in u) merged[merged.length - 1] = { text: last.text + u.text };
+      else merged.push(u);
+    }
+    for (const u of merged) {
+      if ("text" in u) {
+        x += drawText(page, u.text, x, y, style);
+      } else {
+        // A picture stands as tall as the letters, from just under the baseline.
+        page.drawImage(u.picture, { x, y: y - layout.size * 0.14, width: layout.size, height: layout.size });
+        x += layout.size;
+      }
+    }
   } catch {
     const date = p.date ?? "";
-    drawText(page, date, width - 40 - textWidth(font, date, size), y, style);
+    const style = { font, size: stampSize, color: stampGrey };
+    drawText(page, date, width - 40 - textWidth(font, date, stampSize), y, style);
   }
 }

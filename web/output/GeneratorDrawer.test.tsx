@@ -23,7 +23,8 @@ const svc = vi.hoisted(() => ({
 const out = vi.hoisted(() => ({
   isShell: vi.fn(() => false),
   savePdfToChosenPath: vi.fn(),
-  saveImagesToFolder: vi.fn(),
+  chooseImageFolder: vi.fn(),
+  writeImagesToFolder: vi.fn(async (_f: string, _i: Uint8Array[], _b: string, _on?: (n: number, c: number) => void) => {}),
   downloadBlob: vi.fn(),
   downloadImages: vi.fn(async () => {}),
   printPdf: vi.fn(),
@@ -88,7 +89,8 @@ vi.mock("../service/endpoints", () => svc);
 vi.mock("./save", () => ({
   isShell: out.isShell,
   savePdfToChosenPath: out.savePdfToChosenPath,
-  saveImagesToFolder: out.saveImagesToFolder,
+  chooseImageFolder: out.chooseImageFolder,
+  writeImagesToFolder: out.writeImagesToFolder,
   downloadBlob: out.downloadBlob,
   downloadImages: out.downloadImages,
 }));
@@ -159,7 +161,7 @@ beforeEach(() => {
   out.isShell.mockReturnValue(false);
   out.printPdf.mockResolvedValue(true);
   out.savePdfToChosenPath.mockResolvedValue("/home/u/Sheets/a.pdf");
-  out.saveImagesToFolder.mockResolvedValue("/out");
+  out.chooseImageFolder.mockResolvedValue("/out");
   out.pdfToImages.mockResolvedValue([new Uint8Array([1]), new Uint8Array([2]), new Uint8Array([3])]);
   useChildStore.setState({ current: null });
   gen.holes.length = 0;
@@ -264,12 +266,12 @@ describe("pages and seeds", () => {
 });
 
 describe("actions", () => {
-  it("exports a PDF in the browser and reports history each time", async () => {
-    vi.spyOn(Date, "now").mockReturnValue(1765870000000);
+  it("exports a PDF in the browser, named by the sheet's title and the date, and reports history each time", async () => {
+    vi.spyOn(Date, "now").mockReturnValue(new Date(2026, 11, 16, 9, 30).getTime());
     await render({ initialParams: { seed: 9, pages: 3, withAnswer: false } });
     await click(" 导出 PDF");
     await click(" 导出 PDF");
-    expect(out.downloadBlob).toHaveBeenCalledWith(expect.any(Uint8Array), "arithmetic-1765870000000.pdf");
+    expect(out.downloadBlob).toHaveBeenCalledWith(expect.any(Uint8Array), "口算练习-2026-12-16.pdf");
     expect(svc.createHistory).toHaveBeenCalledTimes(2);
     expect(svc.createHistory.mock.calls[0][0]).toEqual({
       template_code: "arithmetic",
@@ -280,13 +282,13 @@ describe("actions", () => {
   });
 
   it("exports the answer version without history, with the answer field set", async () => {
-    vi.spyOn(Date, "now").mockReturnValue(42);
+    vi.spyOn(Date, "now").mockReturnValue(new Date(2026, 11, 16, 9, 30).getTime() + 42);
     await render({ initialParams: { seed: 9, pages: 1, withAnswer: false } });
     await click("答案 PDF");
     expect(gen.generatePdf).toHaveBeenCalledWith({ seed: 9, pages: 1, withAnswer: true }, { withAnswer: true });
-    expect(out.downloadBlob).toHaveBeenCalledWith(expect.any(Uint8Array), "arithmetic-answer-42.pdf");
+    expect(out.downloadBlob).toHaveBeenCalledWith(expect.any(Uint8Array), "口算练习-答案版-2026-12-16.pdf");
     await click("打印答案");
-    expect(out.printPdf.mock.calls[0][1]).toBe("mirelo-arithmetic-answer-42.pdf");
+    expect(out.printPdf.mock.calls[0][1]).toBe(`mirelo-arithmetic-answer-${new Date(2026, 11, 16, 9, 30).getTime() + 42}.pdf`);
     expect(toasts()).toContainEqual(["已发送答案版到打印机", "info"]);
     expect(svc.createHistory).not.toHaveBeenCalled();
   });
@@ -396,12 +398,15 @@ describe("actions", () => {
   ])("saves %i images to a folder in the shell", async (n, text) => {
     out.isShell.mockReturnValue(true);
     out.pdfToImages.mockResolvedValue(Array.from({ length: n }, () => new Uint8Array([1])));
-    vi.spyOn(Date, "now").mockReturnValue(5);
+    vi.spyOn(Date, "now").mockReturnValue(new Date(2026, 11, 16, 9, 30).getTime());
     localStorage.setItem("mirelo.export.preferred_format", "image");
-    await render();
+    await render({ initialParams: { seed: 9, pages: n, withAnswer: false } });
     await click(" 导出图片");
-    expect(out.pdfToImages).toHaveBeenCalledWith(expect.any(Uint8Array), { scale: 3 });
-    expect(out.saveImagesToFolder).toHaveBeenCalledWith(expect.any(Array), "arithmetic-5");
+    // the folder is chosen before anything is built or drawn
+    expect(out.chooseImageFolder).toHaveBeenCalledWith(n);
+    expect(out.chooseImageFolder.mock.invocationCallOrder[0]).toBeLessThan(gen.generatePdf.mock.invocationCallOrder.at(-1)!);
+    expect(out.pdfToImages).toHaveBeenCalledWith(expect.any(Uint8Array), { scale: 3, onProgress: expect.any(Function) });
+    expect(out.writeImagesToFolder).toHaveBeenCalledWith("/out", expect.any(Array), "口算练习-2026-12-16", expect.any(Function));
     expect(toasts()).toEqual([[text, "info"]]);
   });
 
@@ -659,5 +664,83 @@ describe("pictures that did not arrive", () => {
     expect(document.querySelector('[role="alertdialog"]')).toBeNull();
     expect(out.downloadBlob).toHaveBeenCalledTimes(1);
     expect(previewRetries()).toBe(1); // the preview was asked again as well
+  });
+});
+
+describe("keyboard and progress", () => {
+  const key = (k: string, extra: KeyboardEventInit = {}) => {
+    const e = new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true, ...extra });
+    act(() => {
+      (document.activeElement ?? document.body).dispatchEvent(e);
+    });
+    return e;
+  };
+
+  it("takes the focus, keeps Tab inside, closes on Escape and gives the focus back", async () => {
+    const opener = document.createElement("button");
+    document.body.appendChild(opener);
+    opener.focus();
+    const onClose = vi.fn();
+    await render({ onClose });
+    const panel = document.querySelector('aside[role="dialog"]')!;
+    expect(panel.contains(document.activeElement)).toBe(true);
+    const inside = [...panel.querySelectorAll<HTMLElement>("button:not([disabled]), input:not([disabled])")];
+    inside.at(-1)!.focus();
+    expect(key("Tab").defaultPrevented).toBe(true);
+    expect(document.activeElement).toBe(inside[0]);
+    key("Escape");
+    expect(onClose).toHaveBeenCalledTimes(1);
+    await act(async () => root.render(<div />));
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it("Escape over the missing-picture question cancels only the question; Ctrl+A selects inside it", async () => {
+    gen.holes.push([{ key: "apple", reason: "failed" }]);
+    const onClose = vi.fn();
+    await render({ onClose });
+    await click(" 导出 PDF");
+    const dialog = document.querySelector('[role="alertdialog"]')!;
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    expect(key("a", { ctrlKey: true }).defaultPrevented).toBe(true);
+    const range = window.getSelection()!.getRangeAt(0);
+    expect(dialog.contains(range.commonAncestorContainer) || range.commonAncestorContainer === dialog).toBe(true);
+    await act(async () => {
+      key("Escape");
+      await nextPaint();
+    });
+    expect(document.querySelector('[role="alertdialog"]')).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(out.downloadBlob).not.toHaveBeenCalled();
+    key("Escape");
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("a cancelled folder dialog builds nothing; then the export shows how far it has come", async () => {
+    out.isShell.mockReturnValue(true);
+    localStorage.setItem("mirelo.export.preferred_format", "image");
+    out.chooseImageFolder.mockResolvedValueOnce(null);
+    await render();
+    await click(" 导出图片");
+    expect(gen.generatePdf).not.toHaveBeenCalled();
+    expect(out.pdfToImages).not.toHaveBeenCalled();
+
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    out.pdfToImages.mockImplementationOnce(async (_b: Uint8Array, o: { onProgress: (n: number, c: number) => void }) => {
+      o.onProgress(1, 3);
+      o.onProgress(2, 3);
+      await gate;
+      o.onProgress(3, 3);
+      return [new Uint8Array([1]), new Uint8Array([2]), new Uint8Array([3])];
+    });
+    await click(" 导出图片");
+    expect(bodyText()).toContain("正在生成 2 / 3 张…");
+    await act(async () => {
+      release();
+      await gate;
+      await nextPaint();
+    });
+    expect(bodyText()).not.toContain("正在生成");
+    expect(toasts()).toEqual([["已保存 3 张图片到所选目录", "info"]]);
   });
 });

@@ -4,7 +4,7 @@ import { newSeed } from "../framework/random";
 import { useChildStore } from "../service/children";
 import { addFavorite, createHistory, listFavorites, removeFavorite } from "../service/endpoints";
 import type { TemplateRecord } from "../service/records";
-import { Button, cn } from "../shell/ui";
+import { Button, cn, useDialogFocus } from "../shell/ui";
 import { drawerToast } from "./drawerToast";
 import { hasSeed, localDateString, nextPaint, withAnswerKey, withNewSeed, type DrawerAction } from "./drawerHelpers";
 import { getExportFormat, setExportFormat, type ExportFormat } from "./exportFormat";
@@ -26,7 +26,7 @@ import { pagerItems } from "./pager";
 import { printPdf } from "./print";
 import { getPreferredPrinter, readPrinters, type PrinterPickReason } from "./printers";
 import { PrinterPicker } from "./PrinterPicker";
-import { downloadBlob, downloadImages, isShell, saveImagesToFolder, savePdfToChosenPath } from "./save";
+import { chooseImageFolder, downloadBlob, downloadImages, isShell, savePdfToChosenPath, writeImagesToFolder } from "./save";
 
 export interface GeneratorDrawerProps {
   template: TemplateRecord | null;
@@ -90,6 +90,7 @@ export function DrawerPanel({
 }) {
   const backdrop = useRef<HTMLDivElement | null>(null);
   const panel = useRef<HTMLElement | null>(null);
+  useDialogFocus(panel, true, onClose);
   // Animated from the resting state, so a page that never runs the animation still shows the panel.
   useLayoutEffect(() => {
     if (typeof panel.current?.animate !== "function") return;
@@ -102,8 +103,10 @@ export function DrawerPanel({
       <aside
         ref={panel}
         role="dialog"
+        aria-modal="true"
         aria-label={label}
-        className="absolute right-0 top-0 flex h-full w-[420px] max-w-full flex-col border-l border-line bg-white shadow-xl"
+        tabIndex={-1}
+        className="absolute right-0 top-0 flex h-full w-[420px] max-w-full flex-col border-l border-line bg-white shadow-xl outline-none"
       >
         {children}
       </aside>
@@ -197,6 +200,8 @@ function SplitButton(props: {
   entries: MenuEntry[];
   disabled: boolean;
   loading?: boolean;
+  /** What the busy main part says instead of "处理中…" (the progress of a long export). */
+  loadingText?: string | null;
   onMain: () => void;
   onPick: (format: ExportFormat) => void;
   className?: string;
@@ -218,7 +223,7 @@ function SplitButton(props: {
           "inline-flex flex-1 items-center justify-center gap-1 rounded-l-md border border-line bg-white px-3 font-medium text-ink hover:bg-line2 disabled:cursor-not-allowed disabled:opacity-60",
         )}
       >
-        {props.loading ? <span className="animate-pulse">处理中…</span> : props.main}
+        {props.loading ? <span className="animate-pulse">{props.loadingText || "处理中…"}</span> : props.main}
       </button>
       <button
         type="button"
@@ -283,6 +288,8 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
   );
   const [page, setPage] = useState(1);
   const [busyButton, setBusyButton] = useState<BusyButton | null>(null);
+  // How far a picture export has come, shown on its button.
+  const [progress, setProgress] = useState<string | null>(null);
   const busy = busyButton !== null;
   const busyRef = useRef(false);
   const [favorite, setFavorite] = useState(false);
@@ -407,7 +414,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
         console.info(`[drawer] export_pdf code=${c} answer=${withAnswer}`);
         const bytes = await build(action, p, options);
         if (!bytes) return;
-        const name = pdfFileName(c, withAnswer, t);
+        const name = pdfFileName(template.title, c, withAnswer, t);
         if (inShell) {
           const saved = await savePdfToChosenPath(bytes, name);
           if (saved === null) return;
@@ -417,12 +424,19 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
         }
       } else if (action === "export-image") {
         console.info(`[drawer] export_images code=${c} answer=${withAnswer}`);
+        // The folder is asked for before the pages are drawn, so the wait comes after the choice.
+        const folder = inShell ? await chooseImageFolder(pageCount) : null;
+        if (inShell && !folder) return;
         const bytes = await build(action, p, options);
         if (!bytes) return;
-        const images = await pdfToImages(bytes, { scale: 3 });
-        const base = imageBaseName(c, withAnswer, t);
-        if (inShell) {
-          if ((await saveImagesToFolder(images, base)) === null) return;
+        setProgress(`正在生成 0 / ${pageCount} 张…`);
+        const images = await pdfToImages(bytes, {
+          scale: 3,
+          onProgress: (n, count) => setProgress(`正在生成 ${n} / ${count} 张…`),
+        });
+        const base = imageBaseName(template.title, c, withAnswer, t);
+        if (folder) {
+          await writeImagesToFolder(folder, images, base, (n, count) => setProgress(`正在保存 ${n} / ${count} 张…`));
           drawerToast(images.length === 1 ? "已保存 1 张图片" : `已保存 ${images.length} 张图片到所选目录`);
         } else {
           await downloadImages(images, base);
@@ -445,6 +459,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
     } finally {
       busyRef.current = false;
       setBusyButton(null);
+      setProgress(null);
     }
   };
 
@@ -620,6 +635,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
             ]}
             disabled={locked}
             loading={busyButton === "export"}
+            loadingText={progress}
             onMain={() => exportAs(format, false)}
             onPick={(f) => pickFormat(f, false)}
           />
@@ -651,6 +667,7 @@ export function GeneratorDrawer({ template, open, onClose, initialParams }: Gene
               ]}
               disabled={busy}
               loading={busyButton === "answer-export"}
+              loadingText={progress}
               onMain={() => exportAs(format, true)}
               onPick={(f) => pickFormat(f, true)}
             />

@@ -1,6 +1,6 @@
 import { CircleCheck, Check, Printer, RefreshCw, TriangleAlert, X } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
-import { cn } from "../shell/ui";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { cn, useDialogFocus } from "../shell/ui";
 import {
   getPreferredPrinter,
   listPrinters,
@@ -88,6 +88,8 @@ export function PrinterPicker({ open, reason = "default", preferredHint, onPicke
     setSelection(getPreferredPrinter());
     void refresh();
   }, [open]);
+  const dialog = useRef<HTMLDivElement | null>(null);
+  useDialogFocus(dialog, open, onClose);
 
   if (!open) return null;
   const notice = pickerNotice(reason, preferredHint);
@@ -102,10 +104,12 @@ export function PrinterPicker({ open, reason = "default", preferredHint, onPicke
     <div className="fixed inset-0 z-[60] flex items-center justify-center">
       <div data-testid="printer-picker-backdrop" className="absolute inset-0 animate-fade-in bg-black/30" onClick={onClose} />
       <div
+        ref={dialog}
         role="dialog"
         aria-modal="true"
         aria-label="选择打印机"
-        className="relative flex w-[420px] max-w-full flex-col rounded-2xl bg-white shadow-2xl"
+        tabIndex={-1}
+        className="relative flex w-[420px] max-w-full flex-col rounded-2xl bg-white shadow-2xl outline-none"
       >
         <header className="flex items-center gap-2 border-b border-line px-5 py-4">
           <Printer size={18} className="text-primary" />

@@ -1,6 +1,7 @@
 // What the user is told when a document could not draw some of its pictures.
 import { ImageOff, RotateCcw } from "lucide-react";
-import { Button } from "../shell/ui";
+import { useRef } from "react";
+import { Button, useDialogFocus } from "../shell/ui";
 
 export type HolesChoice = "retry" | "go" | "cancel";
 export type HolesAction = "export" | "export-image" | "print";
@@ -27,10 +28,19 @@ const goLabel: Record<HolesAction, string> = { export: "仍然保存", "export-i
 
 /** Asks before a document with holes is saved or printed. */
 export function HolesDialog({ count, action, onChoice }: { count: number; action: HolesAction; onChoice: (c: HolesChoice) => void }) {
+  const dialog = useRef<HTMLDivElement | null>(null);
+  useDialogFocus(dialog, true, () => onChoice("cancel"));
   return (
     <div className="fixed inset-0 z-[60] flex items-center justify-center">
       <div className="absolute inset-0 animate-fade-in bg-black/30" onClick={() => onChoice("cancel")} />
-      <div role="alertdialog" aria-label={holesNoticeText(count)} className="relative w-[360px] max-w-full rounded-2xl bg-white p-5 shadow-2xl">
+      <div
+        ref={dialog}
+        role="alertdialog"
+        aria-modal="true"
+        aria-label={holesNoticeText(count)}
+        tabIndex={-1}
+        className="relative w-[360px] max-w-full rounded-2xl bg-white p-5 shadow-2xl outline-none"
+      >
         <h2 className="flex items-center gap-2 text-base font-semibold text-ink">
           <ImageOff size={18} className="text-[#D97706]" />
           {holesNoticeText(count)}
@@ -43,7 +53,7 @@ export function HolesDialog({ count, action, onChoice }: { count: number; action
           <button type="button" onClick={() => onChoice("go")} className="h-9 rounded-md border border-line bg-white px-3 text-sm font-medium text-ink hover:bg-line2">
             {goLabel[action]}
           </button>
-          <Button onClick={() => onChoice("retry")} className="h-9">
+          <Button data-autofocus onClick={() => onChoice("retry")} className="h-9">
             重试
           </Button>
         </div>

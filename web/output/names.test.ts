@@ -3,12 +3,15 @@ import { imageBaseName, imageFileNames, pdfFileName, printFileName, safeFileName
 
 describe("output file names", () => {
   it.each([
-    [false, "arithmetic-1765870000000.pdf", "arithmetic-1765870000000", "mirelo-arithmetic-1765870000000.pdf"],
-    [true, "arithmetic-answer-1765870000000.pdf", "arithmetic-answer-1765870000000", "mirelo-arithmetic-answer-1765870000000.pdf"],
-  ])("answer=%s", (answer, pdf, base, print) => {
-    const t = 1765870000000;
-    expect(pdfFileName("arithmetic", answer, t)).toBe(pdf);
-    expect(imageBaseName("arithmetic", answer, t)).toBe(base);
+    [false, "口算练习", "口算练习-2026-12-16.pdf", "口算练习-2026-12-16", "mirelo-arithmetic-1797400000000.pdf"],
+    [true, "口算练习", "口算练习-答案版-2026-12-16.pdf", "口算练习-答案版-2026-12-16", "mirelo-arithmetic-answer-1797400000000.pdf"],
+    [false, "", "arithmetic-2026-12-16.pdf", "arithmetic-2026-12-16", "mirelo-arithmetic-1797400000000.pdf"],
+    [false, "趣味/迷宫", "趣味_迷宫-2026-12-16.pdf", "趣味_迷宫-2026-12-16", "mirelo-arithmetic-1797400000000.pdf"],
+  ])("answer=%s title=%j", (answer, title, pdf, base, print) => {
+    const t = 1797400000000;
+    const local = new Date(2026, 11, 16, 9, 30).getTime();
+    expect(pdfFileName(title, "arithmetic", answer, local)).toBe(pdf);
+    expect(imageBaseName(title, "arithmetic", answer, local)).toBe(base);
     expect(printFileName("arithmetic", answer, t)).toBe(print);
   });
 

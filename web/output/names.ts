@@ -3,12 +3,28 @@ function answerPart(withAnswer: boolean): string {
   return withAnswer ? "answer-" : "";
 }
 
-export function pdfFileName(code: string, withAnswer: boolean, t: number): string {
-  return `${code}-${answerPart(withAnswer)}${t}.pdf`;
+function localDate(t: number): string {
+  const d = new Date(t);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${String(d.getFullYear()).padStart(4, "0")}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 }
 
-export function imageBaseName(code: string, withAnswer: boolean, t: number): string {
-  return `${code}-${answerPart(withAnswer)}${t}`;
+/**
+ * What a saved sheet is called, like a topic's export: the sheet's title (the code when it has
+ * none), "答案版" for the answer version, and the local date of the action.
+ * Example: `exportBaseName("口算练习", "arithmetic", true, t)` is "口算练习-答案版-2026-12-16".
+ */
+export function exportBaseName(title: string, code: string, withAnswer: boolean, t: number): string {
+  const name = safeFileName(title, "") || code;
+  return `${name}-${withAnswer ? "答案版-" : ""}${localDate(t)}`;
+}
+
+export function pdfFileName(title: string, code: string, withAnswer: boolean, t: number): string {
+  return `${exportBaseName(title, code, withAnswer, t)}.pdf`;
+}
+
+export function imageBaseName(title: string, code: string, withAnswer: boolean, t: number): string {
+  return exportBaseName(title, code, withAnswer, t);
 }
 
 export function printFileName(code: string, withAnswer: boolean, t: number): string {

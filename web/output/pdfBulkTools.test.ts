@@ -23,6 +23,9 @@ async function makePdf(labels: string[], size: [number, number] = [595, 842]): P
   return doc.save();
 }
 
+// Merging, stamping with the 15 MB font and pdftotext take seconds on a loaded machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 const standardFontDataUrl = fileURLToPath(new URL("../../node_modules/pdfjs-dist/standard_fonts/", import.meta.url));
 
 interface TextRun {

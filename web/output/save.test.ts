@@ -10,7 +10,7 @@ const shell = vi.hoisted(() => ({
 }));
 vi.mock("./shellOps", () => ({ ...shell, BaseDirectory: { AppCache: 16, Download: 7 } }));
 
-import { downloadBlob, downloadImages, lastSaveDirKey, saveImages, saveImagesToFolder, savePdf, savePdfToChosenPath, savePdfWithDialog } from "./save";
+import { downloadBlob, fileErrorReason, downloadImages, lastSaveDirKey, saveImages, saveImagesToFolder, savePdf, savePdfToChosenPath, savePdfWithDialog } from "./save";
 
 const pdf = new Uint8Array([37, 80, 68, 70]);
 const png = (n: number) => new Uint8Array([137, 80, 78, 71, n]);
@@ -68,7 +68,11 @@ describe("savePdfWithDialog", () => {
     localStorage.setItem(lastSaveDirKey, "/old");
     shell.saveDialog.mockResolvedValue("/root/a.pdf");
     shell.writeFile.mockRejectedValue("forbidden path: /root/a.pdf");
-    await expect(savePdfWithDialog(pdf, "a.pdf")).rejects.toBe("forbidden path: /root/a.pdf");
+    // the parent reads which folder and why; the host's own words stay with the error
+    await expect(savePdfWithDialog(pdf, "a.pdf")).rejects.toMatchObject({
+      message: "无法保存到「/root」：这个位置不允许保存，请选“下载”“文档”“桌面”里的文件夹",
+      cause: "forbidden path: /root/a.pdf",
+    });
     expect(localStorage.getItem(lastSaveDirKey)).toBe("/old");
   });
 });
@@ -109,8 +113,8 @@ describe("saveImagesToFolder", () => {
 
   it("keeps the images written before a failure and rejects", async () => {
     shell.openDialog.mockResolvedValue("/out");
-    shell.writeFile.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error("disk full"));
-    await expect(saveImagesToFolder([png(1), png(2), png(3)], "b")).rejects.toThrow("disk full");
+    shell.writeFile.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error("No space left on device (os error 28)"));
+    await expect(saveImagesToFolder([png(1), png(2), png(3)], "b")).rejects.toThrow("无法保存到「/out」：磁盘空间不足");
     expect(shell.writeFile).toHaveBeenCalledTimes(2);
   });
 
@@ -207,5 +211,17 @@ describe("browser downloads", () => {
     expect(clicks.map((c) => c.name)).toEqual(["a.pdf", "b.png"]);
     expect(shell.saveDialog).not.toHaveBeenCalled();
     expect(shell.openDialog).not.toHaveBeenCalled();
+  });
+});
+
+describe("fileErrorReason", () => {
+  it.each([
+    ["No such file or directory (os error 2)", "文件夹不存在"],
+    [new Error("Permission denied (os error 13)"), "没有权限写入"],
+    ["forbidden path: /etc/x.png", "这个位置不允许保存，请选“下载”“文档”“桌面”里的文件夹"],
+    ["Read-only file system (os error 30)", "这是只读的位置"],
+    ["something odd", "写入失败"],
+  ])("%j reads %j", (err, reason) => {
+    expect(fileErrorReason(err)).toBe(reason);
   });
 });

@@ -49,6 +49,30 @@ export function normalizeHistory(r: Row): HistoryEntry {
   };
 }
 
+/**
+ * A colour the page may put in a style: "#" and three or six hexadecimal digits (three are
+ * written out as six, so `withAlpha` can add its alpha). Anything else, such as "url(…)" or
+ * "red;background:…", is no colour and gives the empty text (the page's default colour).
+ */
+export function serviceColor(v: unknown): string {
+  const text = str(v).trim();
+  const short = /^#?([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])$/.exec(text);
+  if (short) return `#${short[1]}${short[1]}${short[2]}${short[2]}${short[3]}${short[3]}`;
+  const long = /^#?([0-9a-fA-F]{6})$/.exec(text);
+  return long ? `#${long[1]}` : "";
+}
+
+/** A topic's cover is one picture-like character: the first one of what the service sends. */
+export function coverEmoji(v: unknown): string {
+  const text = str(v).trim();
+  if (!text) return "";
+  if (typeof Intl !== "undefined" && "Segmenter" in Intl) {
+    const first = new Intl.Segmenter("zh", { granularity: "grapheme" }).segment(text)[Symbol.iterator]().next();
+    return first.done ? "" : first.value.segment;
+  }
+  return Array.from(text)[0] ?? "";
+}
+
 export function normalizeTopic(v: unknown): Topic | null {
   if (v === null || typeof v !== "object" || Array.isArray(v)) return null;
   const r = v as Row;
@@ -69,8 +93,8 @@ export function normalizeTopic(v: unknown): Topic | null {
     title: str(r.title),
     subtitle: str(r.subtitle),
     description: str(r.description),
-    cover_emoji: str(r.cover_emoji),
-    theme_color: str(r.theme_color),
+    cover_emoji: coverEmoji(r.cover_emoji),
+    theme_color: serviceColor(r.theme_color),
     items,
   };
 }

@@ -60,6 +60,8 @@ interface TemplateState {
   loaded: boolean;
   loadedAt: number;
   loading: boolean;
+  /** Why the last refresh failed ("unreachable": no answer), or null. */
+  failed: "unreachable" | "error" | null;
   refresh: (force?: boolean) => Promise<void>;
 }
 
@@ -68,6 +70,7 @@ export const useTemplateStore = create<TemplateState>((set, get) => ({
   loaded: false,
   loadedAt: 0,
   loading: false,
+  failed: null,
   refresh: async (force = false) => {
     const s = get();
     if (s.loading) return;
@@ -77,15 +80,15 @@ export const useTemplateStore = create<TemplateState>((set, get) => ({
       const reply = await listTemplates();
       if (reply && reply.code === 0 && reply.data) {
         const templates = listOf<Record<string, unknown>>(reply.data).map(normalizeTemplate);
-        set({ templates, loaded: true, loadedAt: Date.now(), loading: false });
+        set({ templates, loaded: true, loadedAt: Date.now(), loading: false, failed: null });
         console.info(`[template-store] refreshed count=${templates.length}`);
       } else {
         console.warn(`[template-store] refresh_failed code=${reply?.code} msg=${reply?.msg}`);
-        set({ loading: false });
+        set({ loading: false, failed: reply ? "error" : "unreachable" });
       }
     } catch (err) {
       console.warn("[template-store] refresh_error err=", err);
-      set({ loading: false });
+      set({ loading: false, failed: "unreachable" });
     }
   },
 }));

@@ -8,7 +8,18 @@ import { fakeFetch, json, type Responder, type SentRequest } from "../service/te
 const transport = vi.hoisted(() => ({ current: undefined as undefined | ((u: string, i?: RequestInit) => Promise<Response>) }));
 vi.mock("../service/transport", () => ({ loadFetch: () => Promise.resolve(transport.current!) }));
 
-import { useChildStore } from "../service/children";
+import { cutChildName, parentFacingMessage, useChildStore } from "../service/children";
+import { provideCjkFontBytes, resetCjkFontSlot } from "../framework/fontFetch";
+import { existsSync, readFileSync } from "node:fs";
+
+// The font the page build copies to /fonts/cjk.ttf (nodeSupport's helper needs a file: module URL).
+function cjkFontBytesForTests(): Uint8Array {
+  const path = [process.env.MIRELO_CJK_FONT, "/usr/share/fonts/truetype/lxgw-wenkai/LXGWWenKaiMono-Regular.ttf"].find(
+    (p): p is string => !!p && existsSync(p),
+  );
+  if (!path) throw new Error("fonts-lxgw-wenkai is not installed");
+  return new Uint8Array(readFileSync(path));
+}
 import type { ChildProfile } from "../service/records";
 import { setSession } from "../service/session";
 import { AppLayout } from "./AppLayout";
@@ -209,4 +220,103 @@ describe("ChildDialog", () => {
     });
     expect(onClose).toHaveBeenCalledTimes(1);
   });
+
+  it("keeps Tab inside, closes on Escape and gives the focus back", async () => {
+    serve({});
+    const opener = document.createElement("button");
+    opener.textContent = "opener";
+    document.body.appendChild(opener);
+    opener.focus();
+    const onClose = vi.fn();
+    await act(async () => root.render(<Harness child={null} onClose={onClose} />));
+    const dialog = $('[role="dialog"]')!;
+    expect(document.activeElement).toBe(host.querySelector('input[name="child-name"]'));
+    // Tab from the last control comes round to the first, never to the page behind
+    const controls = [...dialog.querySelectorAll<HTMLElement>("button:not([disabled]), input:not([disabled])")];
+    controls[controls.length - 1]!.focus();
+    const tab = new KeyboardEvent("keydown", { key: "Tab", bubbles: true, cancelable: true });
+    act(() => {
+      document.activeElement!.dispatchEvent(tab);
+    });
+    expect(tab.defaultPrevented).toBe(true);
+    expect(document.activeElement).toBe(controls[0]);
+    const back = new KeyboardEvent("keydown", { key: "Tab", shiftKey: true, bubbles: true, cancelable: true });
+    act(() => {
+      document.activeElement!.dispatchEvent(back);
+    });
+    expect(document.activeElement).toBe(controls[controls.length - 1]);
+    // focus sent behind the dialog comes back into it
+    act(() => opener.focus());
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    act(() => {
+      document.activeElement!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
+    });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    await act(async () => root.render(<Harness child={null} onClose={onClose} />));
+    await act(async () => root.render(<MemoryRouter>{null}</MemoryRouter>));
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it.each([
+    ["一二三四五六七八九十壹😀贰", "一二三四五六七八九十壹😀"],
+    ["一二三四五六七八九十壹贰😀", "一二三四五六七八九十壹贰"],
+    ["小😀明", "小😀明"],
+    ["一二三四五六七八九👨‍👩‍👧", "一二三四五六七八九"],
+    ["ab👍🏽cdefghijk", "ab👍🏽cdefghij"],
+  ])("cuts %j to %j, never inside a character", (typed, kept) => {
+    expect(cutChildName(typed)).toBe(kept);
+    expect(Array.from(cutChildName(typed)).length).toBeLessThanOrEqual(12);
+    expect(cutChildName(typed)).not.toMatch(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/);
+  });
+
+  it("saves a name with an emoji as its twelfth character whole", async () => {
+    serve({ "/api/v1/mirelo/child/create": (req) => json({ code: 0, data: { id: 9, ...JSON.parse(req.body!) } }) });
+    await act(async () => root.render(<Harness child={null} onClose={() => {}} />));
+    const name = host.querySelector('input[name="child-name"]') as HTMLInputElement;
+    type(name, "一二三四五六七八九十壹😀贰");
+    expect(name.value).toBe("一二三四五六七八九十壹😀");
+    await click(button("添加"));
+    expect(JSON.parse(sent.find((r) => r.url.endsWith("/child/create"))!.body!).name).toBe("一二三四五六七八九十壹😀");
+    expect(headerName()).toBe("一二三四五六七八九十壹😀");
+  });
+
+  it.each([
+    [{ code: 400, msg: "请求体必须是 JSON 对象" }, "保存失败"],
+    [{ code: 400, msg: "参数错误：name" }, "保存失败"],
+    [{ code: 400, msg: "name 过长" }, "保存失败"],
+    [{ code: 500, msg: "服务内部错误" }, "保存失败"],
+    [{ code: 400, msg: "姓名最多 12 个字符" }, "姓名最多 12 个字符"],
+  ])("a reply %j shows %j", async (reply, shown) => {
+    useChildStore.setState({ current: doudou, list: [doudou] });
+    serve({ "/api/v1/mirelo/child/update": () => json(reply) });
+    await act(async () => root.render(<Harness child={doudou} onClose={() => {}} />));
+    await click(button("保存"));
+    expect($('[role="alert"]')?.textContent).toBe(shown);
+    expect(parentFacingMessage(reply.msg)).toBe(shown === "保存失败" ? null : shown);
+  });
+
+  it("says when a character cannot be printed: a name of nothing printable is refused, a partly printable one asks again", async () => {
+    provideCjkFontBytes(cjkFontBytesForTests());
+    try {
+      serve({ "/api/v1/mirelo/child/create": (req) => json({ code: 0, data: { id: 9, ...JSON.parse(req.body!) } }) });
+      const onClose = vi.fn();
+      await act(async () => root.render(<Harness child={null} onClose={onClose} />));
+      const name = host.querySelector('input[name="child-name"]') as HTMLInputElement;
+      type(name, "\u{13000}");
+      await click(button("添加"));
+      expect($('[role="alert"]')?.textContent).toContain("都无法印在纸上：「\u{13000}」");
+      await click(button("添加"));
+      expect(sent.some((r) => r.url.endsWith("/child/create"))).toBe(false);
+      // an emoji the pack draws is no trouble
+      type(name, "豆\u{13000}😀");
+      await click(button("添加"));
+      expect($('[role="alert"]')?.textContent).toBe("「\u{13000}」无法印在纸上，打印时会略去。再点一次保存仍然使用这个名字");
+      expect(sent.some((r) => r.url.endsWith("/child/create"))).toBe(false);
+      await click(button("添加"));
+      expect(JSON.parse(sent.find((r) => r.url.endsWith("/child/create"))!.body!).name).toBe("豆\u{13000}😀");
+      expect(onClose).toHaveBeenCalledTimes(1);
+    } finally {
+      resetCjkFontSlot();
+    }
+  }, 60_000);
 });

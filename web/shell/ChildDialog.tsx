@@ -1,9 +1,15 @@
 import { Trash2, X } from "lucide-react";
-import { useEffect, useState } from "react";
-import { avatarEmojis, birthdayDate, childNameLimit, defaultAvatar, genderOptions, useChildStore } from "../service/children";
+import { useEffect, useRef, useState } from "react";
+import { avatarEmojis, birthdayDate, cutChildName, defaultAvatar, genderOptions, parentFacingMessage, useChildStore } from "../service/children";
 import { createChild, deleteChild, updateChild } from "../service/endpoints";
 import type { ChildProfile } from "../service/records";
-import { Button, cn, Input } from "./ui";
+import { unprintableCharacters, unprintableMessage } from "./nameCheck";
+import { Button, cn, Input, useDialogFocus } from "./ui";
+
+export function childSaveError(reply: { code: number; msg?: string } | undefined, fallback: string): string {
+  if (!reply) return `${fallback}：连不上服务，请检查网络后重试`;
+  return parentFacingMessage(reply.msg) ?? fallback;
+}
 
 export interface ChildDialogProps {
   open: boolean;
@@ -23,6 +29,14 @@ export function ChildDialog({ open, child, onClose }: ChildDialogProps) {
   const [deleting, setDeleting] = useState(false);
   const busy = saving || deleting;
   const childId = child?.id;
+  // The name a parent already heard about: saving it again goes ahead.
+  const [warnedName, setWarnedName] = useState<string | null>(null);
+  const dialog = useRef<HTMLDivElement | null>(null);
+  const busyRef = useRef(false);
+  busyRef.current = busy;
+  useDialogFocus(dialog, open, () => {
+    if (!busyRef.current) onClose();
+  });
 
   useEffect(() => {
     if (!open) return;
@@ -31,6 +45,7 @@ export function ChildDialog({ open, child, onClose }: ChildDialogProps) {
     setBirthday(child ? birthdayDate(child.birthday) : "");
     setAvatar(child?.avatar_emoji || defaultAvatar);
     setError("");
+    setWarnedName(null);
     setConfirming(false);
     // refilled on opening and when another child is edited, not on every store update
   }, [open, childId]);
@@ -50,6 +65,12 @@ export function ChildDialog({ open, child, onClose }: ChildDialogProps) {
     setSaving(true);
     setError("");
     try {
+      const { chars, whole } = await unprintableCharacters(trimmed);
+      if (chars.length > 0 && (whole || warnedName !== trimmed)) {
+        setWarnedName(whole ? null : trimmed);
+        setError(unprintableMessage(chars, whole));
+        return;
+      }
       const fields = { name: trimmed, gender, birthday: birthday || undefined, avatar_emoji: avatar };
       let reply;
       if (child) {
@@ -60,7 +81,7 @@ export function ChildDialog({ open, child, onClose }: ChildDialogProps) {
         reply = await createChild({ ...fields, is_default: true, preferences: "{}" });
       }
       if (!reply || reply.code !== 0 || !reply.data || typeof reply.data !== "object") {
-        setError(reply?.msg || (child ? "保存失败" : "创建失败"));
+        setError(childSaveError(reply, child ? "保存失败" : "创建失败"));
         return;
       }
       useChildStore.getState().upsert(reply.data);
@@ -78,7 +99,7 @@ export function ChildDialog({ open, child, onClose }: ChildDialogProps) {
       console.info(`[child-dialog] delete id=${child.id}`);
       const reply = await deleteChild(child.id);
       if (!reply || reply.code !== 0) {
-        setError(reply?.msg || "删除失败");
+        setError(childSaveError(reply, "删除失败"));
         return;
       }
       useChildStore.getState().remove(child.id);
@@ -93,10 +114,12 @@ export function ChildDialog({ open, child, onClose }: ChildDialogProps) {
     <div className="fixed inset-0 z-50 flex items-center justify-center">
       <div className="absolute inset-0 animate-fade-in bg-black/30" onClick={close} data-testid="child-dialog-backdrop" />
       <div
+        ref={dialog}
         role="dialog"
         aria-modal="true"
         aria-label={title}
-        className="relative w-[400px] animate-fade-in rounded-2xl bg-white shadow-card-hover"
+        tabIndex={-1}
+        className="relative w-[400px] animate-fade-in rounded-2xl bg-white shadow-card-hover outline-none"
       >
         <header className="flex items-center justify-between border-b border-line px-5 py-3.5">
           <h2 className="text-base font-semibold text-ink">{title}</h2>
@@ -141,7 +164,8 @@ export function ChildDialog({ open, child, onClose }: ChildDialogProps) {
               placeholder="豆豆"
               value={name}
               disabled={busy}
-              onChange={(e) => setName(e.target.value.slice(0, childNameLimit))}
+              data-autofocus
+              onChange={(e) => setName(cutChildName(e.target.value))}
             />
           </label>
           <div>

@@ -1,4 +1,4 @@
-import { ChevronRight, Sparkles, UserPlus } from "lucide-react";
+import { ChevronRight, RotateCcw, Sparkles, UserPlus, WifiOff } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { listOf } from "../service/api";
@@ -11,7 +11,8 @@ import { ChildDialog } from "./ChildDialog";
 import { getGenerator } from "./registry";
 import { canOpenTemplate, isWipTemplate, TemplateIconTile, WipBadge } from "./templateMeta";
 import { GeneratorDrawer } from "../output/GeneratorDrawer";
-import { cn, showWipToast, withAlpha } from "./ui";
+import { useSessionStore } from "../service/session";
+import { Button, cn, showWipToast, withAlpha } from "./ui";
 
 /** Whole years since the birthday, or nothing for a birthday in the future or over 30 years back. */
 export function ageLabel(birthday: string | null | undefined, today: Date = new Date()): string | null {
@@ -57,8 +58,11 @@ function ChildCard() {
   const navigate = useNavigate();
   const loaded = useChildStore((s) => s.loaded);
   const child = useChildStore((s) => s.current);
+  const failed = useChildStore((s) => s.failed);
   const [dialogOpen, setDialogOpen] = useState(false);
   if (!loaded) return null;
+  // A list that could not be loaded says nothing about whether there is a child.
+  if (!child && failed) return null;
   if (!child) {
     return (
       <>
@@ -106,7 +110,7 @@ function ChildCard() {
 function TopicBanner({ topic }: { topic: Topic }) {
   const navigate = useNavigate();
   const stats = topicStats(topic);
-  const theme = typeof topic.theme_color === "string" && topic.theme_color ? topic.theme_color : "";
+  const theme = topic.theme_color || "";
   const c = theme || "#FB923C";
   return (
     <button
@@ -126,7 +130,7 @@ function TopicBanner({ topic }: { topic: Topic }) {
       >
         限时
       </span>
-      <span className="flex h-16 w-16 shrink-0 items-center justify-center rounded-2xl bg-white text-3xl transition-transform group-hover:rotate-6 group-hover:scale-110">
+      <span className="flex h-16 w-16 shrink-0 items-center justify-center overflow-hidden rounded-2xl bg-white text-3xl transition-transform group-hover:rotate-6 group-hover:scale-110">
         {topic.cover_emoji || "🎈"}
       </span>
       <span className="min-w-0 flex-1">
@@ -141,11 +145,11 @@ function TopicBanner({ topic }: { topic: Topic }) {
             {stats.types} 类模板 · 共 {stats.totalPages} 张 · 一键导出整套
           </span>
         </span>
-        <span className="mt-1 block text-xl font-bold" style={{ color: theme || "#7C2D12" }}>
+        <span className="mt-1 block truncate text-xl font-bold" style={{ color: theme || "#7C2D12" }}>
           {topic.title}
         </span>
         {topic.subtitle && (
-          <span className="mt-0.5 block text-sm" style={{ color: withAlpha(theme || "#9A3412", 0.85) }}>
+          <span className="mt-0.5 block truncate text-sm" style={{ color: withAlpha(theme || "#9A3412", 0.85) }}>
             {topic.subtitle}
           </span>
         )}
@@ -208,6 +212,34 @@ export function TemplateCard({ template, onOpen }: { template: TemplateRecord; o
   );
 }
 
+/** The home page's word that the service could not be reached (or answered wrongly), with 重试. */
+export function ServiceFailure({ unreachable, onRetry, retrying }: { unreachable: boolean; onRetry: () => void; retrying: boolean }) {
+  return (
+    <div role="alert" data-testid="home-failure" className="flex items-center gap-4 rounded-2xl border border-red-200 bg-red-50 p-4">
+      <span className="flex h-12 w-12 shrink-0 items-center justify-center rounded-xl bg-white text-red-500">
+        <WifiOff size={22} />
+      </span>
+      <span className="min-w-0 flex-1">
+        <span className="block text-base font-semibold text-red-700">{unreachable ? "无法连接服务" : "加载失败"}</span>
+        <span className="block text-xs text-red-600">加载内容失败，请检查网络或后端服务</span>
+      </span>
+      <Button variant="outline" onClick={onRetry} loading={retrying} className="shrink-0">
+        <RotateCcw size={14} />
+        重试
+      </Button>
+    </div>
+  );
+}
+
+// The last active-topic answer of this page life: a second visit shows its banner at once
+// instead of the static one for the time the request takes.
+let lastTopic: { topic: Topic | null } | null = null;
+
+/** For tests: forget the remembered topic. */
+export function forgetHomeTopic(): void {
+  lastTopic = null;
+}
+
 function formatTime(text: string): string {
   const d = new Date(text);
   return Number.isNaN(d.getTime()) ? String(text ?? "") : d.toLocaleString("zh-CN");
@@ -224,8 +256,26 @@ export function HomePage() {
   const templatesLoaded = useTemplateStore((s) => s.loaded);
   const [recent, setRecent] = useState<HistoryEntry[]>([]);
   const [loading, setLoading] = useState(true);
-  const [topic, setTopic] = useState<Topic | null>(null);
+  // undefined: not known yet (neither banner is shown, so none flashes)
+  const [topic, setTopic] = useState<Topic | null | undefined>(() => lastTopic?.topic);
   const [drawer, setDrawer] = useState<DrawerRequest | null>(null);
+  const templatesFailed = useTemplateStore((s) => s.failed);
+  const childFailed = useChildStore((s) => s.failed);
+  const [attempt, setAttempt] = useState(0);
+  const [retrying, setRetrying] = useState(false);
+  const failure = !templatesLoaded && templatesFailed ? templatesFailed : childFailed;
+
+  const retry = async () => {
+    setRetrying(true);
+    try {
+      const jobs: Promise<unknown>[] = [useTemplateStore.getState().refresh(true)];
+      if (useSessionStore.getState().isAuthenticated) jobs.push(useChildStore.getState().refresh());
+      await Promise.all(jobs);
+    } finally {
+      setRetrying(false);
+      setAttempt((n) => n + 1);
+    }
+  };
 
   useEffect(() => {
     let alive = true;
@@ -242,16 +292,20 @@ export function HomePage() {
       try {
         const reply = await getActiveTopic();
         if (!alive) return;
-        setTopic(reply && reply.code === 0 ? normalizeTopic(reply.data) : null);
+        const active = reply && reply.code === 0 ? normalizeTopic(reply.data) : null;
+        // no answer at all keeps what an earlier visit knew
+        if (reply || !lastTopic) lastTopic = { topic: active };
+        setTopic(lastTopic.topic);
       } catch (err) {
         console.warn("[home] active_topic_fetch_failed", err);
+        if (alive) setTopic((t) => t ?? null);
       }
       if (alive) setLoading(false);
     })();
     return () => {
       alive = false;
     };
-  }, []);
+  }, [attempt]);
 
   useEffect(() => {
     if (templatesLoaded) setLoading(false);
@@ -296,8 +350,15 @@ export function HomePage() {
 
   return (
     <div className="flex flex-col gap-6 px-8 pt-6 pb-10">
+      {failure && <ServiceFailure unreachable={failure === "unreachable"} onRetry={() => void retry()} retrying={retrying} />}
       <ChildCard />
-      {topic ? <TopicBanner topic={topic} /> : <StaticBanner />}
+      {topic ? (
+        <TopicBanner topic={topic} />
+      ) : topic === null ? (
+        <StaticBanner />
+      ) : (
+        <div aria-hidden="true" data-testid="banner-placeholder" className="h-[106px] w-full rounded-2xl border border-line bg-white/40" />
+      )}
       {loading ? (
         <div className="py-8 text-center text-sm text-muted">正在加载内容…</div>
       ) : (

@@ -10,6 +10,8 @@ export function ProfilePage() {
   const navigate = useNavigate();
   const loaded = useChildStore((s) => s.loaded);
   const child = useChildStore((s) => s.current);
+  const failed = useChildStore((s) => s.failed);
+  const [retrying, setRetrying] = useState(false);
   const email = useSessionStore((s) => s.email);
   const [dialog, setDialog] = useState<"edit" | "create" | null>(null);
 
@@ -35,6 +37,24 @@ export function ProfilePage() {
         </div>
         {!loaded ? (
           <div className="text-sm text-muted">加载中…</div>
+        ) : !child && failed ? (
+          <div role="alert" className="flex items-center justify-between gap-3 rounded-2xl border border-red-200 bg-red-50 p-4 text-sm text-red-700">
+            <span>{failed === "unreachable" ? "无法连接服务，" : ""}孩子档案暂时无法加载</span>
+            <button
+              type="button"
+              disabled={retrying}
+              onClick={() => {
+                setRetrying(true);
+                void useChildStore
+                  .getState()
+                  .refresh()
+                  .finally(() => setRetrying(false));
+              }}
+              className="shrink-0 font-medium text-primary hover:underline disabled:opacity-60"
+            >
+              {retrying ? "处理中…" : "重试"}
+            </button>
+          </div>
         ) : child ? (
           <div className="flex items-center gap-4 rounded-2xl border border-line bg-white p-4 shadow-card" data-testid="profile-child">
             <span className="flex h-14 w-14 items-center justify-center rounded-xl bg-amber-50 text-3xl">

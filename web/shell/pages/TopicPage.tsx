@@ -170,7 +170,7 @@ export function TopicPage() {
           borderColor: withAlpha(c, 0.35),
         }}
       >
-        <span className="flex h-20 w-20 shrink-0 items-center justify-center rounded-2xl bg-white text-4xl">
+        <span className="flex h-20 w-20 shrink-0 items-center justify-center overflow-hidden rounded-2xl bg-white text-4xl">
           {topic.cover_emoji || "🎈"}
         </span>
         <div className="min-w-0 flex-1">

@@ -108,8 +108,9 @@ describe("topic plan", () => {
     expect(console.warn).toHaveBeenCalledWith("[topic-item-card] getPageCount failed", expect.any(Error));
   });
 
-  it("names the footer after the topic and the service's domain", () => {
-    expect(topicFooter(topic, "https://api.example.cn:8443/")).toEqual({ title: "春天专题 · 禾页专题", brand: "禾页 · api.example.cn" });
+  it("names the footer after the topic, never after a host", () => {
+    expect(topicFooter(topic)).toEqual({ title: "春天专题 · 禾页专题" });
+    expect(JSON.stringify(topicFooter(topic))).not.toMatch(/127\.0\.0\.1|localhost|\.(cn|com)\b/);
   });
 });
 

@@ -5,7 +5,6 @@ import { buildSheet } from "../../framework/sheetBuild";
 import { localDateString } from "../../output/drawerHelpers";
 import type { TopicFooter } from "../../output/pdfBulkTools";
 import { parseRecommendedParams } from "../../service/endpoints";
-import { apiBaseUrl } from "../../service/config";
 import type { ChildProfile, Topic, TopicItem } from "../../service/records";
 import { getGenerator, hasGenerator } from "../registry";
 
@@ -67,16 +66,9 @@ export function chosenItems(topic: Topic | null | undefined, selection: Readonly
   return selectableItems(topic).filter((i) => selection.has(i.id));
 }
 
-export function serviceDomain(base: string = apiBaseUrl): string {
-  try {
-    return new URL(base).hostname;
-  } catch {
-    return base;
-  }
-}
-
-export function topicFooter(topic: Topic, base?: string): TopicFooter {
-  return { title: `${topic.title} · 禾页专题`, brand: `禾页 · ${serviceDomain(base)}` };
+/** The line at the foot of every topic page; it names the topic, never a host of ours. */
+export function topicFooter(topic: Topic): TopicFooter {
+  return { title: `${topic.title} · 禾页专题` };
 }
 
 export function topicBaseName(topic: Topic): string {

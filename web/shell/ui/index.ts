@@ -4,3 +4,4 @@ export { Input, type InputProps } from "./Input";
 export { BrandLogo } from "./BrandLogo";
 export { showToast, showWipToast, type ToastKind } from "./toast";
 export { withAlpha } from "./color";
+export { useDialogFocus, focusableIn } from "./dialogFocus";
