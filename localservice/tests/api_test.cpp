@@ -419,6 +419,14 @@ TEST_F(Api, ChildrenKeepOneDefault) {
   auto other = server->sign_in("other-kids@example.com");
   EXPECT_TRUE(server->call("GET", "/api/v1/mirelo/child/list", nullptr, other.access).body["data"]["list"].empty());
   EXPECT_EQ(server->call("POST", "/api/v1/mirelo/child/delete", {{"id", first}}, other.access).body["code"], 404);
+  // ... and cannot rename one: the record stays as its own account left it.
+  Reply foreign = server->call("POST", "/api/v1/mirelo/child/update", {{"id", first}, {"name", "别人家"}}, other.access);
+  EXPECT_EQ(foreign.body["code"], 404) << foreign.raw;
+  Reply mine = server->call("GET", "/api/v1/mirelo/child/list", nullptr, s.access);
+  ASSERT_EQ(mine.body["data"]["list"].size(), 1u) << mine.raw;
+  EXPECT_EQ(mine.body["data"]["list"][0]["id"], first);
+  EXPECT_EQ(mine.body["data"]["list"][0]["name"], "豆豆");
+  EXPECT_EQ(mine.body["data"]["list"][0]["birthday"], "2020-02-29");
 }
 
 TEST_F(Api, DeviceBindNeedsRegistration) {

@@ -170,6 +170,15 @@ TEST(IpcRequest, OnlyThePageOfOurViewWithTheTokenMayCall) {
       {{true, "mirelo://localhost/", "mirelo://localhost", wrong.c_str()}, "missing or wrong call token"},
       {{true, "mirelo://localhost/", "mirelo://localhost", "aaaa"}, "missing or wrong call token"},
       {{true, "mirelo://localhost/", "mirelo://localhost", ""}, "missing or wrong call token"},
+      // Origins and pages are compared whole: a longer or shorter name is another site.
+      {{true, "mirelo://localhost/", "mirelo://localhostX", token.c_str()}, "foreign origin"},
+      {{true, "mirelo://localhost/", "mirelo://localhost.evil.example", token.c_str()}, "foreign origin"},
+      {{true, "mirelo://localhost/", "mirelo://localhost:8080", token.c_str()}, "foreign origin"},
+      {{true, "mirelo://localhost/", "mirelo://localhost/", token.c_str()}, "foreign origin"},
+      {{true, "mirelo://localhost/", "mirelo://localhos", token.c_str()}, "foreign origin"},
+      {{true, "mirelo://localhost/", "", token.c_str()}, "foreign origin"},
+      {{true, "mirelo://localhostX/", nullptr, token.c_str()}, "the page is not the application's own"},
+      {{true, "mirelo://localhost.evil.example/", "mirelo://localhost", token.c_str()}, "the page is not the application's own"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(refuse_call(c.facts, token), c.refusal)

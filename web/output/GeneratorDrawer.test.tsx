@@ -410,6 +410,24 @@ describe("actions", () => {
     expect(toasts()).toEqual([[text, "info"]]);
   });
 
+  // The answer version's pages must not take the names (and so the places) of the puzzle's own.
+  it.each([
+    [true, "saveImagesToFolder"],
+    [false, "downloadImages"],
+  ] as const)("names the answer version's images apart from the puzzle's (shell %s)", async (shell, saver) => {
+    out.isShell.mockReturnValue(shell);
+    out.pdfToImages.mockResolvedValue([new Uint8Array([1]), new Uint8Array([2])]);
+    vi.spyOn(Date, "now").mockReturnValue(5);
+    localStorage.setItem("mirelo.export.preferred_format", "image");
+    await render();
+    await click("下载答案版图片（不写入历史）");
+    expect(out[saver]).toHaveBeenCalledTimes(1);
+    expect(out[saver].mock.calls[0]![1]).toBe("arithmetic-answer-5");
+    await click(" 导出图片");
+    expect(out[saver]).toHaveBeenCalledTimes(2);
+    expect(out[saver].mock.calls[1]![1]).toBe("arithmetic-5");
+  });
+
   it("remembers the format chosen in the menu for the next drawer", async () => {
     await render();
     await click("切换导出格式");

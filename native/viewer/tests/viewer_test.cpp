@@ -24,10 +24,10 @@ using platform::Command;
 using testing::read_file;
 using testing::TempDir;
 
-const char* viewer_path() {
-  const char* p = std::getenv("MIRELO_VIEWER");
-  return p ? p : "SumatraPDF";
-}
+// The viewer under test; ctest names it. Run by hand without it, every test fails at once.
+const char* viewer_path() { return std::getenv("MIRELO_VIEWER"); }
+#define ASSERT_VIEWER_NAMED() \
+  ASSERT_NE(viewer_path(), nullptr) << "MIRELO_VIEWER must name the viewer to test (ctest sets it)"
 
 std::string one_page_pdf() {
   const std::string content = "0 0 1 rg 100 100 200 200 re f";
@@ -99,6 +99,7 @@ class Child {
 class ViewerUnderXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_VIEWER_NAMED();
     if (system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
       GTEST_SKIP() << "Xvfb and xdotool are needed to drive the print dialog";
     int fds[2];
@@ -189,6 +190,7 @@ TEST_F(ViewerUnderXvfb, PrintingToAFileRendersThePages) {
 }
 
 TEST(Viewer, BadStarts) {
+  ASSERT_VIEWER_NAMED();
   TempDir tmp;
   platform::linux_impl::PosixProcessRunner runner;
   auto none = runner.run(Command{viewer_path(), {"-silent"}, 0, true});

@@ -1,6 +1,8 @@
+import { execFileSync } from "node:child_process";
+import path from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser } from "playwright-core";
-import { sleep, waitFor } from "../lib/process";
+import { waitFor } from "../lib/process";
 import {
   launchBrowser,
   openTab,
@@ -13,8 +15,13 @@ import {
   type Tab,
 } from "./support";
 
-// Access tokens that live two seconds, so the page meets 401 soon after signing in.
-const accessSeconds = 2;
+// Time is moved on in the service's own store: every access token issued so far expires there,
+// as it would once its lifetime had passed, and the tokens issued after it live their full time.
+// So the page meets 401 exactly where the test wants it, however slow the machine.
+function expireAccessTokens() {
+  const db = path.join(service.home.root, "service", "localservice.sqlite3");
+  execFileSync("sqlite3", ["-cmd", ".timeout 20000", db, "UPDATE sessions SET access_expires_at = 0;"]);
+}
 
 let service: Service;
 let site: StaticSite;
@@ -22,7 +29,7 @@ let browser: Browser;
 let t: Tab;
 
 beforeAll(async () => {
-  service = await startService(["--access-ttl", String(accessSeconds)]);
+  service = await startService();
   site = await serveDist();
   browser = await launchBrowser();
   t = await openTab(browser, service);
@@ -46,7 +53,7 @@ test("an expired access token is refreshed silently", async () => {
   const { page } = t;
   const before = await tokens();
   expect(before.access).toBeTruthy();
-  await sleep(accessSeconds * 1000 + 500);
+  expireAccessTokens();
   t.calls.length = 0;
   await page.reload();
   await page.getByTestId("template-card").first().waitFor();
@@ -66,7 +73,7 @@ test("an expired access token is refreshed silently", async () => {
 test("a refused refresh ends the session on /login", async () => {
   const { page } = t;
   await page.evaluate(() => localStorage.setItem("mirelo.refresh_token", "not-a-token"));
-  await sleep(accessSeconds * 1000 + 500);
+  expireAccessTokens();
   // any guarded call now meets 401; the history page of the sidebar asks the service at once
   await page.reload();
   await page.waitForURL(`${site.origin}/login`);
