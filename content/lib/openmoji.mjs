@@ -189,6 +189,26 @@ export function lineDrawing(svg, id) {
   );
 }
 
+// A line that closes an outline: a band along the inside edge of the colour picture's silhouette,
+// drawn black over the line drawing. Where the drawing has a line there, the band lies under it;
+// where the line stops short (a stem, a tail, a coloured area with no line), the band closes it.
+export function closingBand(colourSvg, id, width = 1.5) {
+  const body = inner(colourSvg);
+  const paint = (colour) => `<g fill="${colour}">${body.replace(/fill="(?!none)[^"]*"/g, `fill="${colour}"`).replace(/stroke="(?!none)[^"]*"/g, `stroke="${colour}"`)}</g>`;
+  const [vx, vy, vw, vh] = viewBoxOf(colourSvg);
+  return (
+    `<defs><filter id="${id}-in" x="-10%" y="-10%" width="120%" height="120%"><feMorphology operator="erode" radius="${width}"/></filter>` +
+    `<mask id="${id}" maskUnits="userSpaceOnUse" x="${vx}" y="${vy}" width="${vw}" height="${vh}">${paint('#FFFFFF')}<g filter="url(#${id}-in)">${paint('#000000')}</g></mask></defs>` +
+    `<rect x="${vx}" y="${vy}" width="${vw}" height="${vh}" fill="#000000" mask="url(#${id})"/>`
+  );
+}
+
+/** The outline document with a closing band added over it. */
+export function withClosingBand(outlineSvg, colourSvg) {
+  const end = outlineSvg.lastIndexOf('</svg>');
+  return outlineSvg.slice(0, end) + closingBand(colourSvg, 'closing') + outlineSvg.slice(end);
+}
+
 // One picture placed in a box: x, y = top-left, size in the same units as the canvas.
 export function placed(markup, x, y, size, mirror = false) {
   const body = inner(markup);

@@ -13,7 +13,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
-import { iconifyVersion, openmojiDir, openmojiVersion, parsePicture, partFile, pictureSvg } from '../lib/openmoji.mjs';
+import { iconifyVersion, openmojiDir, openmojiVersion, parsePicture, partFile, pictureSvg, withClosingBand } from '../lib/openmoji.mjs';
+import { closedOutline, openLeakShare } from '../lib/outlineFill.mjs';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { parseScene, sceneSvg } from '../lib/scene.mjs';
 import { loadPoems, poemDataFile } from '../lib/poems.mjs';
@@ -130,7 +131,7 @@ async function main() {
     tasks.push(['-w', String(w), '-h', String(h), '-o', pngFile, svgFile]);
   };
 
-  let counts = { flashcard: 0, outline: 0, coloring: 0, poems: 0 };
+  let counts = { flashcard: 0, outline: 0, closed: 0, coloring: 0, poems: 0 };
   for (const row of tables.flashcard) {
     const pic = parsePicture(row.picture);
     if (!pic) continue;
@@ -142,12 +143,19 @@ async function main() {
     raster(src, path.join(staged, row.path), SIZES.flashcard, SIZES.flashcard);
     counts.flashcard += 1;
   }
+  // Outlines are closed here, so that the pattern sheet's fill from the corners tints the inside
+  // of every picture and not the page around it; one that stays open stops the build.
+  const stillOpen = [];
   for (const row of tables.outline) {
     const pic = parsePicture(row.picture);
     if (!pic) continue;
-    write(path.join(staged, row.path), pictureSvg(pic, 'black'));
+    const made = await closedOutline(pictureSvg(pic, 'black'), pictureSvg(pic, 'color'), withClosingBand);
+    if (made.leak !== null && made.leak > openLeakShare) stillOpen.push(`${row.path} (${(made.leak * 100).toFixed(1)} %)`);
+    write(path.join(staged, row.path), made.svg);
     counts.outline += 1;
+    if (made.closed) counts.closed += 1;
   }
+  if (stillOpen.length) throw new Error(`[content] outlines still open after closing: ${stillOpen.join(', ')}`);
   {
     const [w, h] = SIZES.coloring;
     for (const row of tables.coloring) {
@@ -198,7 +206,7 @@ async function main() {
   fs.rmSync(scratch, { recursive: true, force: true });
   fs.writeFileSync(stampFile, hash + '\n');
   const secs = ((Date.now() - t0) / 1000).toFixed(1);
-  console.log(`[content] picture pack built in ${secs}s with ${jobs} jobs: flashcard ${counts.flashcard}, outline ${counts.outline}, coloring ${counts.coloring}, poems ${counts.poems}`);
+  console.log(`[content] picture pack built in ${secs}s with ${jobs} jobs: flashcard ${counts.flashcard}, outline ${counts.outline} (${counts.closed} closed), coloring ${counts.coloring}, poems ${counts.poems}`);
 }
 
 main().catch((e) => {

@@ -5,6 +5,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { decodePng, pixelSummary } from '../lib/png.mjs';
+import { parsePicture, pictureSvg } from '../lib/openmoji.mjs';
+import { coverShare, groundShare, leakShare, openLeakShare, outsideOf, svgAlpha } from '../lib/outlineFill.mjs';
 
 const pack = process.env.MIRELO_CONTENT || path.join(contentDir, '..', 'build', 'content');
 
@@ -69,4 +71,38 @@ test('contact sheet: one PNG with a cell per key of the folder', async () => {
   const bad = spawnSync(process.execPath, [path.join(contentDir, 'scripts', 'contact-sheet.mjs'), 'flashcard', 'no-such-folder', '--pack', pack, '--out', out]);
   assert.equal(bad.status, 2);
   fs.rmSync(path.dirname(out), { recursive: true, force: true });
+});
+
+test('every outline is closed by the pattern sheet\'s fill rule', async () => {
+  // The fill from the corners (alpha < 32) may reach at most 1 % of the inside: what the picture's
+  // colour form covers and the outline does not ink. Scenes on a square ground are checked for
+  // what their own lines enclose only, and must not come out as one closed square.
+  const rows = loadTables().outline.filter((r) => r.picture);
+  assert.ok(rows.length > 1600, `${rows.length} outlines`);
+  const open = [];
+  const grounds = [];
+  for (const r of rows) {
+    const outline = await svgAlpha(fs.readFileSync(path.join(pack, r.path), 'utf8'));
+    const colour = await svgAlpha(pictureSvg(parsePicture(r.picture), 'color'));
+    if (coverShare(colour) >= groundShare) {
+      const outside = outsideOf(outline);
+      let reached = 0;
+      for (const o of outside) reached += o;
+      grounds.push(r.key);
+      if (reached < outside.length * 0.25) open.push(`${r.key}: a closed square`);
+      continue;
+    }
+    const leak = leakShare(outline, colour);
+    if (leak > openLeakShare) open.push(`${r.key} ${(leak * 100).toFixed(1)} %`);
+  }
+  assert.deepEqual(open, []);
+  assert.ok(grounds.length < 12, grounds.join(', '));
+});
+
+test('the fill rule finds a gap: a ring with a cut is open, the ring closed', async () => {
+  const ring = (cut) =>
+    `<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72"><circle cx="36" cy="36" r="24" fill="none" stroke="#000" stroke-width="2"${cut ? ' stroke-dasharray="140 11"' : ''}/></svg>`;
+  const disc = await svgAlpha('<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72"><circle cx="36" cy="36" r="25" fill="#f00"/></svg>');
+  assert.ok(leakShare(await svgAlpha(ring(true)), disc) > 0.9);
+  assert.ok(leakShare(await svgAlpha(ring(false)), disc) < 0.001);
 });

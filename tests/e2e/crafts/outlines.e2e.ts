@@ -1,6 +1,6 @@
 // Outline drawings rendered the way pattern colouring renders them in the page (headless Chromium):
-// decoded as images from a Blob, so a hostile SVG neither runs nor fetches, and the pack's
-// drawings come out with an inside to tint.
+// by the shared rasteriser, so a hostile SVG neither runs nor fetches, and the pack's drawings come
+// out with an inside to tint.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -45,6 +45,8 @@ beforeAll(async () => {
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(web.url + "/");
   await page.waitForFunction(() => "__crafts" in window);
+  // the rasteriser's module is fetched once, before the drawings are counted
+  expect(await page.evaluate(() => (window as unknown as { __crafts: { ready: () => Promise<boolean> } }).__crafts.ready())).toBe(true);
 });
 
 afterAll(async () => {
@@ -84,8 +86,8 @@ describe("outline SVGs in the page", () => {
       );
       expect(out, name).not.toBeNull();
       expect(out!.ink, name).toBeGreaterThan(0.01);
-      // an outline that does not close is tinted along its lines here; the sheet adds the silhouette
-      expect(out!.tint, name).toBeGreaterThan(0.02);
+      // the pack closes its outlines: the inside is tinted
+      expect(out!.tint, name).toBeGreaterThan(0.05);
     }
   });
 });

@@ -25,7 +25,12 @@ export const row = (
   endBg: Rgb255,
   ambient: [string, string],
   pool: readonly NamedSlug[],
-): NamedTopic => ({ key, label, title, start, end, startBg, endBg, ambient, pool });
+): NamedTopic => ({ key, label, title, start, end, startBg, endBg, ambient, pool: pool.map(withName) });
+
+// Pictures of the count-topic pools that neither dictionary names; a page never shows a key as its title.
+const unnamedPictures: Readonly<Record<string, string>> = { "sport-utility-vehicle": "越野车" };
+
+const withName = (item: NamedSlug): NamedSlug => (item.zh === item.slug && unnamedPictures[item.slug] ? { slug: item.slug, zh: unnamedPictures[item.slug]! } : item);
 
 export const colorTraceTopics: readonly NamedTopic[] = [
   row("fruits", "水果", "甜甜水果", "apple", "watermelon", [255, 220, 220], [255, 235, 200], ["cherry-blossom", "sun"], countTopicItems("fruits")),

@@ -120,7 +120,7 @@ export function NamedPageSlider(props: { topics: readonly NamedTopic[]; topic: s
       <CountSlider value={props.count} min={1} max={Math.max(1, props.max)} showMax onChange={props.onChange} />
       {row && (
         <div className="mt-1 text-xs text-[#9CA3AF]">
-          「{row.label}」主题共 {row.pool.length} 个素材，最多生成 {props.max} 页不重复。需要更多请切到「随机混合」。
+          「{row.label}」主题共 {new Set(row.pool.map((i) => i.slug)).size} 个素材，最多生成 {props.max} 页不重复。需要更多请切到「随机混合」。
         </div>
       )}
     </div>

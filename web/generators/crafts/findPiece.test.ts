@@ -17,7 +17,9 @@ import {
 } from "./findPiece";
 import { cutHolePixels, indexPermutation, pickHoles } from "./holes";
 import { decodePng, type RgbaImage } from "./pixels";
-import { findPieceLevels } from "./findPieceData";
+import { findPieceLevels, findPieceTopics } from "./findPieceData";
+import { colorTraceTopics } from "./colorTraceData";
+import { poolWindow } from "../../framework/random";
 
 // A busy picture: every pixel differs from its neighbours, inside a transparent margin.
 const busy = decodePng(
@@ -261,5 +263,142 @@ describe("flags through the picture cache", () => {
       expect(white(original), key).toBeGreaterThan(500);
       expect(white(fetched), key).toBe(white(original));
     }
+  });
+});
+
+// The measure a parent's eye uses, read off the printed pieces themselves: the share of piece a's
+// visible disc that differs from piece b's (one channel over white by more than 24), with b
+// moved by up to two pixels; and the share of a piece that differs from its own median colour.
+function pieceOver(img: RgbaImage, x: number, y: number, out: number[]): void {
+  if (x < 0 || y < 0 || x >= img.width || y >= img.height) {
+    out[0] = out[1] = out[2] = 255;
+    return;
+  }
+  const i = (y * img.width + x) * 4;
+  const a = img.data[i + 3]! / 255;
+  for (let c = 0; c < 3; c++) out[c] = img.data[i + c]! * a + 255 * (1 - a);
+}
+const far = (p: number[], q: number[]) => Math.abs(p[0]! - q[0]!) > 24 || Math.abs(p[1]! - q[1]!) > 24 || Math.abs(p[2]! - q[2]!) > 24;
+
+function visibleDisc(r: number): [number, number][] {
+  const v = r - (Math.max(1.5, 0.05 * r) + 1.5);
+  const out: [number, number][] = [];
+  for (let dy = -Math.ceil(v); dy <= Math.ceil(v); dy++) for (let dx = -Math.ceil(v); dx <= Math.ceil(v); dx++) if (dx * dx + dy * dy <= v * v) out.push([dx, dy]);
+  return out;
+}
+
+function fitShareOf(a: RgbaImage, b: RgbaImage, r: number): number {
+  const disc = visibleDisc(r);
+  const ca = Math.floor(a.width / 2);
+  const cb = Math.floor(b.width / 2);
+  const pa = [0, 0, 0];
+  const pb = [0, 0, 0];
+  let best = 1;
+  for (let sy = -2; sy <= 2; sy++) {
+    for (let sx = -2; sx <= 2; sx++) {
+      let n = 0;
+      for (const [dx, dy] of disc) {
+        pieceOver(a, ca + dx, ca + dy, pa);
+        pieceOver(b, cb + dx + sx, cb + dy + sy, pb);
+        if (far(pa, pb)) n++;
+      }
+      best = Math.min(best, n / disc.length);
+    }
+  }
+  return best;
+}
+
+function flatShareOf(a: RgbaImage, r: number): number {
+  const disc = visibleDisc(r);
+  const c = Math.floor(a.width / 2);
+  const px = [0, 0, 0];
+  const values: number[][] = disc.map(([dx, dy]) => {
+    pieceOver(a, c + dx, c + dy, px);
+    return [...px];
+  });
+  const median = [0, 1, 2].map((k) => values.map((v) => v[k]!).sort((x, y) => x - y)[values.length >> 1]!);
+  return values.filter((v) => far(v, median)).length / values.length;
+}
+
+// As the page's picture cache gives them: the four folders of pictures on white lose that white.
+function clearBorderWhiteIfNeeded(slug: string, image: RgbaImage): RgbaImage {
+  if (["/country-flags/", "/chinese-festival/", "/solar-terms/", "/chinese-zodiac/"].some((f) => flashcardImageUrl(slug)!.includes(f))) {
+    clearBorderWhite(image.data, image.width, image.height);
+  }
+  return image;
+}
+
+describe("pages of the pack over many seeds", () => {
+  const pack = fileURLToPath(new URL("../../../build/content/", import.meta.url));
+  const cache = new Map<string, RgbaImage | null>();
+  const picture = (slug: string) => {
+    if (!cache.has(slug)) {
+      const file = pack + new URL(flashcardImageUrl(slug)!).pathname.slice(1);
+      cache.set(slug, existsSync(file) ? clearBorderWhiteIfNeeded(slug, decodePng(new Uint8Array(readFileSync(file)))) : null);
+    }
+    return cache.get(slug)!;
+  };
+
+  it.skipIf(!existsSync(pack))(
+    "no two pieces of a page fit each other's holes, and no piece is of one flat colour, at every level",
+    () => {
+      const levels = Object.keys(findPieceLevels) as (keyof typeof findPieceLevels)[];
+      let pages = 0;
+      const faults: string[] = [];
+      for (let seed = 1; seed <= 24; seed++) {
+        const difficulty = levels[seed % 4]!;
+        for (const page of planFindPiecePages({ topic: "random", difficulty, count: 30, seed } as FindPieceParams)) {
+          const image = picture(page.slug);
+          if (!image) continue;
+          const { holes, radiusFactor } = findPieceLevels[difficulty];
+          const cut = cutHolePixels(image, holes, radiusFactor, page.seed);
+          pages++;
+          const r = cut.holes[0]?.r ?? 0;
+          cut.pieces.forEach((a, i) => {
+            if (flatShareOf(a, r) <= 0.03) faults.push(`${page.slug} ${difficulty} seed ${page.seed}: piece ${i} is one flat colour`);
+            for (let j = i + 1; j < cut.pieces.length; j++) {
+              if (fitShareOf(a, cut.pieces[j]!, r) <= 0.03) faults.push(`${page.slug} ${difficulty} seed ${page.seed}: pieces ${i} and ${j} fit each other's holes`);
+            }
+          });
+        }
+      }
+      expect(pages).toBeGreaterThan(600);
+      expect(faults).toEqual([]);
+    },
+    600_000,
+  );
+});
+
+describe("pages that promise no repeat", () => {
+  it("a topic's note holds: up to its count of different pictures, no picture comes twice", () => {
+    for (const topic of findPieceTopics) {
+      const distinct = new Set(topic.pool.map((i) => i.slug)).size;
+      expect(findPieceMaxCount(topic.key), topic.key).toBe(distinct);
+      for (let seed = 1; seed <= 60; seed++) {
+        const slugs = planFindPiecePages({ topic: topic.key, count: distinct, seed } as FindPieceParams).map((p) => p.slug);
+        expect(new Set(slugs).size, `${topic.key} seed ${seed}`).toBe(distinct);
+      }
+    }
+    // the four pools that name a picture twice make fewer pages than they hold entries
+    expect(["toys", "school", "music", "festive"].map((k) => findPieceMaxCount(k))).toEqual([21, 20, 21, 20]);
+  });
+
+  it("the random mix shows 30 different pictures over many seeds, and keeps the pages that had none twice", () => {
+    for (let seed = 1; seed <= 300; seed++) {
+      const pages = planFindPiecePages({ topic: "random", count: 30, seed } as FindPieceParams);
+      expect(new Set(pages.map((p) => p.slug)).size, `seed ${seed}`).toBe(30);
+    }
+    // a page whose own draw is new keeps it: the seeded pool window of its topic
+    const pages = planFindPiecePages({ topic: "vehicles", count: 5, seed: 9 } as FindPieceParams);
+    const pool = findPieceTopics.find((t) => t.key === "vehicles")!.pool;
+    expect(pages.map((p) => p.slug)).toEqual(poolWindow(pool, 5, 9, 0).map((i) => i.slug));
+  });
+
+  it("names every picture in Chinese, the sport utility vehicle 越野车 included", () => {
+    const items = [...findPieceTopics, ...colorTraceTopics].flatMap((t) => t.pool);
+    const suv = items.filter((i) => i.slug === "sport-utility-vehicle");
+    expect(suv.length).toBeGreaterThanOrEqual(2);
+    for (const i of suv) expect(i.zh).toBe("越野车");
+    for (const i of items) expect(i.zh, i.slug).toMatch(/[\u4e00-\u9fff]/);
   });
 });

@@ -40,8 +40,12 @@ export const findPieceRandomCap = 30;
 
 export function findPieceMaxCount(topic: string): number {
   if (topic === "random") return Math.min(findPieceRandomCap, findPieceTopics.reduce((n, t) => n + t.pool.length, 0));
-  return findPieceTopics.find((t) => t.key === topic)?.pool.length ?? 1;
+  const row = findPieceTopics.find((t) => t.key === topic);
+  // a pool may name a picture twice; it makes only as many different pages as it has pictures
+  return row ? distinctPictures(row.pool) : 1;
 }
+
+export const distinctPictures = (pool: readonly { slug: string }[]): number => new Set(pool.map((i) => i.slug)).size;
 
 const difficulties = Object.keys(findPieceLevels) as FindPieceDifficulty[];
 
@@ -77,14 +81,31 @@ export function planFindPiecePages(raw: FindPieceParams): FindPiecePage[] {
   const params = normalizeFindPieceParams(raw);
   const S = seedOr1(params.seed);
   const pages: FindPiecePage[] = [];
+  const used = new Set<string>();
   for (let i = 0; i < params.count; i++) {
     const P = S * 7919 + i * 131;
     const rng = mulberry32(P);
     const theme = params.topic === "random" ? findPieceTopics[Math.floor(rng() * findPieceTopics.length)]! : findPieceTopics.find((t) => t.key === params.topic)!;
-    const item = itemForPage(theme.pool, S, i)!;
+    const item = unusedItem(theme.pool, S, i, used);
+    used.add(item.slug);
     pages.push({ slug: item.slug, zh: item.zh, topic: theme.key, theme, ambientTheme: pickByHash(P * 37 + 13, findPieceFrameThemes), seed: P });
   }
   return pages;
+}
+
+/**
+ * The page's item by the pool's seeded passes; where that picture is already in the document (a
+ * pool that names it twice, another topic of the mix that holds it), the next one of the passes
+ * that is not. Once every picture has been used, repeats are allowed.
+ */
+function unusedItem(pool: NamedTopic["pool"], seed: number, i: number, used: ReadonlySet<string>) {
+  const first = itemForPage(pool, seed, i)!;
+  if (!used.has(first.slug)) return first;
+  for (let k = 1; k < 2 * pool.length; k++) {
+    const next = itemForPage(pool, seed, i + k)!;
+    if (!used.has(next.slug)) return next;
+  }
+  return first;
 }
 
 export interface HoleCut {

@@ -21,8 +21,6 @@ export interface HolePixels {
 }
 
 const opaque = 64;
-/** A disc whose opaque pixels vary less than this in every channel is a flat colour. */
-export const flatColourRange = 24;
 
 /** The numbers 0 … n − 1 in a seeded order. */
 export function indexPermutation(n: number, seed: number): number[] {
@@ -32,27 +30,45 @@ export function indexPermutation(n: number, seed: number): number[] {
   );
 }
 
-/** True when every pixel of the disc is opaque and of nearly one colour: its piece would match anywhere. */
-export function isFlatDisc(image: RgbaImage, cx: number, cy: number, r: number): boolean {
-  const lo = [255, 255, 255];
-  const hi = [0, 0, 0];
-  for (let y = Math.floor(cy - r); y <= Math.ceil(cy + r); y++) {
-    for (let x = Math.floor(cx - r); x <= Math.ceil(cx + r); x++) {
-      if ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 > r * r) continue;
-      if (x < 0 || y < 0 || x >= image.width || y >= image.height) return false;
-      const i = (y * image.width + x) * 4;
-      if (image.data[i + 3]! < opaque) return false;
-      for (let c = 0; c < 3; c++) {
-        lo[c] = Math.min(lo[c]!, image.data[i + c]!);
-        hi[c] = Math.max(hi[c]!, image.data[i + c]!);
-      }
-    }
+/** A piece fits a hole when at most this share of its visible disc differs visibly from the hole's. */
+export const fitShare = 0.03;
+/** A pixel differs visibly when one channel (over white) differs by more than this. */
+export const visibleChannelDifference = 24;
+
+// A pixel's colour over white, 0-255 per channel; outside the picture, white.
+function overWhite(image: RgbaImage, x: number, y: number, out: number[]): void {
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+    out[0] = out[1] = out[2] = 255;
+    return;
   }
-  return hi.every((v, c) => v - lo[c]! < flatColourRange);
+  const i = (y * image.width + x) * 4;
+  const alpha = image.data[i + 3]! / 255;
+  for (let c = 0; c < 3; c++) out[c] = image.data[i + c]! * alpha + 255 * (1 - alpha);
 }
 
-/** Two discs whose mean difference (0-255, over white) is below this look alike: either piece would fit both holes. */
-export const lookAlikeDifference = 10;
+/**
+ * True when the disc is of one colour: at most `fitShare` of it differs visibly from its median
+ * colour, so its piece could go into any hole of that colour.
+ */
+export function isFlatDisc(image: RgbaImage, cx: number, cy: number, r: number): boolean {
+  const offsets = discOffsets(r);
+  const px = [0, 0, 0];
+  const channels: number[][] = [[], [], []];
+  for (const [dx, dy] of offsets) {
+    overWhite(image, Math.floor(cx) + dx, Math.floor(cy) + dy, px);
+    for (let c = 0; c < 3; c++) channels[c]!.push(px[c]!);
+  }
+  const mid = channels.map((v) => v.sort((a, b) => a - b)[v.length >> 1] ?? 255);
+  const limit = fitShare * offsets.length;
+  let differing = 0;
+  for (const [dx, dy] of offsets) {
+    overWhite(image, Math.floor(cx) + dx, Math.floor(cy) + dy, px);
+    if (Math.abs(px[0]! - mid[0]!) > visibleChannelDifference || Math.abs(px[1]! - mid[1]!) > visibleChannelDifference || Math.abs(px[2]! - mid[2]!) > visibleChannelDifference) {
+      if (++differing > limit) return false;
+    }
+  }
+  return true;
+}
 
 /** The piece's ring and the hole's outline hide this much of a disc's rim (in pixels, for radius r). */
 export const hiddenRim = (r: number) => Math.max(1.5, 0.05 * r) + 1.5;
@@ -65,39 +81,38 @@ function discOffsets(r: number): [number, number][] {
   return out;
 }
 
-// Sum of channel differences over the disc, each pixel composited over white; stops once above `stop`.
-function differenceSum(image: RgbaImage, a: { x: number; y: number }, b: { x: number; y: number }, offsets: [number, number][], stop: number): number {
-  const over = (x: number, y: number, c: number) => {
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 255;
-    const i = (y * image.width + x) * 4;
-    const alpha = image.data[i + 3]! / 255;
-    return image.data[i + c]! * alpha + 255 * (1 - alpha);
-  };
+// How many pixels of disc a differ visibly from the same pixels of disc b; stops once above `stop`.
+function differingCount(image: RgbaImage, a: { x: number; y: number }, b: { x: number; y: number }, offsets: [number, number][], stop: number): number {
   const ax = Math.floor(a.x);
   const ay = Math.floor(a.y);
   const bx = Math.floor(b.x);
   const by = Math.floor(b.y);
-  let sum = 0;
+  const pa = [0, 0, 0];
+  const pb = [0, 0, 0];
+  let n = 0;
   for (const [dx, dy] of offsets) {
-    for (let c = 0; c < 3; c++) sum += Math.abs(over(ax + dx, ay + dy, c) - over(bx + dx, by + dy, c));
-    if (sum > stop) break;
+    overWhite(image, ax + dx, ay + dy, pa);
+    overWhite(image, bx + dx, by + dy, pb);
+    if (Math.abs(pa[0]! - pb[0]!) > visibleChannelDifference || Math.abs(pa[1]! - pb[1]!) > visibleChannelDifference || Math.abs(pa[2]! - pb[2]!) > visibleChannelDifference) {
+      if (++n > stop) break;
+    }
   }
-  return sum;
+  return n;
 }
 
-/** Mean colour difference (0-255) of two equal discs of the picture, each composited over white. */
+/** Share of two equal discs of the picture that differs visibly (a channel over white by more than 24). */
 export function discDifference(image: RgbaImage, a: { x: number; y: number }, b: { x: number; y: number }, r: number): number {
   const offsets = discOffsets(r);
-  return offsets.length ? differenceSum(image, a, b, offsets, Infinity) / (3 * offsets.length) : 0;
+  return offsets.length ? differingCount(image, a, b, offsets, Infinity) / offsets.length : 0;
 }
 
 const shifts = [0, -1, 1, -2, 2];
 
-/** True when the two discs look alike, also with one moved by up to two pixels (an eye does not see that). */
+/** True when either piece would fit the other's hole, also with one moved by up to two pixels (an eye does not see that). */
 export function looksAlike(image: RgbaImage, a: { x: number; y: number }, b: { x: number; y: number }, r: number): boolean {
   const offsets = discOffsets(r);
-  const limit = lookAlikeDifference * 3 * offsets.length;
-  for (const dy of shifts) for (const dx of shifts) if (differenceSum(image, a, { x: b.x + dx, y: b.y + dy }, offsets, limit) < limit) return true;
+  const limit = fitShare * offsets.length;
+  for (const dy of shifts) for (const dx of shifts) if (differingCount(image, a, { x: b.x + dx, y: b.y + dy }, offsets, limit) <= limit) return true;
   return false;
 }
 
@@ -125,11 +140,19 @@ export function pickHoles(image: RgbaImage, count: number, radiusFactor: number,
     const py = Math.floor(y);
     if (px < 0 || py < 0 || px >= w || py >= h || image.data[(py * w + px) * 4 + 3]! < opaque) continue;
     if (holes.some((o) => (o.x - x) ** 2 + (o.y - y) ** 2 < (2.1 * r) ** 2)) continue;
-    if (isFlatDisc(image, x, y, r - hiddenRim(r))) continue;
-    if (holes.some((o) => looksAlike(image, o, { x, y }, r - hiddenRim(r)))) continue;
+    // judged on the pixels its piece will show (the piece's middle pixel, as it is cut below)
+    const at = pieceMiddle({ x, y, r });
+    if (isFlatDisc(image, at.x, at.y, r - hiddenRim(r))) continue;
+    if (holes.some((o) => looksAlike(image, pieceMiddle(o), at, r - hiddenRim(r)))) continue;
     holes.push({ x, y, r });
   }
   return { holes, tries };
+}
+
+/** The picture pixel at the middle of a hole's piece: pieces are cut on whole pixels. */
+function pieceMiddle(hole: Hole): { x: number; y: number } {
+  const side = Math.ceil(2 * hole.r);
+  return { x: Math.round(hole.x - side / 2) + Math.floor(side / 2), y: Math.round(hole.y - side / 2) + Math.floor(side / 2) };
 }
 
 const clamp01 = (v: number) => (v < 0 ? 0 : v > 1 ? 1 : v);

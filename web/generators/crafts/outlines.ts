@@ -1,11 +1,12 @@
 import { contentHost } from "../../framework/pictures";
+import { rasteriseSvg } from "../../framework/svgRaster";
 import { outlineFolders } from "./outlineTable";
 import { scaleSmooth, type RgbaImage } from "./pixels";
 import { traceScaled } from "./trace";
 
-// Outline drawings for pattern colouring: the host's SVG line drawings, rendered in the page as
-// images decoded from a Blob (never parsed into the document, so nothing in them runs or fetches),
-// or, where a picture has none or it cannot be rendered, an outline traced from its colour picture.
+// Outline drawings for pattern colouring: the host's SVG line drawings, rendered by the shared
+// rasteriser (never parsed into the document, so nothing in them runs or fetches), or, where a
+// picture has none or it cannot be rendered, an outline traced from its colour picture.
 
 const urls = new Map<string, string>();
 for (const [folder, keys] of outlineFolders) {
@@ -17,60 +18,15 @@ export function outlineSvgUrl(key: string): string | undefined {
 }
 
 export const outlineSize = 256;
-/** Rendering an SVG gives up after this long. */
-export const svgRenderTimeoutMs = 3000;
 
-/** SVG bytes rendered at size × size as RGBA, or null where the page cannot render it (or in Node). */
+/**
+ * SVG bytes rendered at size × size as RGBA by the shared rasteriser, the same in the page, the
+ * document worker and Node; null when it cannot be rendered.
+ */
 export async function renderSvgPixels(svg: Uint8Array, size = outlineSize): Promise<RgbaImage | null> {
-  if (typeof Image === "undefined") return renderSvgInWorker(svg, size);
-  if (typeof URL.createObjectURL !== "function") return null;
-  const url = URL.createObjectURL(new Blob([svg as BlobPart], { type: "image/svg+xml" }));
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  try {
-    const image = new Image(size, size);
-    image.decoding = "async";
-    image.src = url;
-    const timeout = new Promise<never>((_, reject) => {
-      timer = setTimeout(() => reject(new Error("svg render timed out")), svgRenderTimeoutMs);
-    });
-    await Promise.race([image.decode(), timeout]);
-    const canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(size, size) : Object.assign(document.createElement("canvas"), { width: size, height: size });
-    const ctx = canvas.getContext("2d") as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
-    if (!ctx) return null;
-    ctx.drawImage(image, 0, 0, size, size);
-    const data = ctx.getImageData(0, 0, size, size).data;
-    return { width: size, height: size, data: new Uint8Array(data.buffer.slice(0)) };
-  } catch (err) {
-    console.warn("[pattern-coloring] svg_render_failed", err);
-    return null;
-  } finally {
-    clearTimeout(timer);
-    URL.revokeObjectURL(url);
-  }
-}
-
-// A worker has no Image; where its bitmap decoder takes SVG, that serves (else the traced outline does).
-async function renderSvgInWorker(svg: Uint8Array, size: number): Promise<RgbaImage | null> {
-  if (typeof createImageBitmap === "undefined" || typeof OffscreenCanvas === "undefined") return null;
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  try {
-    const timeout = new Promise<never>((_, reject) => {
-      timer = setTimeout(() => reject(new Error("svg render timed out")), svgRenderTimeoutMs);
-    });
-    const blob = new Blob([svg as BlobPart], { type: "image/svg+xml" });
-    const bitmap = await Promise.race([createImageBitmap(blob, { resizeWidth: size, resizeHeight: size }), timeout]);
-    const canvas = new OffscreenCanvas(size, size);
-    const ctx = canvas.getContext("2d");
-    if (!ctx) return null;
-    ctx.drawImage(bitmap, 0, 0, size, size);
-    bitmap.close();
-    const data = ctx.getImageData(0, 0, size, size).data;
-    return { width: size, height: size, data: new Uint8Array(data.buffer.slice(0)) };
-  } catch {
-    return null;
-  } finally {
-    clearTimeout(timer);
-  }
+  const pixels = await rasteriseSvg(svg, size);
+  if (!pixels) console.warn("[pattern-coloring] svg_render_failed");
+  return pixels;
 }
 
 /** A line drawing traced from a colour picture: black lines, transparent elsewhere. */

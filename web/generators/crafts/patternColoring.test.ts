@@ -1,18 +1,19 @@
-import { execFile, execFileSync } from "node:child_process";
-import { promisify } from "node:util";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { existsSync, readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { generateSheet } from "../../framework/document";
 import { provideCjkFontBytes, resetCjkFontSlot } from "../../framework/fonts";
 import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
 import { flashcardImageUrl, setImageFetch } from "../../framework/pictures";
 import { resetPack, servePack } from "./craftTestSupport";
 import { outlineFromColour, outlineSvgUrl, renderSvgPixels, tintOutline } from "./outlines";
+import { colourDistance, deltaE2000, hexToLab, type Lab } from "./colourDistance";
+import { poolWindow } from "../../framework/random";
 import {
   allPatternImageKeys,
+  distinctColours,
+  minRowColourDistance,
+  pageKeys,
   generatePatternColoringPdf,
   normalizePatternParams,
   patternColoringDefaults,
@@ -22,7 +23,6 @@ import {
 import { patternColoringTopics, patternPalette } from "./patternColoringData";
 import { decodePng, pictureToPixels, type RgbaImage } from "./pixels";
 
-const run = promisify(execFile);
 const p = (patch: Partial<typeof patternColoringDefaults>) => ({ ...patternColoringDefaults, ...patch });
 
 function tintShare(img: RgbaImage, hex: string): number {
@@ -80,6 +80,82 @@ describe("pattern plan", () => {
   });
 });
 
+describe("a page a child can use", () => {
+  const topics = ["random", ...patternColoringTopics.map((t) => t.key)];
+
+  it("never puts two colours closer than CIEDE2000 20 in one row (orange/yellow, red/pink, green/teal)", () => {
+    let rowsSeen = 0;
+    for (const patternType of ["AB", "ABC", "AABB"]) {
+      for (let seed = 1; seed <= 400; seed++) {
+        for (const { rows } of [planPatternPage(p({ patternType, seed, rows: 6 }), 0), planPatternPage(p({ patternType, seed, rows: 6, topic: "fruits" }), 2)]) {
+          for (const row of rows) {
+            rowsSeen++;
+            expect(new Set(row.colors).size).toBe(row.colors.length);
+            for (let i = 0; i < row.colors.length; i++) {
+              for (let j = i + 1; j < row.colors.length; j++) expect(colourDistance(row.colors[i]!, row.colors[j]!), `${row.colors}`).toBeGreaterThanOrEqual(minRowColourDistance);
+            }
+          }
+        }
+      }
+    }
+    expect(rowsSeen).toBe(3 * 400 * 12);
+    // the three look-alike pairs of the palette are what the rule keeps apart
+    expect(colourDistance("#F39C12", "#F1C40F")).toBeLessThan(minRowColourDistance);
+    expect(colourDistance("#E74C3C", "#E91E63")).toBeLessThan(minRowColourDistance);
+    expect(colourDistance("#27AE60", "#16A085")).toBeLessThan(minRowColourDistance);
+  });
+
+  it("keeps the shuffled palette's colours where none is close: the row is its first colours", () => {
+    expect(distinctColours(["#3498DB", "#E74C3C", "#F1C40F", "#27AE60"], 3)).toEqual(["#3498DB", "#E74C3C", "#F1C40F"]);
+    expect(distinctColours(["#F39C12", "#F1C40F", "#E74C3C", "#E91E63", "#3498DB"], 3)).toEqual(["#F39C12", "#E74C3C", "#3498DB"]);
+  });
+
+  it("CIEDE2000 matches the published test pairs (Sharma, Wu and Dalal)", () => {
+    const pairs: [Lab, Lab, number][] = [
+      [[50, 2.6772, -79.7751], [50, 0, -82.7485], 2.0425],
+      [[50, 0, 0], [50, -1, 2], 2.3669],
+      [[50, 2.5, 0], [73, 25, -18], 27.1492],
+      [[60.2574, -34.0099, 36.2677], [60.4626, -34.1751, 39.4387], 1.2644],
+      [[2.0776, 0.0795, -1.135], [0.9033, -0.0636, -0.5514], 0.9082],
+    ];
+    for (const [a, b, want] of pairs) expect(deltaE2000(a, b)).toBeCloseTo(want, 3);
+    // sRGB white is L 100 and black L 0
+    expect(hexToLab("#FFFFFF")[0]).toBeCloseTo(100, 2);
+    expect(hexToLab("#000000")[0]).toBeCloseTo(0, 5);
+  });
+
+  it("never shows one picture in two rows of a page, over many seeds, every topic and row count", () => {
+    let pages = 0;
+    for (const topic of topics) {
+      for (const rows of [4, 5, 6]) {
+        for (let seed = 1; seed <= 150; seed++) {
+          const params = p({ topic, rows, seed, count: 9 });
+          for (let page = 0; page < patternPageCount(params); page++) {
+            const keys = planPatternPage(params, page).rows.map((r) => r.slug);
+            expect(new Set(keys).size, `${topic} ${rows} rows seed ${seed} page ${page}: ${keys}`).toBe(rows);
+            pages++;
+          }
+        }
+      }
+    }
+    expect(pages).toBeGreaterThan(10_000);
+  });
+
+  it("takes a page's pictures from the pool's seeded window where it has no repeat", () => {
+    const pool = patternColoringTopics.find((t) => t.key === "fruits")!.pool;
+    const base = 7 * 7919 * 37;
+    expect(pageKeys(pool, 5, base, 0)).toEqual(poolWindow(pool, 5, base, 0));
+    // ten pictures, six rows: the second page runs into the next pass and passes over what it has
+    const insects = patternColoringTopics.find((t) => t.key === "insects")!.pool;
+    for (let s = 1; s <= 50; s++) {
+      const second = pageKeys(insects, 6, s * 7919 * 37, 1);
+      const plain = poolWindow(insects, 6, s * 7919 * 37, 1);
+      expect(second.slice(0, 4)).toEqual(plain.slice(0, 4));
+      expect(new Set(second).size).toBe(6);
+    }
+  });
+});
+
 describe("tinting", () => {
   it("fills a closed outline inside and leaves the outside clear", () => {
     const t = tintOutline(ringOutline(false), "#27AE60", null);
@@ -106,14 +182,6 @@ describe("tinting", () => {
   });
 
   const pack = fileURLToPath(new URL("../../../build/content/", import.meta.url));
-  const hasRsvg = (() => {
-    try {
-      execFileSync("rsvg-convert", ["--version"]);
-      return true;
-    } catch {
-      return false;
-    }
-  })();
   const poolKeys = [...new Set(patternColoringTopics.flatMap((t) => t.pool))];
   const colourOf = (key: string) => {
     const url = flashcardImageUrl(key);
@@ -132,60 +200,57 @@ describe("tinting", () => {
     }
   });
 
-  it.skipIf(!existsSync(pack) || !hasRsvg)(
-    "the host's outline drawings of every pool picture tint visibly",
+  it.skipIf(!existsSync(pack))(
+    "the pack's outline drawings of every pool picture tint their inside, and a scene on a ground is no solid square",
     async () => {
-      const dir = mkdtempSync(join(tmpdir(), "outline-"));
-      try {
-        const keys = poolKeys.filter((k) => outlineSvgUrl(k));
-        // rasterised a few at a time, as the page would render them
-        for (let i = 0; i < keys.length; i += 8) {
-          await Promise.all(
-            keys.slice(i, i + 8).map(async (key) => {
-              const svg = pack + new URL(outlineSvgUrl(key)!).pathname.slice(1);
-              const png = join(dir, `${key}.png`);
-              await run("rsvg-convert", ["-w", "256", "-h", "256", "-o", png, svg]);
-              const outline = decodePng(new Uint8Array(readFileSync(png)));
-              const tinted = tintOutline(outline, "#E91E63", colourOf(key)).image;
-              const c = colourOf(key);
-              expect(tintShare(tinted, "#E91E63") / (c ? opaqueShare(c) : 0.5), key).toBeGreaterThan(0.2);
-            }),
-          );
+      const faults: string[] = [];
+      for (const key of poolKeys.filter((k) => outlineSvgUrl(k))) {
+        const svg = new Uint8Array(readFileSync(pack + new URL(outlineSvgUrl(key)!).pathname.slice(1)));
+        const outline = await renderSvgPixels(svg);
+        if (!outline) {
+          faults.push(`${key}: not rendered`);
+          continue;
         }
-      } finally {
-        rmSync(dir, { recursive: true, force: true });
+        // the sheet tints a pack outline by its own lines alone
+        const tinted = tintOutline(outline, "#E91E63", null).image;
+        const share = tintShare(tinted, "#E91E63");
+        const c = colourOf(key);
+        const cover = c ? opaqueShare(c) : 0.5;
+        // a scene on a square ground (sunrise, fog) tints what its own lines enclose, or its lines
+        const least = cover >= 0.75 ? 0.02 : 0.2 * Math.min(cover, 0.5);
+        if (share < least) faults.push(`${key}: tint ${share.toFixed(3)} of a picture covering ${cover.toFixed(2)}`);
+        if (share > 0.6) faults.push(`${key}: tinted as a solid block (${share.toFixed(2)})`);
       }
+      expect(faults).toEqual([]);
     },
-    120_000,
+    240_000,
   );
 });
 
 describe("outline drawings from the host", () => {
-  afterEach(() => vi.unstubAllGlobals());
-
-  it("are decoded as images from a Blob and never reach the document", async () => {
-    const seen: { type?: string; src?: string } = {};
-    class FakeImage {
-      src = "";
-      decoding = "";
-      constructor(public width: number, public height: number) {}
-      decode() {
-        seen.src = this.src;
-        return Promise.reject(new Error("not rendered here"));
-      }
+  it("are rendered by the shared rasteriser, in Node as in the page: a script runs nothing and an image fetches nothing", async () => {
+    const fetchSpy = vi.fn(async () => new Response(null, { status: 404 }));
+    vi.stubGlobal("fetch", fetchSpy);
+    try {
+      const svg = new TextEncoder().encode(
+        '<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72"><script>fetch("/x")</script>' +
+          '<image href="/external.png" width="72" height="72"/><circle cx="36" cy="36" r="24" fill="none" stroke="#000" stroke-width="2"/></svg>',
+      );
+      const out = await renderSvgPixels(svg);
+      expect(out).not.toBeNull();
+      expect([out!.width, out!.height]).toEqual([256, 256]);
+      // the ring is there: the centre clear, a point on the ring (x = 36 + 24 units) inked
+      expect(out!.data[(128 * 256 + 128) * 4 + 3]).toBe(0);
+      expect(out!.data[(128 * 256 + Math.round((60 / 72) * 256)) * 4 + 3]).toBeGreaterThan(128);
+      expect(tintShare(tintOutline(out!, "#27AE60", null).image, "#27AE60")).toBeGreaterThan(0.3);
+      expect(fetchSpy).not.toHaveBeenCalled();
+    } finally {
+      vi.unstubAllGlobals();
     }
-    vi.stubGlobal("Image", FakeImage);
-    const create = vi.spyOn(URL, "createObjectURL").mockImplementation((blob) => {
-      seen.type = (blob as Blob).type;
-      return "blob:test/1";
-    });
-    const revoke = vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => {});
-    const svg = new TextEncoder().encode('<svg xmlns="http://www.w3.org/2000/svg"><script>fetch("/x")</script></svg>');
-    expect(await renderSvgPixels(svg)).toBeNull();
-    expect(seen).toEqual({ type: "image/svg+xml", src: "blob:test/1" });
-    expect(revoke).toHaveBeenCalledWith("blob:test/1");
-    create.mockRestore();
-    revoke.mockRestore();
+  });
+
+  it("gives nothing for text that is not an SVG", async () => {
+    expect(await renderSvgPixels(new TextEncoder().encode("<html>not found</html>"))).toBeNull();
   });
 });
 

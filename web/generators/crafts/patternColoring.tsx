@@ -20,6 +20,7 @@ import { mulberry32, pickByHash, poolWindow, seedOr1, shuffle } from "../../fram
 import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
 import { clampInt, clampSeed, DecorateToggle } from "./craftPage";
+import { colourDistance } from "./colourDistance";
 import { outlineFromColour, outlineSvgUrl, renderSvgPixels, tintOutline } from "./outlines";
 import { patternColoringTopics, patternLabels, patternPalette, patternSlots, type PatternTopic } from "./patternColoringData";
 import { madeOnce, pictureToPixels, type RgbaImage } from "./pixels";
@@ -97,10 +98,51 @@ export function planPatternPage(raw: PatternColoringParams, p: number): { topic:
   const cycle = patternSlots[params.patternType]!;
   const slots = Array.from({ length: params.cycles }, () => cycle).flat();
   const filledCount = slots.length - Math.min(2, params.cycles - 1) * cycle.length;
-  const keys = poolWindow(topic.pool, params.rows, S * 7919 * 37, p);
+  const keys = pageKeys(topic.pool, params.rows, S * 7919 * 37, p);
   const colorCount = Math.max(...cycle) + 1;
-  const rows = keys.map((slug) => ({ slug, colors: shuffle(patternPalette, rng).slice(0, colorCount), slots: [...slots], filledCount }));
+  const rows = keys.map((slug) => ({ slug, colors: distinctColours(shuffle(patternPalette, rng), colorCount), slots: [...slots], filledCount }));
   return { topic, rows };
+}
+
+/** Two colours of a row at least this far apart (CIEDE2000): orange and yellow, or red and pink, are not. */
+export const minRowColourDistance = 20;
+
+/** The first `k` colours of the shuffled palette, passing over one that looks like a colour already taken. */
+export function distinctColours(shuffled: readonly string[], k: number): string[] {
+  const out: string[] = [];
+  for (const c of shuffled) {
+    if (out.length === k) break;
+    if (out.every((o) => colourDistance(o, c) >= minRowColourDistance)) out.push(c);
+  }
+  // the palette always holds enough far-apart colours; this only guards a shorter one
+  for (const c of shuffled) if (out.length < k && !out.includes(c)) out.push(c);
+  return out;
+}
+
+/**
+ * The page's pictures: the pool's seeded window, where a window that runs into the next pass of the
+ * pool passes over a picture the page already has (a row's picture is the row's only clue).
+ */
+export function pageKeys(pool: readonly string[], rows: number, base: number, p: number): string[] {
+  const window = poolWindow(pool, rows, base, p);
+  const distinct = new Set(pool).size;
+  if (new Set(window).size === window.length || distinct < rows) return window;
+  const n = pool.length;
+  const start = p * rows;
+  let block = Math.floor(start / n);
+  let offset = start % n;
+  let order = shuffle(pool, mulberry32(base + block * 1237));
+  const out: string[] = [];
+  while (out.length < rows) {
+    if (offset === n) {
+      block++;
+      offset = 0;
+      order = shuffle(pool, mulberry32(base + block * 1237));
+    }
+    const key = order[offset++]!;
+    if (!out.includes(key)) out.push(key);
+  }
+  return out;
 }
 
 export function allPatternImageKeys(): string[] {
@@ -125,7 +167,9 @@ async function outlineOf(sheet: SheetDocument, key: string): Promise<OutlineSour
   if (svg && svgUrl) {
     const cached = madeOnce(`svg:${svgUrl}`, () => ({ pending: renderSvgPixels(svg) }));
     const rendered = await cached.pending;
-    if (rendered) return { outline: rendered, silhouette: colour, kind: "svg" };
+    // the pack's outlines are closed: their own lines say what is inside (a colour picture on a
+    // square ground would tint the whole square)
+    if (rendered) return { outline: rendered, silhouette: null, kind: "svg" };
   }
   if (!colour || !colourUrl) return null;
   return { outline: madeOnce(`traced-outline:${colourUrl}`, () => outlineFromColour(colour)), silhouette: colour, kind: "traced" };

@@ -1,4 +1,5 @@
 // Puts the craft sheets' in-page outline rendering within reach of the test.
+import { svgRasteriserReady } from "../../../../web/framework/svgRaster";
 import { renderSvgPixels, tintOutline } from "../../../../web/generators/crafts/outlines";
 
 function share(data: Uint8Array, test: (o: number) => boolean): number {
@@ -25,4 +26,4 @@ async function renderUrl(url: string) {
   return render(await reply.text());
 }
 
-(window as unknown as { __crafts: unknown }).__crafts = { render, renderUrl };
+(window as unknown as { __crafts: unknown }).__crafts = { render, renderUrl, ready: svgRasteriserReady };
