@@ -456,6 +456,7 @@ export function VisualTracingParamsPanel({ params, onChange }: ParamsPanelProps<
         limit={visualTracingLimit(params.topic, params.itemCount)}
         perPage={params.itemCount}
         unit="对"
+        pages={visualTracingPageCount(params)}
         onChange={(count) => set({ count })}
       />
       <DecorateToggle checked={params.decorate} onChange={(decorate) => set({ decorate })} />
