@@ -10,7 +10,8 @@ import { spotExtraDefaults, spotExtraGenerator, SpotExtraParamsPanel } from "./s
 import { crossOutDefaults, crossOutGenerator, CrossOutParamsPanel } from "./crossOut";
 import { visualTracingDefaults, visualTracingGenerator, VisualTracingParamsPanel } from "./visualTracing";
 import { dotQuantityMatchDefaults, dotQuantityMatchGenerator, DotQuantityMatchParamsPanel } from "./dotQuantityMatch";
-import { injectPictures, drawnImages, pageOperators } from "./sheetReadBack";
+import { oddOneOutDefaults, oddOneOutGenerator } from "./oddOneOut";
+import { injectPictures, drawnEllipses, drawnImages, pageOperators } from "./sheetReadBack";
 
 // What a panel promises (its caption) is what the document holds.
 
@@ -69,6 +70,23 @@ describe("spot-extra draws every row the caption counts", () => {
             });
           }
     expect(short).toEqual([]);
+  });
+});
+
+describe("odd-one-out rows are full and ringed", () => {
+  it("every topic, 6 rows of 6 and 5 rows of 5: six pictures a row and one ring each in the answer version", async () => {
+    const wrong: string[] = [];
+    for (const topic of countTopicKeys)
+      for (const [rows, groupSize] of [[6, 6], [5, 5]] as const)
+        for (const seed of [1, 2, 3]) {
+          const ops = await pageOperators(await oddOneOutGenerator.generatePdf({ ...oddOneOutDefaults, topic, rows, groupSize, seed, count: 4, withAnswer: true }));
+          ops.forEach((o, i) => {
+            const pictures = drawnImages(o).filter((im) => im.y > 100 && im.y + im.height < 690);
+            const rings = drawnEllipses(o, "0.86 0.15 0.15");
+            if (pictures.length !== rows * groupSize || rings.length !== rows) wrong.push(`${topic} ${rows}×${groupSize} seed ${seed} page ${i + 1}: ${pictures.length} pictures, ${rings.length} rings`);
+          });
+        }
+    expect(wrong).toEqual([]);
   });
 });
 
