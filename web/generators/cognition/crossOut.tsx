@@ -77,7 +77,8 @@ export const crossOutKindChoices = [3, 4, 5] as const;
 export const crossOutTargetChoices = [1, 2] as const;
 
 export function crossOutLimit(seed: unknown, topic: string, kinds: number): number {
-  return Math.ceil(pickCountTopic(seedOr1(seed) * 7919, topic).pool.length / kinds);
+  // A stored topic that no longer exists counts as random, as the document takes it.
+  return Math.ceil(pickCountTopic(seedOr1(seed) * 7919, clampTopic(topic)).pool.length / kinds);
 }
 
 export function normalizeCrossOutParams(raw: Partial<CrossOutParams> | null | undefined): CrossOutParams {

@@ -193,6 +193,7 @@ export function DotQuantityMatchParamsPanel({ params, onChange }: ParamsPanelPro
         limit={dotQuantityMatchLimit(params.topic, params.rows)}
         perPage={params.rows}
         unit="行"
+        pages={dotQuantityMatchPageCount(params)}
         onChange={(count) => set({ count })}
       />
       <DecorateToggle checked={params.decorate} onChange={(decorate) => set({ decorate })} />

@@ -136,6 +136,48 @@ export interface BoardLayout {
   points: { x: number; y: number }[];
 }
 
+/** Layouts tried on a board before the one with the fewest lines over pictures stands. */
+export const TRAIL_TRIES = 200;
+/** A trail line keeps this far from every picture it does not join. */
+export const TRAIL_CLEARANCE = 2;
+
+function segmentMeetsSquare(a: { x: number; y: number }, b: { x: number; y: number }, c: { x: number; y: number }, half: number): boolean {
+  // Clip the segment against the square (Liang-Barsky).
+  let t0 = 0;
+  let t1 = 1;
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const edges: [number, number][] = [
+    [-dx, a.x - (c.x - half)],
+    [dx, c.x + half - a.x],
+    [-dy, a.y - (c.y - half)],
+    [dy, c.y + half - a.y],
+  ];
+  for (const [q, r] of edges) {
+    if (q === 0) {
+      if (r < 0) return false;
+      continue;
+    }
+    const t = r / q;
+    if (q < 0) t0 = Math.max(t0, t);
+    else t1 = Math.min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+/** How many (line, picture) pairs of a trail have a line over a picture it does not join. */
+export function trailOverPictures(points: readonly { x: number; y: number }[], size: number): number {
+  let count = 0;
+  for (let k = 0; k + 1 < points.length; k++) {
+    for (let j = 0; j < points.length; j++) {
+      if (j === k || j === k + 1) continue;
+      if (segmentMeetsSquare(points[k]!, points[k + 1]!, points[j]!, size / 2 + TRAIL_CLEARANCE)) count++;
+    }
+  }
+  return count;
+}
+
 export function boardLayouts(p: Pick<NumberTrailParams, "boards" | "trailLength">, boardSeeds: readonly number[]): BoardLayout[] {
   const cols = p.boards === 9 ? 3 : 2;
   const rows = p.boards / cols;
@@ -146,8 +188,22 @@ export function boardLayouts(p: Pick<NumberTrailParams, "boards" | "trailLength"
   return boardSeeds.map((bs, o) => {
     const x = BOARDS.left + (o % cols) * w;
     const y = BOARDS.top - (Math.floor(o / cols) + 1) * h;
-    const points = jitteredPositions({ x: x + 12 + size / 2, y: y + 12 + size / 2, w: w - 24 - size, h: h - 24 - size }, size, p.trailLength, mulberry32(bs));
-    return { x, y, w, h, size, points };
+    const area = { x: x + 12 + size / 2, y: y + 12 + size / 2, w: w - 24 - size, h: h - 24 - size };
+    const rng = mulberry32(bs);
+    // A trail line drawn over a third picture looks as if it joined it: such a board is laid
+    // out again from the same stream.
+    let points = jitteredPositions(area, size, p.trailLength, rng);
+    let best = points;
+    let bestCount = trailOverPictures(points, size);
+    for (let t = 1; t < TRAIL_TRIES && bestCount > 0; t++) {
+      points = jitteredPositions(area, size, p.trailLength, rng);
+      const count = trailOverPictures(points, size);
+      if (count < bestCount) {
+        best = points;
+        bestCount = count;
+      }
+    }
+    return { x, y, w, h, size, points: best };
   });
 }
 

@@ -73,13 +73,18 @@ describe("odd-one-out content", () => {
     });
   });
 
-  it("a pool too small for the page: rows run short but keep their odd picture", () => {
+  it("a pool too small for the page goes on into its next passes: full rows, no picture twice in a row", () => {
     const small = countTopicRows.find((t) => t.pool.length === 13)!;
-    const rows = buildOddOneOutPage(params({ topic: small.key, rows: 6, groupSize: 6 }), 0);
-    // 30 keys wanted, 26 at most: the last row keeps one of its own and the odd one
-    expect(rows.slice(0, 5).map((r) => r.slugs.length)).toEqual([6, 6, 6, 6, 6]);
-    expect(rows[5]!.slugs).toHaveLength(2);
-    for (const r of rows) expect(r.slugs[r.oddIndex]).toBeDefined();
+    // 30 keys wanted, 26 in this pass and the next: the last row takes the pass after
+    for (let seed = 1; seed <= 200; seed++)
+      for (let page = 0; page < 6; page++) {
+        const rows = buildOddOneOutPage(params({ topic: small.key, rows: 6, groupSize: 6, seed }), page);
+        expect(rows.map((r) => r.slugs.length)).toEqual([6, 6, 6, 6, 6, 6]);
+        for (const r of rows) {
+          expect(r.slugs[r.oddIndex]).toBeDefined();
+          expect(new Set(r.slugs.map(drawingOf)).size).toBe(6);
+        }
+      }
   });
 
   it("is pure; seed 0 acts as seed 1", () => {

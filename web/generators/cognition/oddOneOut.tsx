@@ -2,10 +2,10 @@ import { useEffect } from "react";
 import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps } from "../../framework/contract";
 import { color, finishSheetDocument, themeInk } from "../../framework/document";
 import { countTopicKeys, countTopicRows, drawAnswerEllipse } from "../../framework/countTopics";
-import { mulberry32, poolWindow, shuffle } from "../../framework/random";
+import { mulberry32, shuffle } from "../../framework/random";
 import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
-import { drawingOf, drawingsOf } from "./pictureDrawings";
+import { drawingOf, drawingsOf, poolWalk, takeDistinct } from "./pictureDrawings";
 import {
   clampChoice,
   clampCount,
@@ -119,19 +119,31 @@ export function topicFamily(topic: string): TopicFamily {
   return f;
 }
 
+/**
+ * The page's window and what follows it: a small pool runs out before the page's last rows,
+ * so the walk goes on into the pool's following passes and every row gets its pictures.
+ */
+function rowWalk(pool: readonly string[], k: number, base: number, page: number): string[] {
+  const walk = poolWalk(pool, k, base, page);
+  const block = Math.floor((page * k) / Math.max(1, pool.length));
+  for (let pass = 2; walk.length < k + pool.length && pool.length > 0; pass++) walk.push(...shuffle(pool, mulberry32(base + (block + pass) * 1237)));
+  return walk;
+}
+
 export function buildOddOneOutPage(raw: OddOneOutParams, page: number): OddOneOutRow[] {
   const p = normalizeOddOneOutParams(raw);
   const g = mulberry32(pageSeed(p.seed, page));
   const per = p.groupSize - 1;
   const random = p.topic === "random";
   if (!random) poolOf(p.topic); // an unknown topic fails here, as the pick would
-  const window = random ? [] : poolWindow(poolOf(p.topic), p.rows * per, seedOr1(p.seed) * 7919, page);
+  const window = random ? [] : rowWalk(poolOf(p.topic), p.rows * per, seedOr1(p.seed) * 7919, page);
   const rows: OddOneOutRow[] = [];
   for (let l = 0; l < p.rows; l++) {
     const main = random ? countTopicKeys[Math.floor(g() * countTopicKeys.length)]! : p.topic;
     const { others, drawings } = topicFamily(main);
     const odd = others[Math.floor(g() * others.length)]!;
-    const mainKeys = random ? shuffle(poolOf(main), g).slice(0, per) : window.slice(l * per, (l + 1) * per);
+    // A row's share of the window, passing over a key drawn like one already in the row.
+    const mainKeys = random ? takeDistinct(shuffle(poolOf(main), g), per) : takeDistinct(window.slice(l * per), per);
     const oddPool = shuffle(poolOf(odd), g);
     const oddKey = oddPool.find((k) => !drawings.has(drawingOf(k))) ?? oddPool[0]!;
     const all = [...mainKeys, oddKey];

@@ -17,6 +17,7 @@ import { allCountTopicImageKeys, countTopicKeys, countTopicLabels, countTopicRow
 import type { CountTopicRow } from "../../framework/countTopicsData";
 import { pageSeed, seedOr1, shuffle, type Rng } from "../../framework/random";
 import { CountSlider, OptionChips, SectionLabel, ToggleSwitch } from "../../framework/controls";
+import { PageCountCaption } from "../../framework/PageCountCaption";
 
 // The page every picture-row sheet stands on: frame, title row, subtitle row, a stack of
 // rows between y 110 and 674, footer caption and brand line. Sheets pass their numbers.
@@ -235,16 +236,29 @@ export function NumberChips(props: {
   );
 }
 
-export function PageCountSlider(props: { count: number; limit: number; perPage: number; unit: string; onChange: (count: number) => void }) {
-  return (
+/**
+ * The page slider with its caption. Where the document makes its stored count of pages even
+ * above the slider's end, `pages` is that count, and the caption says it rather than the slider.
+ */
+export function PageCountSlider(props: { count: number; limit: number; perPage: number; unit: string; pages?: number; onChange: (count: number) => void }) {
+  const slider = (
     <CountSlider
       value={props.count}
       min={1}
       max={Math.max(1, props.limit)}
       showMax
-      caption={{ perPage: props.perPage, unit: props.unit }}
+      caption={props.pages === undefined ? { perPage: props.perPage, unit: props.unit } : null}
       onChange={props.onChange}
     />
+  );
+  if (props.pages === undefined) return slider;
+  return (
+    <div>
+      {slider}
+      <div className="mt-1.5">
+        <PageCountCaption pages={props.pages} perPage={props.perPage} unit={props.unit} />
+      </div>
+    </div>
   );
 }
 

@@ -1,3 +1,4 @@
+import { drawingOf } from "./pictureDrawings";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
@@ -63,13 +64,18 @@ describe("spot-extra content", () => {
     }
   });
 
-  it("a pool too small for the page leaves the rows it cannot fill off", () => {
+  it("a pool too small for the page goes on into its next passes: every row is drawn", () => {
     const small = countTopicRows.find((t) => t.pool.length === 13)!;
-    const rows = buildSpotExtraPage(params({ topic: small.key, setSize: 6, rows: 4 }), 0);
-    // 13 keys + the next pass give 26 at most: three rows of 7 need 21, the fourth does not fit
-    expect(rows.length).toBeLessThan(4);
-    expect(rows.length).toBeGreaterThan(0);
-    for (const r of rows) expect(r.right).toHaveLength(7);
+    // 13 keys + the next pass give 26: three rows of 7 need 21, the fourth takes the pass after
+    for (let page = 0; page < 4; page++) {
+      const rows = buildSpotExtraPage(params({ topic: small.key, setSize: 6, rows: 4 }), page);
+      expect(rows).toHaveLength(4);
+      for (const r of rows) {
+        expect(r.right).toHaveLength(7);
+        expect(new Set(r.right.map(drawingOf)).size).toBe(7);
+        expect(r.left).toEqual(r.right.filter((_, i) => i !== r.extraIndex).sort((a, b) => r.left.indexOf(a) - r.left.indexOf(b)));
+      }
+    }
   });
 
   it("is pure; seed 0 acts as seed 1", () => {

@@ -59,7 +59,8 @@ export function spotExtraItemTopic(seed: unknown, page: number, topic: string) {
 }
 
 export function spotExtraLimit(seed: unknown, topic: string, rows: number, setSize: number): number {
-  const P = spotExtraItemTopic(seed, 0, topic).pool.length;
+  // A stored topic that no longer exists counts as random, as the document takes it.
+  const P = spotExtraItemTopic(seed, 0, clampTopic(topic)).pool.length;
   return Math.max(1, Math.ceil(P / (rows * (setSize + 1))));
 }
 
@@ -93,14 +94,20 @@ export interface SpotExtraRow {
 }
 
 /**
- * The page's rows, top first. A small pool cannot fill every row of a page; a row whose
- * keys run out is left off rather than shown without its extra picture.
+ * The page's rows, top first. A pool with fewer different pictures than a row needs could not
+ * fill it; such a row would be left off rather than shown without its extra picture.
  */
 export function buildSpotExtraPage(raw: SpotExtraParams, page: number): SpotExtraRow[] {
   const p = normalizeSpotExtraParams(raw);
   const topic = spotExtraItemTopic(p.seed, page, p.topic);
   const per = p.setSize + 1;
-  const walk = poolWalk(topic.pool, p.rows * per, seedOr1(p.seed) * 7919, page);
+  const k = p.rows * per;
+  const base = seedOr1(p.seed) * 7919;
+  const walk = poolWalk(topic.pool, k, base, page);
+  // A small pool runs out before the page's last rows: the walk goes on into the following
+  // passes of the pool, so every row the caption counts is drawn.
+  const block = Math.floor((page * k) / Math.max(1, topic.pool.length));
+  for (let pass = 2; walk.length < k + topic.pool.length && topic.pool.length > 0; pass++) walk.push(...shuffle(topic.pool, mulberry32(base + (block + pass) * 1237)));
   const g = mulberry32(pageSeed(p.seed, page));
   const rows: SpotExtraRow[] = [];
   for (let b = 0; b < p.rows; b++) {

@@ -12,6 +12,7 @@ import {
   circularLayout,
   linearLayout,
   normalizeVisualTracingParams,
+  tangleOf,
   visualTracingDefaults,
   visualTracingGenerator,
   visualTracingLimit,
@@ -35,6 +36,8 @@ const params = (patch: Partial<VisualTracingParams> = {}): VisualTracingParams =
 
 describe("visual-tracing content", () => {
   it("takes the window with the page seed, then the match and the curve seeds from the page stream", () => {
+    // The first draws stand unless their curves run together; then later draws of the stream do.
+    const kept = { first: 0, later: 0 };
     for (const itemCount of [4, 5, 6]) {
       for (const topic of ["random", "space"]) {
         for (let page = 0; page < 4; page++) {
@@ -45,17 +48,25 @@ describe("visual-tracing content", () => {
           expect(c.topSlugs).toEqual(keys.slice(0, itemCount));
           expect(c.botSlugs).toEqual(keys.slice(itemCount));
           const g = mulberry32(ps);
-          expect(c.match).toEqual(nonIdentityPermutation(itemCount, g));
+          const match = nonIdentityPermutation(itemCount, g);
+          const curveSeeds = Array.from({ length: itemCount }, () => [2 * g() - 1, 2 * g() - 1, 2 * g() - 1]);
+          const first = { ...c, match, curveSeeds } as typeof c;
+          if (tangleOf(linearLayout(first).curves) === 0) {
+            expect(c).toEqual(first);
+            kept.first++;
+          } else {
+            expect(c).not.toEqual(first);
+            kept.later++;
+          }
           expect(c.match.some((b, t) => b !== t)).toBe(true);
           expect([...c.match].sort()).toEqual(Array.from({ length: itemCount }, (_, k) => k));
-          for (const triple of c.curveSeeds) {
-            expect(triple).toEqual([2 * g() - 1, 2 * g() - 1, 2 * g() - 1]);
-            for (const v of triple) expect(v >= -1 && v < 1).toBe(true);
-          }
+          for (const triple of c.curveSeeds) for (const v of triple) expect(v >= -1 && v < 1).toBe(true);
           expect(c.curveSeeds).toHaveLength(itemCount);
         }
       }
     }
+    expect(kept.first).toBeGreaterThan(0);
+    expect(kept.later).toBeGreaterThan(0);
   });
 
   it("is pure; seed 0 acts as seed 1", () => {

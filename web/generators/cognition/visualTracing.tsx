@@ -90,6 +90,10 @@ export interface VisualTracingPage {
   curveSeeds: [number, number, number][];
 }
 
+/** Pairings tried on a page, and curve shapes for each, before the least tangled stands. */
+export const MATCH_TRIES = 30;
+export const SHAPE_TRIES = 15;
+
 export function buildVisualTracingPage(raw: VisualTracingParams, page: number): VisualTracingPage {
   const params = normalizeVisualTracingParams(raw);
   const n = params.itemCount;
@@ -97,9 +101,27 @@ export function buildVisualTracingPage(raw: VisualTracingParams, page: number): 
   const g = mulberry32(seed);
   const topic = frameTheme(params.seed, page, params.topic);
   const keys = poolWindow(topic.pool, n * 2, seed, page);
-  const match = nonIdentityPermutation(n, g);
-  const curveSeeds = Array.from({ length: n }, () => [2 * g() - 1, 2 * g() - 1, 2 * g() - 1] as [number, number, number]);
-  return { topSlugs: keys.slice(0, n), botSlugs: keys.slice(n, 2 * n), match, curveSeeds };
+  const layoutOf = params.layout === "circular" ? circularLayout : linearLayout;
+  const slugs = { topSlugs: keys.slice(0, n), botSlugs: keys.slice(n, 2 * n) };
+  // Curves may cross, but two that run together and part again leave a child not knowing which
+  // one goes on: such shapes are drawn again from the same stream, and when one pairing keeps
+  // giving them (neighbours swapped bend alike), the pairing is drawn again too.
+  let best: VisualTracingPage | null = null;
+  let bestFault = Infinity;
+  for (let m = 0; m < MATCH_TRIES && bestFault > 0; m++) {
+    const match = nonIdentityPermutation(n, g);
+    for (let t = 0; t < SHAPE_TRIES; t++) {
+      const curveSeeds = Array.from({ length: n }, () => [2 * g() - 1, 2 * g() - 1, 2 * g() - 1] as [number, number, number]);
+      const candidate = { ...slugs, match, curveSeeds };
+      const fault = tangleOf(layoutOf(candidate).curves);
+      if (fault < bestFault) {
+        best = candidate;
+        bestFault = fault;
+      }
+      if (fault === 0) break;
+    }
+  }
+  return best!;
 }
 
 // ---------------------------------------------------------------------------
@@ -223,6 +245,96 @@ export function circularLayout(content: VisualTracingPage): TracingLayout {
 }
 
 export const BEZIER_SEGMENTS = 36;
+
+/** Two curves closer than this read as one line. */
+export const CURVE_APART = 6;
+/** The flattest crossing that still reads as a crossing. */
+export const CROSSING_ANGLE = (35 * Math.PI) / 180;
+
+/** The points at which a curve's straight pieces meet, as drawn. */
+export function curvePoints([first, second]: [Bezier, Bezier]): Point[] {
+  const out: Point[] = [];
+  for (const half of [first, second]) for (let k = out.length === 0 ? 0 : 1; k <= BEZIER_SEGMENTS; k++) out.push(bezierPoint(half, k / BEZIER_SEGMENTS));
+  return out;
+}
+
+function segmentDistance(p: Point, a: Point, b: Point): number {
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const l = dx * dx + dy * dy;
+  const t = l === 0 ? 0 : Math.max(0, Math.min(1, ((p.x - a.x) * dx + (p.y - a.y) * dy) / l));
+  return Math.hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+function crosses(a: Point, b: Point, c: Point, d: Point): boolean {
+  const side = (p: Point, q: Point, r: Point) => (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+  return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+}
+
+/**
+ * How far the curves run together, in points of length: along each curve, every stretch that
+ * stays within CURVE_APART of another curve counts, except what a clean crossing needs
+ * (a crossing at CROSSING_ANGLE or steeper keeps them that close for at most
+ * 2 × CURVE_APART / sin angle). A stretch that comes that close without crossing counts whole.
+ */
+export function tangleOf(curves: readonly [Bezier, Bezier][]): number {
+  const lines = curves.map(curvePoints);
+  const boxes = lines.map((l) => ({
+    x0: Math.min(...l.map((p) => p.x)),
+    x1: Math.max(...l.map((p) => p.x)),
+    y0: Math.min(...l.map((p) => p.y)),
+    y1: Math.max(...l.map((p) => p.y)),
+  }));
+  const allowed = (2 * CURVE_APART) / Math.sin(CROSSING_ANGLE) + 1;
+  let fault = 0;
+  for (let i = 0; i < lines.length; i++) {
+    for (let j = 0; j < lines.length; j++) {
+      if (i === j) continue;
+      const A = lines[i]!;
+      const B = lines[j]!;
+      const box = boxes[j]!;
+      const near = A.map((p) => {
+        if (p.x < box.x0 - CURVE_APART || p.x > box.x1 + CURVE_APART || p.y < box.y0 - CURVE_APART || p.y > box.y1 + CURVE_APART) return false;
+        for (let k = 1; k < B.length; k++) {
+          const a = B[k - 1]!;
+          const b = B[k]!;
+          if (p.x < Math.min(a.x, b.x) - CURVE_APART || p.x > Math.max(a.x, b.x) + CURVE_APART) continue;
+          if (p.y < Math.min(a.y, b.y) - CURVE_APART || p.y > Math.max(a.y, b.y) + CURVE_APART) continue;
+          if (segmentDistance(p, a, b) < CURVE_APART) return true;
+        }
+        return false;
+      });
+      if (!near.includes(true)) continue;
+      let k = 0;
+      while (k < A.length) {
+        if (!near[k]) {
+          k++;
+          continue;
+        }
+        let length = 0;
+        let e = k;
+        while (e + 1 < A.length && near[e + 1]) {
+          length += Math.hypot(A[e + 1]!.x - A[e]!.x, A[e + 1]!.y - A[e]!.y);
+          e++;
+        }
+        // The pieces into and out of the stretch count too: a crossing may lie on them.
+        let crossed = false;
+        for (let q = Math.max(0, k - 1); q < Math.min(A.length - 1, e + 1); q++)
+          for (let m = 1; m < B.length; m++) {
+            if (!crosses(A[q]!, A[q + 1]!, B[m - 1]!, B[m]!)) continue;
+            crossed = true;
+            const angle = Math.abs(Math.atan2(A[q + 1]!.y - A[q]!.y, A[q + 1]!.x - A[q]!.x) - Math.atan2(B[m]!.y - B[m - 1]!.y, B[m]!.x - B[m - 1]!.x)) % Math.PI;
+            const acute = Math.min(angle, Math.PI - angle);
+            if (acute < CROSSING_ANGLE) fault += (CROSSING_ANGLE - acute) * 100;
+          }
+        if (!crossed) fault += Math.max(length, 1);
+        else if (length > allowed) fault += length - allowed;
+        k = e + 1;
+      }
+    }
+  }
+  return fault;
+}
 export const curveInk: RgbFraction = [0.18, 0.2, 0.25];
 
 export function bezierPoint([p0, p1, p2, p3]: Bezier, t: number): Point {
@@ -344,6 +456,7 @@ export function VisualTracingParamsPanel({ params, onChange }: ParamsPanelProps<
         limit={visualTracingLimit(params.topic, params.itemCount)}
         perPage={params.itemCount}
         unit="对"
+        pages={visualTracingPageCount(params)}
         onChange={(count) => set({ count })}
       />
       <DecorateToggle checked={params.decorate} onChange={(decorate) => set({ decorate })} />
