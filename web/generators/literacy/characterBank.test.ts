@@ -19,11 +19,11 @@ import {
 import { isWellFormedSyllable } from "./pinyinSyllables";
 
 // Our deliberate readings where the library's default differs: neutral tones as spoken (子 as a
-// suffix, 护士, 石榴, 苍蝇, 枇杷, 月亮, 太阳) and 曲 of 曲棍球 read qū.
+// suffix, 护士, 石榴, 苍蝇, 枇杷, 月亮) and 曲 of 曲棍球 read qū.
 const reviewedBankReadings: Readonly<Record<string, string>> = {
   橙子: "chéng zi", 杏子: "xìng zi", 椰子: "yē zi", 李子: "lǐ zi", 柚子: "yòu zi", 枇杷: "pí pa", 石榴: "shí liu",
   蚊子: "wén zi", 蝎子: "xiē zi", 苍蝇: "cāng ying", 护士: "hù shi", 裤子: "kù zi", 裙子: "qún zi", 鞋子: "xié zi",
-  桃子: "táo zi", 饺子: "jiǎo zi", 笛子: "dí zi", 月亮: "yuè liang", 太阳: "tài yang",
+  桃子: "táo zi", 饺子: "jiǎo zi", 笛子: "dí zi", 月亮: "yuè liang",
   曲棍球: "qū gùn qiú",
 };
 
@@ -145,5 +145,29 @@ describe("character bank content", () => {
       if (theirs !== e.pinyin) differ.set(text, e.pinyin);
     }
     expect(Object.fromEntries(differ)).toEqual(reviewedBankReadings);
+  });
+});
+
+describe("one reading per word on every sheet", () => {
+  it("a word printed by the picture-word, pinyin-to-word and flash-card sheets carries the same pinyin on each", async () => {
+    const { gradeWordBanks } = await import("./pinyinToWordData");
+    const { catalogRows, pictureCardRows, letterRows, numberRows } = await import("./flashcardData");
+    const readings = new Map<string, Map<string, string>>();
+    const add = (sheet: string, word: string, py: string) => {
+      const m = readings.get(word) ?? new Map<string, string>();
+      m.set(py.trim().replace(/\s+/g, " "), sheet);
+      readings.set(word, m);
+    };
+    for (const e of characterBank) add("picture words", bankText(e), e.pinyin);
+    for (const words of Object.values(gradeWordBanks)) for (const w of words) add("pinyin to word", w.word, w.py.join(" "));
+    for (const [, , items] of Object.values(catalogRows)) for (const [zh, py] of items) add("flash cards", zh, py);
+    for (const rows of Object.values(pictureCardRows)) for (const [word, py] of rows) add("flash cards", word, py);
+    for (const [, word, py] of letterRows) add("flash cards", word, py);
+    for (const [word, py] of numberRows) add("flash cards", word, py);
+    expect(readings.size).toBeGreaterThan(300);
+    const differ = [...readings].filter(([, m]) => m.size > 1).map(([word, m]) => `${word}: ${[...m].map(([py, sheet]) => `${py} (${sheet})`).join(" / ")}`);
+    expect(differ).toEqual([]);
+    expect([...readings.get("太阳")!.keys()]).toEqual(["tài yáng"]);
+    expect([...readings.get("熟悉")!.keys()]).toEqual(["shú xī"]);
   });
 });

@@ -688,7 +688,7 @@ export const bankGroups: readonly (readonly [category: string, kind: "chars" | "
   // nature, words
   ["nature", "words", [
     ["月亮", "yuè liang", "moon", 2, "弯弯的"],
-    ["太阳", "tài yang", "sun", 2, "暖洋洋"],
+    ["太阳", "tài yáng", "sun", 2, "暖洋洋"],
     ["彩虹", "cǎi hóng", "rainbow", 3, "七彩桥"],
     ["云朵", "yún duǒ", "cloud", 2, "白白的"],
     ["土地", "tǔ dì", "soil", 2, "种庄稼"],

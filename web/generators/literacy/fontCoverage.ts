@@ -1,3 +1,4 @@
+import { StandardFontEmbedder, StandardFonts } from "pdf-lib";
 import { fontkitAdapter, loadCjkFont } from "../../framework/fonts";
 
 // Which characters the CJK font can draw, for panels that must say what a sheet will leave out
@@ -5,6 +6,8 @@ import { fontkitAdapter, loadCjkFont } from "../../framework/fonts";
 
 const coverageByBytes = new WeakMap<Uint8Array, ReadonlySet<number>>();
 let latest: ReadonlySet<number> | null = null;
+let settled = false;
+let helvetica: ReadonlySet<number> | null = null;
 
 function coverageOf(bytes: Uint8Array): ReadonlySet<number> {
   let set = coverageByBytes.get(bytes);
@@ -25,5 +28,17 @@ export function knownCjkCoverage(): ReadonlySet<number> | null {
 export async function loadCjkCoverage(): Promise<ReadonlySet<number> | null> {
   const bytes = await loadCjkFont();
   latest = bytes ? coverageOf(bytes) : null;
+  settled = true;
   return latest;
+}
+
+/**
+ * What a sheet's text font draws once the CJK font has been asked for: its code points, or without
+ * it Helvetica's (the fallback every sheet writes with). Null before the first load has finished.
+ */
+export function knownTextCoverage(): ReadonlySet<number> | null {
+  if (latest) return latest;
+  if (!settled) return null;
+  helvetica ??= new Set(StandardFontEmbedder.for(StandardFonts.Helvetica as unknown as Parameters<typeof StandardFontEmbedder.for>[0]).encoding.supportedCodePoints);
+  return helvetica;
 }

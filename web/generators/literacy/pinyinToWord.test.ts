@@ -28,7 +28,7 @@ vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
 // Neutral tones as the words are spoken, where the library marks a full tone.
 const reviewedDictationReadings: Readonly<Record<string, string>> = {
-  朋友: "péng you", 太阳: "tài yang", 月亮: "yuè liang", 早上: "zǎo shang", 晚上: "wǎn shang", 故事: "gù shi", 熟悉: "shú xi",
+  朋友: "péng you", 月亮: "yuè liang", 早上: "zǎo shang", 晚上: "wǎn shang", 故事: "gù shi",
 };
 
 const pictures = injectPictures();
@@ -62,7 +62,8 @@ describe("word banks", () => {
     expect(py("五颜六色")).toEqual(["wǔ", "yán", "liù", "sè"]);
     expect(py("一心一意")).toEqual(["yì", "xīn", "yí", "yì"]);
     expect(py("聪明")).toEqual(["cōng", "ming"]);
-    expect(py("太阳")).toEqual(["tài", "yang"]);
+    expect(py("太阳")).toEqual(["tài", "yáng"]);
+    expect(py("熟悉")).toEqual(["shú", "xī"]);
   });
 
   it("every word has one well-formed syllable per character, and the font draws all of it", () => {

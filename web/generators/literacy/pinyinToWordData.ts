@@ -25,7 +25,7 @@ export const gradeWordBanks: Readonly<Record<GradeKey, readonly GradeWord[]>> = 
     老师 lǎo shī
     学校 xué xiào
     天空 tiān kōng
-    太阳 tài yang
+    太阳 tài yáng
     月亮 yuè liang
     白云 bái yún
     大地 dà dì
@@ -98,7 +98,7 @@ export const gradeWordBanks: Readonly<Record<GradeKey, readonly GradeWord[]>> = 
     分享 fēn xiǎng
     关心 guān xīn
     喜欢 xǐ huan
-    熟悉 shú xi
+    熟悉 shú xī
     勤劳 qín láo
     节约 jié yuē
     礼貌 lǐ mào

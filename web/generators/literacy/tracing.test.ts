@@ -3,7 +3,7 @@ import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf, renderFirstPage, type ReadPage } from "../../framework/nodeSupport";
 import { shownTexts } from "./literacyReadBack";
 import { imageCache } from "../../framework/pictures";
-import { injectPictures, resetPictures } from "../cognition/sheetReadBack";
+import { injectPictures, pageOperators, resetPictures } from "../cognition/sheetReadBack";
 import { PDFDocument } from "pdf-lib";
 import {
   GRID_BOTTOM,
@@ -226,5 +226,23 @@ describe("English fallback", () => {
     expect(pinyin[0]!.text).toContain("Mirelo · Notes for childhood");
     const hanzi = await generate(params());
     expect(hanzi[0]!.text).not.toMatch(/[一-十]/u);
+  });
+
+  it("a Chinese set says on one page why nothing can be traced, and the page count agrees", async () => {
+    provideCjkFontBytes(null);
+    const p = params({ preset: "hanzi", rows: 6 });
+    const pages = await generate(p);
+    expect(pages).toHaveLength(1);
+    expect(pages[0]!.text).toContain("Nothing to trace: these characters need the Chinese font,");
+    expect(pages[0]!.text).toContain("Page 1 / 1");
+    // the count the panel and the drawer read, once the font has been asked for
+    expect(tracingGenerator.getPageCount(p)).toBe(1);
+    // no writing cells are drawn: the page holds no grid of squares
+    const ops = await pageOperators(await tracingGenerator.generatePdf(p));
+    expect(ops[0]!.match(/0\.23 0\.23 0\.23 RG/g) ?? []).toHaveLength(0);
+    // with the font the same set has its cells again
+    provideCjkFontBytes(cjkFontBytesForTests());
+    const withFont = await pageOperators(await tracingGenerator.generatePdf(p));
+    expect((withFont[0]!.match(/0\.23 0\.23 0\.23 RG/g) ?? []).length).toBeGreaterThan(10);
   });
 });

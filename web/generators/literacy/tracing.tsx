@@ -3,6 +3,7 @@ import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewPr
 import {
   addSheetPage,
   drawBrandLines,
+  drawCentredText,
   drawFooterCaption,
   drawPageFrame,
   drawSubtitleRow,
@@ -15,7 +16,7 @@ import { themeFrameKeys } from "../../framework/countTopicFrame";
 import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PageCountCaption } from "../../framework/PageCountCaption";
 import { PdfPreview } from "../../framework/PdfPreview";
-import { knownCjkCoverage, loadCjkCoverage } from "./fontCoverage";
+import { knownTextCoverage, loadCjkCoverage } from "./fontCoverage";
 import { tracingPhraseGroups, tracingThemes } from "./tracingData";
 import { drawCellText, drawWritingCell, type WritingCellStyle } from "./writingCell";
 import { clampInt, storedSeed } from "./params";
@@ -99,7 +100,7 @@ export interface TracingSelection {
 }
 
 /** The characters that go on the sheet, given the code points the text font draws (null: unknown, keep all). */
-export function tracingSelection(raw: Partial<TracingParams>, drawable: ReadonlySet<number> | null = knownCjkCoverage()): TracingSelection {
+export function tracingSelection(raw: Partial<TracingParams>, drawable: ReadonlySet<number> | null = knownTextCoverage()): TracingSelection {
   const params = normalizeTracingParams(raw);
   const all = tracingChars(params);
   const canDraw = (ch: string) => !drawable || drawable.has(ch.codePointAt(0)!);
@@ -109,7 +110,7 @@ export function tracingSelection(raw: Partial<TracingParams>, drawable: Readonly
   return { chars: kept.slice(0, cap), missing, overflow: Math.max(0, kept.length - cap) };
 }
 
-export function tracingPageCount(raw: Partial<TracingParams>, drawable: ReadonlySet<number> | null = knownCjkCoverage()): number {
+export function tracingPageCount(raw: Partial<TracingParams>, drawable: ReadonlySet<number> | null = knownTextCoverage()): number {
   const params = normalizeTracingParams(raw);
   return Math.max(1, Math.ceil(tracingSelection(params, drawable).chars.length / params.rows));
 }
@@ -154,7 +155,7 @@ export interface TracingPageModel {
   grid: TracingGrid;
 }
 
-export function tracingPage(raw: Partial<TracingParams>, pageIndex: number, drawable: ReadonlySet<number> | null = knownCjkCoverage()): TracingPageModel {
+export function tracingPage(raw: Partial<TracingParams>, pageIndex: number, drawable: ReadonlySet<number> | null = knownTextCoverage()): TracingPageModel {
   const params = normalizeTracingParams(raw);
   const selected = tracingSelection(params, drawable).chars;
   const chars = selected.length > 0 ? selected : [" "];
@@ -180,6 +181,9 @@ const TITLE_PICTURE = 32;
 const SUBTITLE_BASELINE = 842 - 138;
 const BRAND_BASELINE = 55;
 
+const NOTHING_TO_TRACE_CJK = ["这组字字体里没有，无法描红", "换一组字，或输入别的字再试试"] as const;
+const NOTHING_TO_TRACE_EN = ["Nothing to trace: these characters need the Chinese font,", "which could not be loaded."] as const;
+
 export async function generateTracingPdf(raw: TracingParams, options: GenerateOptions = {}): Promise<Uint8Array> {
   const params = normalizeTracingParams(raw);
   const sheet = await setupSheetDocument({
@@ -197,6 +201,8 @@ export async function generateTracingPdf(raw: TracingParams, options: GenerateOp
   const font = cjk ?? helvetica;
   const drawable = new Set(font.getCharacterSet());
   const pages = tracingPageCount(params, drawable);
+  const nothingToTrace = tracingSelection(params, drawable).chars.length === 0 && tracingChars(params).length > 0;
+  if (nothingToTrace) console.warn(`[tracing] nothing_to_trace: ${cjk ? "the font draws none of the set" : "the Chinese font is missing"}`);
   for (let i = 0; i < pages; i++) {
     const model = tracingPage(params, i, drawable);
     const page = addSheetPage(sheet);
@@ -214,7 +220,13 @@ export async function generateTracingPdf(raw: TracingParams, options: GenerateOp
       baseline: SUBTITLE_BASELINE,
       decorate: true,
     });
-    const { side, cells } = model.grid;
+    if (nothingToTrace) {
+      // Every character of the set lies outside the font: the page says why instead of empty cells.
+      const [line1, line2] = cjk ? NOTHING_TO_TRACE_CJK : NOTHING_TO_TRACE_EN;
+      drawCentredText(page, line1, 560, { font, size: 14, color: modelInk });
+      drawCentredText(page, line2, 536, { font, size: 11, color: modelInk });
+    }
+    const { side, cells } = nothingToTrace ? { side: 0, cells: [] } : model.grid;
     for (const cell of cells) {
       drawWritingCell(page, cell.x, cell.y, side, tracingCellStyle);
       if (cell.ch.trim() !== "") {
@@ -231,10 +243,10 @@ export async function generateTracingPdf(raw: TracingParams, options: GenerateOp
 // 4. Panel, preview, record
 
 function useCjkCoverage(): ReadonlySet<number> | null {
-  const [coverage, setCoverage] = useState(knownCjkCoverage);
+  const [coverage, setCoverage] = useState(knownTextCoverage);
   useEffect(() => {
     let live = true;
-    void loadCjkCoverage().then((c) => live && setCoverage(c));
+    void loadCjkCoverage().then(() => live && setCoverage(knownTextCoverage()));
     return () => {
       live = false;
     };

@@ -7,7 +7,7 @@ import { tracingDefaults, TracingParamsPanel, type TracingParams } from "./traci
 // The font's coverage stands in as everything but the emoji block.
 vi.mock("./fontCoverage", () => {
   const coverage = { has: (cp: number) => cp < 0x1f000 } as ReadonlySet<number>;
-  return { knownCjkCoverage: () => coverage, loadCjkCoverage: async () => coverage };
+  return { knownCjkCoverage: () => coverage, knownTextCoverage: () => coverage, loadCjkCoverage: async () => coverage };
 });
 
 usePanelHost();

@@ -13,6 +13,7 @@ import {
   CONTENT_LEFT,
   CONTENT_WIDTH,
   drawWorksheetBlock,
+  generateGradeWorksheetPdf,
   gradeWorksheetDefaults,
   gradeWorksheetGenerator,
   normalizeGradeWorksheetParams,
@@ -87,7 +88,20 @@ describe("sets and pages", () => {
     expect(kinds(pages[1]!.blocks)).toEqual(["item3", "item4", "item5"]);
     const medium = worksheetPages(params({ tier: "medium" }));
     expect(medium).toHaveLength(3);
-    expect(kinds(medium[2]!.blocks)).toEqual(["item3"]);
+    // The third page of a medium paper takes the last two concept questions, not the fourth alone.
+    expect(kinds(medium[1]!.blocks)).toEqual(["item4", "item5", "item6", "item7", "header", "item0", "item1"]);
+    expect(kinds(medium[2]!.blocks)).toEqual(["item2", "item3"]);
+  });
+
+  it("no page of any grade, term and tier holds a single question", () => {
+    for (const choice of everyChoice) {
+      for (const seed of [1, 64, 999]) {
+        for (const blocks of paginateWorksheet(buildWorksheetSet(params({ ...choice, seed }), 0))) {
+          expect(blocks.filter((b) => b.type !== "header").length, JSON.stringify(choice)).toBeGreaterThan(1);
+          expect(blocks.reduce((h, b) => h + blockHeight(b), 0)).toBeLessThanOrEqual(worksheetPageBudget);
+        }
+      }
+    }
   });
 
   it("never lets a page run over its budget nor end on a header", () => {
@@ -295,5 +309,41 @@ describe("the sheet read back from the PDF", () => {
     expect(pages).toHaveLength(4);
     expect(pages[0]!.text).toContain("needs the Chinese font");
     expect(pages[2]!.text).toContain("Page 3 / 4");
+  });
+});
+
+describe("answer version read back from the PDF", () => {
+  // Content-stream read-back: red text runs (font size, start, glyph count) and the dashed rules.
+  const redRuns = (ops: string) =>
+    [...ops.matchAll(/0\.86 0\.24 0\.24 rg\n\/\S+ (\S+) Tf\n(?:\S+ TL\n)?1 0 0 1 (\S+) (\S+) Tm\n<([0-9A-F]*)> Tj/g)].map((m) => ({ size: +m[1]!, x: +m[2]!, y: +m[3]!, glyphs: m[4]!.length / 4 }));
+
+  it("no dashed writing line runs through a red answer, on any grade, term and tier", async () => {
+    const { pageOperators } = await import("../cognition/sheetReadBack");
+    const dashedRules = (ops: string) =>
+      [...ops.matchAll(/0\.55 0\.55 0\.6 RG\n\S+ w\n\[3 3\] 0 d\n(?:\S+ \S+ m\n)?(\S+) (\S+) m\n(\S+) (\S+) l\nS/g)].map((m) => ({ x1: +m[1]!, y1: +m[2]!, x2: +m[3]!, y2: +m[4]! }));
+    let ruled = 0;
+    let checked = 0;
+    for (const choice of everyChoice) {
+      for (const seed of [3, 2024]) {
+        const ops = await pageOperators(await generateGradeWorksheetPdf(params({ ...choice, seed, withAnswer: true })));
+        for (const page of ops) {
+          const rules = dashedRules(page).filter((l) => l.y1 === l.y2);
+          ruled += rules.length;
+          for (const run of redRuns(page).filter((r) => r.size === 11)) {
+            // The font's glyphs reach from 0.175 em below the baseline to 0.826 em above it.
+            const low = run.y - 0.175 * run.size;
+            const high = run.y + 0.826 * run.size;
+            for (const rule of rules) {
+              if (rule.x2 < run.x || rule.x1 > run.x + run.glyphs * run.size) continue;
+              expect(rule.y1 < low - 0.5 || rule.y1 > high + 0.5, `${JSON.stringify(choice)} seed ${seed}: rule at ${rule.y1}, answer at ${run.y}`).toBe(true);
+            }
+            checked++;
+          }
+        }
+      }
+    }
+    // Every word, concept and thinking question of every paper carries its red answer line.
+    expect(checked).toBeGreaterThanOrEqual(everyChoice.length * 2 * 10);
+    expect(ruled).toBeGreaterThanOrEqual(checked);
   });
 });

@@ -202,6 +202,15 @@ export function paginateWorksheet(set: { sections: readonly WorksheetSection[] }
     }
   });
   if (page.length > 0) pages.push(page);
+  // A last page with one question on it: the question before it goes along, so that the paper
+  // does not end on a nearly empty page (each page still stays within the budget).
+  const last = pages[pages.length - 1];
+  const before = pages[pages.length - 2];
+  if (last && before && last.length === 1 && last[0]!.type !== "header") {
+    const moved = before[before.length - 1];
+    const stays = before[before.length - 2];
+    if (moved && moved.type !== "header" && stays && stays.type !== "header") last.unshift(before.pop()!);
+  }
   return pages;
 }
 
@@ -271,7 +280,8 @@ const ITEM_WIDTH = CONTENT_WIDTH - 25;
 const PROMPT_SIZE = 11.5;
 const PROMPT_STEP = 16;
 const ANSWER_SIZE = 11;
-const ANSWER_STEP = 15;
+/** The CJK font's glyphs reach 0.18 em below the baseline: 2 pt at 11 pt, so 3.5 pt clears the rule. */
+export const ANSWER_LIFT = 3.5;
 /** Writing space: the first rule this far below the prompt's last baseline, then every RULE_STEP. */
 export const RULE_FIRST = 18;
 export const RULE_STEP = 20;
@@ -361,6 +371,17 @@ export function ruleLines(top: number, category: BankSection, lines: number): nu
   return out;
 }
 
+/**
+ * Where the answer version writes its lines: on the writing rules, as a child would, each baseline
+ * ANSWER_LIFT above its rule so that no rule runs through the red text (below the last rule the
+ * rules' step goes on).
+ */
+export function answerBaselines(top: number, category: BankSection, promptLines: number, answerLines: number): number[] {
+  const rules = ruleLines(top, category, promptLines);
+  const first = rules[0] ?? top - 14 - PROMPT_STEP * (promptLines - 1) - RULE_FIRST;
+  return Array.from({ length: answerLines }, (_, i) => (rules[i] ?? first - i * RULE_STEP) + ANSWER_LIFT);
+}
+
 /** Draws one block with its top at y; returns the top of the next block. */
 export function drawWorksheetBlock(page: PDFPage, block: WorksheetBlock, y: number, ctx: WorksheetDrawContext): number {
   if (block.type === "header") {
@@ -384,13 +405,15 @@ export function drawWorksheetBlock(page: PDFPage, block: WorksheetBlock, y: numb
   drawBadge(page, ctx, CONTENT_LEFT + BADGE_R, r + 3.6, block.index + 1);
   const lines = wrapByChars(block.item.prompt, ctx.text, PROMPT_SIZE, ITEM_WIDTH).slice(0, 3);
   lines.forEach((line, i) => drawText(page, line, ITEM_TEXT_X, r - i * PROMPT_STEP, { font: ctx.text, size: PROMPT_SIZE, color: textInk }));
-  for (const ry of ruleLines(y, block.item.category, lines.length)) {
+  const rules = ruleLines(y, block.item.category, lines.length);
+  for (const ry of rules) {
     page.drawLine({ start: { x: ITEM_TEXT_X, y: ry }, end: { x: CONTENT_LEFT + CONTENT_WIDTH, y: ry }, thickness: 0.6, color: color(blankLineGrey), dashArray: [3, 3] });
   }
   if (ctx.withAnswer) {
     const answer = wrapByChars(`答：${block.item.answer}`, ctx.boldText, ANSWER_SIZE, ITEM_WIDTH).slice(0, 2);
-    const start = r - lines.length * PROMPT_STEP - 2;
-    answer.forEach((line, i) => drawText(page, line, ITEM_TEXT_X, start - i * ANSWER_STEP, { font: ctx.boldText, size: ANSWER_SIZE, color: answerRed }));
+    answerBaselines(y, block.item.category, lines.length, answer.length).forEach((by, i) =>
+      drawText(page, answer[i]!, ITEM_TEXT_X, by, { font: ctx.boldText, size: ANSWER_SIZE, color: answerRed }),
+    );
   }
   return y - blockHeight(block);
 }

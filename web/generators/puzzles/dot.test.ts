@@ -256,6 +256,32 @@ describe("the numbers", () => {
   });
 });
 
+describe("the numbers read back from the PDF", () => {
+  it("every number of all 80 themes stands nearer its own dot than any other", async () => {
+    const far: string[] = [];
+    let numbers = 0;
+    for (const t of dotThemes) {
+      const p = params({ themeKey: t.key, difficulty: t.level, count: 1 });
+      const [page] = await generate(p);
+      const { dots } = makeDotPage(p, 0);
+      const nums = numberRuns(page!);
+      expect(nums.map((r) => r.str), t.key).toEqual(dots.map((_, k) => String(k + 1)));
+      nums.forEach((r, k) => {
+        // the middle of the number's ink: 11 pt Helvetica-Bold digits rise 8 pt above the baseline
+        const mx = r.x + r.width / 2;
+        const my = r.y + 4;
+        const own = Math.hypot(mx - dots[k]![0], my - dots[k]![1]);
+        dots.forEach(([x, y], j) => {
+          if (j !== k && Math.hypot(mx - x, my - y) <= own) far.push(`${t.key} ${k + 1} (nearer ${j + 1})`);
+        });
+        numbers++;
+      });
+    }
+    expect(far).toEqual([]);
+    expect(numbers).toBeGreaterThan(80 * 8);
+  });
+});
+
 describe("the sheet", () => {
   it("numbers the dots 1..n in order at their places, one figure per page", async () => {
     const p = params({ count: 3, difficulty: "medium", seed: 4 });

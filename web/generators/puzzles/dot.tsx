@@ -169,6 +169,8 @@ const NUMBER_OFFSETS: readonly ((w: number) => Point)[] = [
   (w) => [-w / 2, 7],
   (w) => [-w / 2, -15],
 ];
+/** How much nearer its own dot than any other a number's centre must be (pt). */
+const NEARER_MARGIN = 1;
 /** The ink of an 11 pt number above and below its baseline. */
 const NUMBER_RISE = 8.5;
 const NUMBER_DROP = 0.5;
@@ -222,6 +224,11 @@ export function numberPlaces(dots: readonly Point[], strokes: readonly DotStroke
         if (j !== k && dx > box.x0 - DOT_RADIUS && dx < box.x1 + DOT_RADIUS && dy > box.y0 - DOT_RADIUS && dy < box.y1 + DOT_RADIUS) cost += 10;
       });
       for (const o of placed) if (box.x0 < o.x1 && box.x1 > o.x0 && box.y0 < o.y1 && box.y1 > o.y0) cost += 100;
+      // A number nearer a neighbouring dot than its own reads as the neighbour's.
+      const mx = (box.x0 + box.x1) / 2;
+      const my = (box.y0 + box.y1) / 2;
+      const own = Math.hypot(mx - x, my - y);
+      if (dots.some(([dx, dy], j) => j !== k && Math.hypot(mx - dx, my - dy) <= own + NEARER_MARGIN)) cost += 10;
       if (cost < bestCost) [best, bestCost] = [[x + ox, y + oy], cost];
       if (cost === 0) break;
     }

@@ -375,3 +375,56 @@ describe("panel hints", () => {
     expect(mazeAlgorithmHint(p)).toBe(hint);
   });
 });
+
+describe("start and goal pictures read back from the PDF", () => {
+  it("are at least 14 pt on every level, layout, grid and shape, drawn under the walls, and never on each other", async () => {
+    const { pageOperators, drawnImages } = await import("../cognition/sheetReadBack");
+    const smallest: Record<string, number> = {};
+    const overlaps: string[] = [];
+    let mazes = 0;
+    for (const difficulty of ["easy", "medium", "hard"]) {
+      for (const layout of ["single", "duo", "quad"]) {
+        for (const topology of ["square", "hex", "polar"]) {
+          for (const shape of ["random", "star", "heart", "cross"]) {
+            if (topology !== "square" && shape !== "random") continue;
+            const p = params({ difficulty, layout, topology, shape, count: 4, seed: 11 + mazes, decorate: false });
+            const ops = await pageOperators(await mazeGenerator.generatePdf(p));
+            for (let page = 0; page < 4; page++) {
+              const plan = planMazePage(p, page);
+              const images = drawnImages(ops[page]!);
+              plan.mazes.forEach((m, k) => {
+                const centres = pathCentres(m, plan.boxes[k]!);
+                const ends = [centres[0]!, centres[centres.length - 1]!].map(([x, y]) => {
+                  // The picture over the cell's centre (moved off it only to keep clear of the other end's).
+                  const bx = plan.boxes[k]!;
+                  const inBox = (im: { x: number; y: number; width: number; height: number }) =>
+                    im.x + im.width / 2 > bx.x && im.x + im.width / 2 < bx.x + bx.w && im.y + im.height / 2 > bx.y && im.y + im.height / 2 < bx.y + bx.h;
+                  const hit = images.find((im) => inBox(im) && x > im.x + 2 && x < im.x + im.width - 2 && y > im.y + 2 && y < im.y + im.height - 2);
+                  expect(hit, `${difficulty} ${layout} ${topology} ${shape} page ${page} maze ${k}`).toBeDefined();
+                  return hit!;
+                });
+                const key = `${difficulty} ${layout} ${m.topology}`;
+                for (const im of ends) {
+                  expect(im.width, key).toBeGreaterThanOrEqual(14);
+                  smallest[key] = Math.min(smallest[key] ?? Infinity, im.width);
+                }
+                // The maze's walls come after both pictures in the content stream: a picture never hides a wall.
+                const [startDo, endDo] = ends.map((im) => ops[page]!.indexOf(`1 0 0 1 ${im.x} ${im.y} cm`));
+                expect(Math.min(startDo!, endDo!)).toBeGreaterThanOrEqual(0);
+                expect(ops[page]!.slice(Math.min(startDo!, endDo!), Math.max(startDo!, endDo!)), key).not.toContain("0 0 0 RG");
+                expect(ops[page]!.indexOf("0 0 0 RG", Math.max(startDo!, endDo!)), key).toBeGreaterThan(0);
+                const [a, b] = ends;
+                const apart = Math.max(Math.abs(a!.x - b!.x), Math.abs(a!.y - b!.y));
+                if (apart < (a!.width + b!.width) / 2 - 0.01) overlaps.push(`${key} ${shape} page ${page} maze ${k}: ${apart.toFixed(1)} ${a!.width.toFixed(1)}`);
+                mazes++;
+              });
+            }
+          }
+        }
+      }
+    }
+    expect(overlaps).toEqual([]);
+    expect(mazes).toBeGreaterThan(150);
+    expect(Object.keys(smallest).length).toBe(27);
+  });
+});

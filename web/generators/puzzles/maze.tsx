@@ -212,6 +212,34 @@ function polyline(page: PDFPage, points: readonly Pt[], thickness: number, ink: 
   path.draw();
 }
 
+/** The least side of a start or goal picture: a child must find where the maze begins and ends. */
+export const MIN_END_PICTURE = 14;
+
+/**
+ * Start and goal pictures never go below MIN_END_PICTURE. In small cells the picture then reaches
+ * over the walls next to it, so the pictures are drawn before the answer path and the walls: every
+ * wall and the whole path stay visible on top, and the maze reads the same.
+ */
+const endPictureSide = (side: number): number => Math.max(MIN_END_PICTURE, side);
+
+/**
+ * Centres for the start and goal pictures: their cells' centres, unless the two pictures would
+ * cover each other (neighbouring cells at the middle of a ring maze); then both move apart along
+ * the line between them until their squares just touch. Each still covers its own cell's centre.
+ */
+export function endPictureCentres(a: Pt, b: Pt, sideA: number, sideB: number): [Pt, Pt] {
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const apart = Math.max(Math.abs(dx), Math.abs(dy));
+  const need = (sideA + sideB) / 2;
+  if (apart >= need || apart === 0) return [a, b];
+  const half = (need / apart - 1) / 2;
+  return [
+    { x: a.x - dx * half, y: a.y - dy * half },
+    { x: b.x + dx * half, y: b.y + dy * half },
+  ];
+}
+
 function drawPicture(page: PDFPage, image: PDFImage | null, centre: Pt, size: number): void {
   if (image) page.drawImage(image, { x: centre.x - size / 2, y: centre.y - size / 2, width: size, height: size });
 }
@@ -264,6 +292,22 @@ async function drawSquareMaze(sheet: SheetDocument, page: PDFPage, m: SquareMaze
       borderWidth: n.markerBorder,
     });
   }
+  const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
+  const ends = [
+    [m.start, startPic, "起", START_MARK],
+    [m.end, endPic, "终", END_MARK],
+  ] as const;
+  const side = endPictureSide(n.picture * g);
+  const placed = endPictureCentres(centre(m.start), centre(m.end), startPic ? side : 0, endPic ? side : 0);
+  for (const [i, [cell, pic, mark, ink]] of ends.entries()) {
+    const c = centre(cell);
+    if (pic) drawPicture(page, pic, placed[i]!, side);
+    else if (n.fallbackMarks && sheet.fonts.cjk) {
+      const size = 0.55 * g;
+      const font = sheet.fonts.cjk;
+      drawText(page, mark, c.x - textWidth(font, mark, size) / 2, c.y - size / 3, { font, size, color: ink });
+    }
+  }
   if (withSolution && m.path.length > 1) polyline(page, m.path.map(centre), n.path(g), RED);
   const walls = new Strokes(page, n.wall(g), BLACK);
   const inMask = (x: number, y: number) => x >= 0 && y >= 0 && x < m.w && y < m.h && m.mask[y]![x]!;
@@ -282,20 +326,6 @@ async function drawSquareMaze(sheet: SheetDocument, page: PDFPage, m: SquareMaze
     }
   }
   walls.draw();
-  const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
-  const ends = [
-    [m.start, startPic, "起", START_MARK],
-    [m.end, endPic, "终", END_MARK],
-  ] as const;
-  for (const [cell, pic, mark, ink] of ends) {
-    const c = centre(cell);
-    if (pic) drawPicture(page, pic, c, n.picture * g);
-    else if (n.fallbackMarks && sheet.fonts.cjk) {
-      const size = 0.55 * g;
-      const font = sheet.fonts.cjk;
-      drawText(page, mark, c.x - textWidth(font, mark, size) / 2, c.y - size / 3, { font, size, color: ink });
-    }
-  }
 }
 
 async function drawHexMaze(sheet: SheetDocument, page: PDFPage, m: HexMaze, box: Box, withSolution: boolean) {
@@ -307,6 +337,11 @@ async function drawHexMaze(sheet: SheetDocument, page: PDFPage, m: HexMaze, box:
   const centre = (h: { q: number; r: number }): Pt => ({ x: cx + o * s3 * (h.q + h.r / 2), y: cy - 1.5 * o * h.r });
   markerCircle(page, centre(m.start), 0.78 * o, m.theme.startBg);
   markerCircle(page, centre(m.end), 0.78 * o, m.theme.endBg);
+  const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
+  const side = endPictureSide(0.92 * o);
+  const [startAt, endAt] = endPictureCentres(centre(m.start), centre(m.end), startPic ? side : 0, endPic ? side : 0);
+  drawPicture(page, startPic, startAt, side);
+  drawPicture(page, endPic, endAt, side);
   if (withSolution && m.path.length > 1) polyline(page, m.path.map(centre), Math.max(1.4, 0.32 * o), RED);
   const wall = new Strokes(page, Math.max(0.7, 0.085 * o), BLACK);
   const sides = [["NE", 0], ["E", 1], ["SE", 2], ["SW", 3], ["W", 4], ["NW", 5]] as const;
@@ -320,9 +355,6 @@ async function drawHexMaze(sheet: SheetDocument, page: PDFPage, m: HexMaze, box:
     for (const [dir, k] of sides) if (walls[dir]) wall.line(corner(k), corner((k + 1) % 6));
   }
   wall.draw();
-  const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
-  drawPicture(page, startPic, centre(m.start), 0.92 * o);
-  drawPicture(page, endPic, centre(m.end), 0.92 * o);
 }
 
 async function drawPolarMaze(sheet: SheetDocument, page: PDFPage, m: PolarMaze, box: Box, withSolution: boolean) {
@@ -351,6 +383,12 @@ async function drawPolarMaze(sheet: SheetDocument, page: PDFPage, m: PolarMaze, 
   const pictureSide = (ring: number) => Math.max(8, 0.8 * extent(ring)) * Math.min(1, markerRadius(ring) / Math.max(4, 0.46 * extent(ring)));
   markerCircle(page, centre(m.start), markerRadius(m.start.ring), m.theme.startBg);
   markerCircle(page, centre(m.end), markerRadius(m.end.ring), m.theme.endBg);
+  const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
+  const startSide = endPictureSide(pictureSide(m.start.ring));
+  const endSide = endPictureSide(pictureSide(m.end.ring));
+  const [startAt, endAt] = endPictureCentres(centre(m.start), centre(m.end), startPic ? startSide : 0, endPic ? endSide : 0);
+  drawPicture(page, startPic, startAt, startSide);
+  drawPicture(page, endPic, endAt, endSide);
   if (withSolution && m.path.length > 1) polyline(page, m.path.map(centre), Math.max(1.4, 0.28 * rw), RED);
   const walls = new Strokes(page, wall, BLACK);
   for (let C = 0; C < R; C++) {
@@ -376,9 +414,6 @@ async function drawPolarMaze(sheet: SheetDocument, page: PDFPage, m: PolarMaze, 
     }
   }
   walls.draw();
-  const [startPic, endPic] = await Promise.all([sheet.image(m.theme.start), sheet.image(m.theme.end)]);
-  drawPicture(page, startPic, centre(m.start), pictureSide(m.start.ring));
-  drawPicture(page, endPic, centre(m.end), pictureSide(m.end.ring));
 }
 
 async function drawMazeInBox(sheet: SheetDocument, page: PDFPage, maze: Maze, box: Box, withSolution: boolean) {
