@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Start-up benchmark (not a test): the host against WebKitGTK's MiniBrowser on the same built page.
+# Start-up benchmark (not a test): the host against WebKitGTK's MiniBrowser on the same built page,
+# in the same window size, both ended at load-finished, sampled by a process of their own.
 # Prints min/median/max of the time to the page's load and of the peak memory, and their ratios.
 # Usage: scripts/bench-startup.sh [runs]   (make build first; uses xvfb-run when there is no display)
 set -euo pipefail

@@ -1,18 +1,63 @@
 #include "content.h"
 
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <memory>
-#include <vector>
+#include <shared_mutex>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 namespace mirelo::localservice {
 
 namespace fs = std::filesystem;
 
 constexpr std::size_t kChunk = 64 << 10;
+
+// The picture pack's files in memory: read once, answered from here while the file on disk keeps
+// its size and time. Bounded both per file and in all.
+class FileCache {
+ public:
+  static constexpr std::uintmax_t kMaxFile = 1 << 20;
+  static constexpr std::size_t kMaxTotal = 128 << 20;
+
+  std::shared_ptr<const std::string> get(const std::string& path, std::uintmax_t size, std::int64_t mtime_ns) {
+    {
+      std::shared_lock lock(mu_);
+      auto it = files_.find(path);
+      if (it != files_.end() && it->second.size == size && it->second.mtime_ns == mtime_ns) return it->second.bytes;
+    }
+    if (size > kMaxFile) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    auto bytes = std::make_shared<std::string>(static_cast<std::size_t>(size), '\0');
+    in.read(bytes->data(), static_cast<std::streamsize>(size));
+    if (!in || in.gcount() != static_cast<std::streamsize>(size) || in.peek() != std::char_traits<char>::eof())
+      return nullptr;  // changing under us: stream it instead
+    std::unique_lock lock(mu_);
+    auto& entry = files_[path];
+    if (entry.bytes) total_ -= entry.bytes->size();
+    if (total_ + size > kMaxTotal) {
+      files_.erase(path);
+      return bytes;  // served, not kept
+    }
+    entry = {bytes, size, mtime_ns};
+    total_ += size;
+    return bytes;
+  }
+
+ private:
+  struct Entry {
+    std::shared_ptr<const std::string> bytes;
+    std::uintmax_t size = 0;
+    std::int64_t mtime_ns = 0;
+  };
+  std::shared_mutex mu_;
+  std::unordered_map<std::string, Entry> files_;
+  std::size_t total_ = 0;
+};
 
 bool raw_target_is_clean(std::string_view target) {
   std::string path(target.substr(0, target.find('?')));
@@ -60,13 +105,12 @@ void serve_file(const httplib::Request& req, httplib::Response& res, const fs::p
   if (!file) return not_found();
   auto type = content_type_for(*file);
   if (!type && !types_any) return not_found();
-  std::error_code ec;
-  if (!fs::is_regular_file(*file, ec)) return not_found();
-  auto size = fs::file_size(*file, ec);
-  auto mtime = fs::last_write_time(*file, ec);
-  if (ec) return not_found();
+  struct stat st {};
+  if (::stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return not_found();
+  auto size = static_cast<std::uintmax_t>(st.st_size);
+  std::int64_t mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   std::ostringstream etag;
-  etag << '"' << std::hex << size << '-' << mtime.time_since_epoch().count() << '"';
+  etag << '"' << std::hex << size << '-' << mtime_ns << '"';
   res.set_header("Cache-Control", cache_control);
   res.set_header("ETag", etag.str());
   res.set_header("X-Content-Type-Options", "nosniff");
@@ -76,6 +120,18 @@ void serve_file(const httplib::Request& req, httplib::Response& res, const fs::p
   if (req.get_header_value("If-None-Match") == etag.str()) {
     res.status = 304;
     return;
+  }
+  // Pictures are small and asked for again and again: from memory.
+  if (!types_any) {
+    static FileCache cache;
+    if (auto bytes = cache.get(file->string(), size, mtime_ns)) {
+      res.status = 200;
+      res.set_content_provider(bytes->size(), *type,
+                               [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 return sink.write(bytes->data() + offset, length);
+                               });
+      return;
+    }
   }
   // Streamed in pieces: a release package can be hundreds of megabytes, and several download at once.
   auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);

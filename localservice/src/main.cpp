@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -77,9 +78,11 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  // Workers see only complete headers; slow or silent clients are cut off by the gate.
+  // Threads see only whole requests; slow or silent clients are cut off by the gate.
   GateLimits limits;
   limits.threads = 32;
+  // A loop per core, as a standard server runs a worker per core; the gate's waits are per loop.
+  limits.loops = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
   limits.header_timeout = std::chrono::seconds(opt.header_timeout_s);
   GatedServer server(limits);
   server.set_tcp_nodelay(true);

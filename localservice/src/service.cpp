@@ -4,6 +4,10 @@
 
 #include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <regex>
 
 #include "content.h"
@@ -180,6 +184,24 @@ void run(Store& store, const httplib::Request& req, httplib::Response& res, bool
   }
 }
 
+class AnswerCache {
+ public:
+  std::optional<std::string> find(const std::string& key) {
+    std::lock_guard lock(mu_);
+    auto it = answers_.find(key);
+    if (it == answers_.end()) return std::nullopt;
+    return it->second;
+  }
+  void keep(const std::string& key, const std::string& body) {
+    std::lock_guard lock(mu_);
+    if (answers_.size() < 64) answers_.emplace(key, body);
+  }
+
+ private:
+  std::mutex mu_;
+  std::map<std::string, std::string> answers_;
+};
+
 struct Router {
   httplib::Server& s;
   Store& store;
@@ -220,9 +242,36 @@ void install_routes(httplib::Server& server, Store& store, const ServiceConfig& 
     send(res, 500, {{"code", 500}, {"msg", "服务内部错误"}});
   });
 
+  // Routes are tried in order: the ones asked for most come first.
+  ServiceConfig cfg = config;
+  // The picture pack; queries such as ?v=20260607 are not part of the path.
+  server.Get("/mirelo/(.+)", [cfg](const httplib::Request& req, httplib::Response& res) {
+    serve_file(req, res, cfg.content, "mirelo/" + req.matches[1].str(), "public, max-age=86400", false);
+  });
+
   Router router{server, store};
   Router* r = &router;
   Store* st = &store;
+
+  // The catalogue is seeded when the program starts and never changes while it runs, so its
+  // answers are kept (a few, by query).
+  auto catalogue = std::make_shared<AnswerCache>();
+  Handler list_templates = [st](Ctx& c) {
+    auto category = query(c.req, "category", 32);
+    auto status = query_int(c.req, "status", 0, 2);
+    return ok({{"list", st->list_templates(category, status)}});
+  };
+  server.Get("/api/v1/mirelo/template/list",
+             [st, catalogue, list_templates](const httplib::Request& req, httplib::Response& res) {
+               std::string key = req.get_param_value("category") + '\n' + req.get_param_value("status");
+               if (auto kept = catalogue->find(key)) {
+                 res.status = 200;
+                 res.set_content(*kept, kJsonType);
+                 return;
+               }
+               run(*st, req, res, false, false, list_templates);
+               if (res.status == 200) catalogue->keep(key, res.body);
+             });
 
   // Sign-in.
   r->post("/api/v1/user/send-code", false, [st](Ctx& c) {
@@ -262,11 +311,6 @@ void install_routes(httplib::Server& server, Store& store, const ServiceConfig& 
   });
 
   // Catalogue and topics.
-  r->get("/api/v1/mirelo/template/list", false, [st](Ctx& c) {
-    auto category = query(c.req, "category", 32);
-    auto status = query_int(c.req, "status", 0, 2);
-    return ok({{"list", st->list_templates(category, status)}});
-  });
   r->get("/api/v1/mirelo/topic/active", false, [st](Ctx&) { return ok(st->active_topic()); });
   r->get("/api/v1/mirelo/topic/get", false, [st](Ctx& c) {
     auto slug = query(c.req, "slug", 64);
@@ -328,7 +372,6 @@ void install_routes(httplib::Server& server, Store& store, const ServiceConfig& 
   });
 
   // Update endpoint: 204 when nothing newer is published.
-  ServiceConfig cfg = config;
   server.Get("/api/v1/mirelo/updater", [cfg](const httplib::Request& req, httplib::Response& res) {
     std::string target = req.get_param_value("target");
     std::string current = req.get_param_value("current_version");
@@ -351,10 +394,6 @@ void install_routes(httplib::Server& server, Store& store, const ServiceConfig& 
     serve_file(req, res, cfg.releases, req.matches[1].str(), "public, max-age=3600", true);
   });
 
-  // The picture pack; queries such as ?v=20260607 are not part of the path.
-  server.Get("/mirelo/(.+)", [cfg](const httplib::Request& req, httplib::Response& res) {
-    serve_file(req, res, cfg.content, "mirelo/" + req.matches[1].str(), "public, max-age=86400", false);
-  });
 }
 
 }  // namespace mirelo::localservice

@@ -65,6 +65,33 @@ TEST_F(Content, ServesPicturesWithTypesCorsAndCaching) {
   EXPECT_EQ(again->status, 304);
 }
 
+// Pictures are answered from memory: a file changed, removed or put back on disk is served as
+// it now is, and a HEAD answer has the length and no body.
+TEST_F(Content, AChangedPictureIsServedAsItNowIs) {
+  fs::path file = dir.path() / "pack/mirelo/coloring/animals/cat.png";
+  httplib::Client cli("127.0.0.1", server->port());
+  auto first = cli.Get("/mirelo/coloring/animals/cat.png");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->body, png);
+  std::string bigger = png + std::string(1000, 'x');
+  write(file, bigger);
+  auto second = cli.Get("/mirelo/coloring/animals/cat.png");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->body, bigger);
+  EXPECT_NE(second->get_header_value("ETag"), first->get_header_value("ETag"));
+  fs::remove(file);
+  EXPECT_EQ(cli.Get("/mirelo/coloring/animals/cat.png")->status, 404);
+  write(file, png);
+  auto back = cli.Get("/mirelo/coloring/animals/cat.png");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->body, png);
+  auto head = cli.Head("/mirelo/coloring/animals/cat.png");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(png.size()));
+  EXPECT_TRUE(head->body.empty());
+}
+
 TEST_F(Content, UnknownKeysAndEscapesAre404) {
   for (const char* target :
        {"/mirelo/flashcard/fruits/pear.png", "/mirelo/flashcard/fruits/notes.txt", "/mirelo/flashcard/fruits",

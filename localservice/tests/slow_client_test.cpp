@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sstream>
 
 #include "harness.h"
 
@@ -142,6 +143,130 @@ TEST(SlowClients, TricklingBodiesAreCutOffAndFreeTheirWorkers) {
   trickler.join();
   for (int fd : slow) close(fd);
   EXPECT_EQ(cut, kSlow);
+}
+
+// Reads one answer's status line and headers (bounded by the socket's time-out).
+std::string read_head(int fd) {
+  timeval tv{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string got;
+  char c;
+  while (got.find("\r\n\r\n") == std::string::npos && recv(fd, &c, 1, 0) == 1) got.push_back(c);
+  return got;
+}
+
+TEST(SlowClients, TricklingBodiesHoldNoWorkerWhileTheyTrickle) {
+  TempDir dir;
+  // A body time far longer than the test: the slow clients are still sending when it ends.
+  ServerProcess server(dir.path() / "data", {"--header-timeout", "120"});
+  ASSERT_TRUE(server.running()) << server.log();
+  constexpr int kSlow = 64;  // twice the workers
+  const std::string head = "POST /api/v1/user/send-code HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Content-Type: application/json\r\nContent-Length: 200\r\n\r\n";
+  std::vector<int> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    int fd = connect_to(server.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    slow.push_back(fd);
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
+  std::thread trickler([&] {
+    for (int i = 0; !stop && i < 60; ++i) {
+      for (int fd : slow) (void)!send(fd, " ", 1, MSG_NOSIGNAL);
+      ++rounds;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  });
+  for (int i = 0; i < 100 && rounds < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  // Ordinary requests are answered, on fresh and on kept-alive connections, long before any
+  // slow body could end or be cut off (a client's patience well inside the body time).
+  httplib::Client cli("127.0.0.1", server.port());
+  cli.set_connection_timeout(30);
+  cli.set_read_timeout(30);
+  cli.set_keep_alive(true);
+  for (int i = 0; i < 3; ++i) {
+    auto r = cli.Get("/api/v1/mirelo/template/list");
+    ASSERT_TRUE(r) << "request " << i << " got no answer while 64 bodies trickle";
+    EXPECT_EQ(r->status, 200);
+  }
+  auto post = cli.Post("/api/v1/user/send-code", "{}", "application/json");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 400);
+  int trickled = rounds;
+
+  // None of the slow clients has been answered or cut off: they are still being waited for.
+  int open = 0;
+  for (int fd : slow) {
+    char c;
+    ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT);
+    open += n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+  EXPECT_EQ(open, kSlow);
+  EXPECT_LT(trickled, 60) << "the answers came only after the trickling ended";
+
+  // A slow client that finishes its body is answered.
+  stop = true;
+  trickler.join();
+  std::string rest(200, ' ');
+  rest.replace(0, 2, "{}");
+  int sent = rounds;
+  ASSERT_EQ(send(slow[0], rest.data(), static_cast<std::size_t>(200 - sent), MSG_NOSIGNAL), 200 - sent);
+  std::string answer = read_head(slow[0]);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;  // "{}" names no account
+  for (int fd : slow) close(fd);
+}
+
+// Bodies the gate gathers: one announced with "Expect: 100-continue" (one interim answer, then
+// the final one), and a chunked one.
+TEST(SlowClients, ContinueAndChunkedBodiesAreGatheredWhole) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data");
+  ASSERT_TRUE(server.running()) << server.log();
+  const std::string body = R"({"application_id":5,"type":"email","account":"not-an-address"})";
+  {
+    int fd = connect_to(server.port());
+    ASSERT_GE(fd, 0);
+    std::string head = "POST /api/v1/user/send-code HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                       "Expect: 100-continue\r\nConnection: close\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n";
+    ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    EXPECT_EQ(read_head(fd).rfind("HTTP/1.1 100", 0), 0u);
+    ASSERT_EQ(send(fd, body.data(), body.size(), MSG_NOSIGNAL), static_cast<ssize_t>(body.size()));
+    std::string rest;
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) rest.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    EXPECT_EQ(rest.rfind("HTTP/1.1 400", 0), 0u) << rest;
+    EXPECT_EQ(rest.find("HTTP/1.1 100"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("请输入正确的邮箱"), std::string::npos) << rest;  // the body was read whole
+  }
+  {
+    int fd = connect_to(server.port());
+    ASSERT_GE(fd, 0);
+    std::ostringstream req;
+    req << "POST /api/v1/user/send-code HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+        << "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+        << std::hex << 10 << "\r\n" << body.substr(0, 10) << "\r\n"
+        << std::hex << body.size() - 10 << "\r\n" << body.substr(10) << "\r\n0\r\n\r\n";
+    std::string all = req.str();
+    // In two pieces, the split inside a chunk.
+    ASSERT_EQ(send(fd, all.data(), 70, MSG_NOSIGNAL), 70);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(send(fd, all.data() + 70, all.size() - 70, MSG_NOSIGNAL), static_cast<ssize_t>(all.size() - 70));
+    std::string rest;
+    char buf[4096];
+    timeval tv{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) rest.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    EXPECT_EQ(rest.rfind("HTTP/1.1 400", 0), 0u) << rest;
+    EXPECT_NE(rest.find("请输入正确的邮箱"), std::string::npos) << rest;
+  }
 }
 
 TEST(SlowClients, PipelinedRequestsOnOneConnectionAreAllAnswered) {

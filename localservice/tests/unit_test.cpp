@@ -1,9 +1,10 @@
-// Pure helpers: text limits, versions, safe paths.
+// Pure helpers: text limits, versions, safe paths, where a request ends.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include "content.h"
+#include "gated_server.h"
 #include "options.h"
 #include "releases.h"
 #include "text.h"
@@ -122,4 +123,48 @@ TEST(Options, DefaultsFollowXdgAndTheExecutablesFolder) {
   EXPECT_TRUE(ls::parse_options({}, base / "app").value().content.empty());
   std::filesystem::remove_all(base);
   unsetenv("XDG_DATA_HOME");
+}
+
+// Lengths counted by hand: headers up to and with the blank line, then the body.
+TEST(Gate, RequestExtentFindsTheEndOfEachRequest) {
+  using E = ls::RequestExtent;
+  ls::GateLimits limits;
+  limits.max_header_bytes = 64;
+  limits.max_body_bytes = 10;
+  const std::string get = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";  // 27 bytes
+  struct Case {
+    std::string buf;
+    E::State state;
+    std::size_t length;
+    bool expects_continue;
+  };
+  const Case cases[] = {
+      {"", E::kPartial, 0, false},
+      {"GET / HTTP/1.1\r\nHost: x\r\n", E::kPartial, 0, false},
+      {get, E::kWhole, 27, false},
+      {get + "GET /next", E::kWhole, 27, false},                              // pipelined
+      {"GET / HTTP/1.1\nHost: x\n\n", E::kWhole, 24, false},                // bare line feeds
+      {"POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nabc", E::kPartial, 0, false},
+      {"POST / HTTP/1.1\r\ncontent-length:  5 \r\n\r\nabcdeGET", E::kWhole, 45, false},
+      {"POST / HTTP/1.1\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n", E::kPartial, 0, true},
+      {"POST / HTTP/1.1\r\nContent-Length: 11\r\n\r\n", E::kHandOn, 0, false},  // above the body limit
+      {"POST / HTTP/1.1\r\nContent-Length: 5x\r\n\r\n", E::kHandOn, 0, false},
+      {"POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n", E::kHandOn, 0, false},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", E::kHandOn, 0, false},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", E::kPartial, 0, false},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n", E::kPartial, 0, false},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", E::kWhole, 60, false},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3;x=1\r\nabc\r\n0\r\nT: v\r\n\r\n", E::kWhole, 70,
+       false},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", E::kHandOn, 0, false},
+      {"GET / HTTP/1.1\r\nX: " + std::string(80, 'a'), E::kHandOn, 0, false},  // headers above the limit
+  };
+  for (const auto& c : cases) {
+    E e = ls::request_extent(c.buf, limits);
+    EXPECT_EQ(e.state, c.state) << c.buf;
+    if (c.state == E::kWhole) {
+      EXPECT_EQ(e.length, c.length) << c.buf;
+    }
+    EXPECT_EQ(e.expects_continue, c.expects_continue) << c.buf;
+  }
 }

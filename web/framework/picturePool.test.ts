@@ -172,6 +172,27 @@ describe("picture pool", () => {
     expect(workers[0]!.delivered + workers[2]!.delivered + workers[1]!.delivered).toBe(keys.length);
   });
 
+  it("ends its workers after a while with nothing to prepare, and starts them again when asked", async () => {
+    serve();
+    const here = await build(0);
+    imageCache.clear();
+    setPicturePreparer(null);
+    workers = [];
+    expect(startPicturePool(() => new FakeWorker() as unknown as Worker, 2, { idleMs: 200 })).toBe(2);
+    const first = await generateSheet(sheet, {});
+    expect(Buffer.from(first.bytes).equals(Buffer.from(here.bytes))).toBe(true);
+    // waits (bounded) for the idle time to pass
+    for (let i = 0; i < 300 && !workers.every((w) => w.terminated); i++) await new Promise((r) => setTimeout(r, 10));
+    expect(workers.every((w) => w.terminated)).toBe(true);
+    expect(preparesInParallel()).toBe(true);
+    const before = workers.length;
+    imageCache.clear();
+    const again = await generateSheet(sheet, {});
+    expect(Buffer.from(again.bytes).equals(Buffer.from(here.bytes))).toBe(true);
+    expect(workers.length).toBe(before + 2);
+    expect(workers.slice(before).reduce((n, w) => n + w.jobs, 0)).toBeGreaterThan(0);
+  });
+
   it("prepares here when every worker fails or none can start", async () => {
     serve();
     const here = await build(0);

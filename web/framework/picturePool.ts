@@ -50,15 +50,27 @@ export function picturePoolSize(cores: number | undefined): number {
   return Math.min(4, Math.max(2, Math.floor((cores ?? 2) / 2)));
 }
 
+export interface PoolOptions {
+  /** Workers are ended after this long with nothing to prepare, and started again when asked. */
+  idleMs?: number;
+}
+
 /**
  * Starts the pool and routes every picture preparation through it. Example (in the document
  * worker): `startPicturePool(() => new Worker(new URL("./pictureWorker.ts", import.meta.url), { type: "module" }))`.
  * Returns how many workers started (0: everything stays here).
  */
-export function startPicturePool(makeWorker: () => Worker, size = picturePoolSize(globalThis.navigator?.hardwareConcurrency)): number {
+export function startPicturePool(
+  makeWorker: () => Worker,
+  size = picturePoolSize(globalThis.navigator?.hardwareConcurrency),
+  options: PoolOptions = {},
+): number {
   if (typeof Worker === "undefined") return 0;
   const slots: Slot[] = [];
   let nextId = 1;
+  // Ended while idle (not failed): the next picture starts them again.
+  let released = false;
+  let idleTimer: ReturnType<typeof setTimeout> | null = null;
 
   // Pictures wait here until a worker has said it is ready; meanwhile they are prepared here, one
   // at a time, so a sheet of a few pictures need not wait for the workers to load.
@@ -90,7 +102,22 @@ export function startPicturePool(makeWorker: () => Worker, size = picturePoolSiz
       hereBusy = false;
       job.resolve(cost);
       pump();
+      idleCheck();
     });
+  };
+
+  const idleCheck = () => {
+    if (options.idleMs === undefined || released || slots.length === 0) return;
+    if (idleTimer !== null) clearTimeout(idleTimer);
+    idleTimer = null;
+    if (hereBusy || backlog.length > 0 || slots.some((s) => s.jobs.size > 0)) return;
+    idleTimer = setTimeout(() => {
+      idleTimer = null;
+      if (hereBusy || backlog.length > 0 || slots.some((s) => s.jobs.size > 0)) return;
+      // Their memory back while no sheet is being made.
+      for (const slot of slots.splice(0)) slot.worker.terminate();
+      released = true;
+    }, options.idleMs);
   };
 
   const retire = (slot: Slot, reason: unknown) => {
@@ -107,37 +134,49 @@ export function startPicturePool(makeWorker: () => Worker, size = picturePoolSiz
 
   const prepare = (source: PictureSource): Promise<EmbedCost | Error> =>
     new Promise((resolve) => {
+      if (idleTimer !== null) clearTimeout(idleTimer);
+      idleTimer = null;
+      if (released) {
+        released = false;
+        spawn();
+        if (slots.length === 0) setPicturePreparer(null); // none could start again: here from now on
+      }
       backlog.push({ source, resolve });
       pump();
     });
 
-  for (let i = 0; i < size; i++) {
-    let worker: Worker;
-    try {
-      worker = makeWorker();
-    } catch (err) {
-      console.warn("[picture-pool] unavailable", err);
-      break;
-    }
-    const slot: Slot = { worker, jobs: new Map(), ready: false };
-    worker.onmessage = (e: MessageEvent<PictureReply>) => {
-      const reply = e.data;
-      if ("ready" in reply) {
-        slot.ready = true;
-        pump();
-        return;
+  const spawn = () => {
+    for (let i = 0; i < size; i++) {
+      let worker: Worker;
+      try {
+        worker = makeWorker();
+      } catch (err) {
+        console.warn("[picture-pool] unavailable", err);
+        break;
       }
-      const job = slot.jobs.get(reply.id);
-      if (!job) return;
-      slot.jobs.delete(reply.id);
-      job.resolve("cost" in reply ? reply.cost : new Error(reply.error));
-    };
-    worker.onerror = (e) => {
-      e.preventDefault?.();
-      retire(slot, e.message || "worker error");
-    };
-    slots.push(slot);
-  }
+      const slot: Slot = { worker, jobs: new Map(), ready: false };
+      worker.onmessage = (e: MessageEvent<PictureReply>) => {
+        const reply = e.data;
+        if ("ready" in reply) {
+          slot.ready = true;
+          pump();
+          return;
+        }
+        const job = slot.jobs.get(reply.id);
+        if (!job) return;
+        slot.jobs.delete(reply.id);
+        job.resolve("cost" in reply ? reply.cost : new Error(reply.error));
+        idleCheck();
+      };
+      worker.onerror = (e) => {
+        e.preventDefault?.();
+        retire(slot, e.message || "worker error");
+      };
+      slots.push(slot);
+    }
+  };
+  spawn();
   if (slots.length > 0) setPicturePreparer(prepare);
+  idleCheck();
   return slots.length;
 }

@@ -39,8 +39,12 @@ const fontReady = Promise.all([fontBytes, builders]).then(async ([bytes, [, { pr
 
 // Pictures are decoded and deflated in a few workers of this worker's own, started at once so
 // they have loaded and warmed up by the time a first document asks for pictures; until one is
-// ready a document's pictures are prepared here.
-if (inWorker) startPicturePool(() => new Worker(new URL("./pictureWorker.ts", import.meta.url), { type: "module" }));
+// ready a document's pictures are prepared here. After a few seconds with no picture to prepare
+// (no sheet being made) they are ended, and started again with the next one.
+if (inWorker)
+  startPicturePool(() => new Worker(new URL("./pictureWorker.ts", import.meta.url), { type: "module" }), undefined, {
+    idleMs: 4000,
+  });
 
 scope.onmessage = async (e) => {
   const { id, code, params, options } = e.data;
