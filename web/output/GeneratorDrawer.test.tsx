@@ -412,20 +412,22 @@ describe("actions", () => {
 
   // The answer version's pages must not take the names (and so the places) of the puzzle's own.
   it.each([
-    [true, "saveImagesToFolder"],
-    [false, "downloadImages"],
-  ] as const)("names the answer version's images apart from the puzzle's (shell %s)", async (shell, saver) => {
+    [true, "writeImagesToFolder", 2],
+    [false, "downloadImages", 1],
+  ] as const)("names the answer version's images apart from the puzzle's (shell %s)", async (shell, saver, at) => {
     out.isShell.mockReturnValue(shell);
     out.pdfToImages.mockResolvedValue([new Uint8Array([1]), new Uint8Array([2])]);
-    vi.spyOn(Date, "now").mockReturnValue(5);
+    vi.spyOn(Date, "now").mockReturnValue(new Date(2026, 11, 16, 9, 30).getTime());
     localStorage.setItem("mirelo.export.preferred_format", "image");
     await render();
     await click("下载答案版图片（不写入历史）");
     expect(out[saver]).toHaveBeenCalledTimes(1);
-    expect(out[saver].mock.calls[0]![1]).toBe("arithmetic-answer-5");
+    const answer = (out[saver].mock.calls[0] as unknown[])[at];
     await click(" 导出图片");
     expect(out[saver]).toHaveBeenCalledTimes(2);
-    expect(out[saver].mock.calls[1]![1]).toBe("arithmetic-5");
+    const puzzle = (out[saver].mock.calls[1] as unknown[])[at];
+    expect(puzzle).toBe("口算练习-2026-12-16");
+    expect(answer).toBe("口算练习-答案版-2026-12-16");
   });
 
   it("remembers the format chosen in the menu for the next drawer", async () => {
