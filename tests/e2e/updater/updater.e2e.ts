@@ -1,7 +1,9 @@
 // Self-update through the real host: a local service publishes a newer signed release; the host
-// (installed into a folder of its own) checks, downloads with progress, verifies, swaps the
-// package in place of its folder and relaunches, and the relaunched host reports the new version.
-// Packages whose signature does not verify are refused and the folder stays as it was.
+// checks, downloads with progress, verifies, puts the package's files in place of its own and
+// relaunches once it has ended. The relaunched host is driven through the inspector address it
+// inherits: it reports the new version, shows the signed-in parent's child and is offered nothing.
+// Packages whose signature does not verify are refused and the folder stays as it was; an install
+// among the user's files keeps them while the page races writes into every folder it can reach.
 import { execFileSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
