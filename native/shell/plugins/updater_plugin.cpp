@@ -162,6 +162,8 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
+}  // namespace
+
 // Starts the new program from its file's descriptor once this process has ended: the two never
 // share the window's data folders or ports, and what runs is exactly the file that was unpacked.
 // The new program keeps this one's environment, standard output and standard error.
@@ -215,8 +217,6 @@ Status start_after_exit(int program_fd, const std::string& exe, const std::vecto
   gate_write = gate[1];
   return ok_status();
 }
-
-}  // namespace
 
 std::string endpoint_for_host(const std::string& endpoint) {
   auto u = parse_url(endpoint);

@@ -37,6 +37,10 @@ std::string endpoint_for_host(const std::string& endpoint);
 // Only https, or http to a loopback host, for the endpoint and the packages.
 bool updater_url_allowed(const std::string& url);
 
+// Starts the program whose file `program_fd` is (at `exe`, with `args`) once this process has
+// ended; it keeps this process's environment, standard output and standard error.
+Status start_after_exit(int program_fd, const std::string& exe, const std::vector<std::string>& args);
+
 // What the endpoint said, checked: nullopt when there is nothing newer than `current`.
 struct Release {
   std::string version;

@@ -1,19 +1,22 @@
 // Self-update through the real host: a local service publishes a newer signed release; the host
-// (installed into a folder of its own) checks, downloads with progress, verifies, swaps the
-// package in place of its folder and relaunches, and the relaunched host reports the new version.
-// Packages whose signature does not verify are refused and the folder stays as it was.
+// checks, downloads with progress, verifies, puts the package's files in place of its own and
+// relaunches once it has ended. The relaunched host is driven through the inspector address it
+// inherits: it reports the new version, shows the signed-in parent's child and is offered nothing.
+// Packages whose signature does not verify are refused and the folder stays as it was; an install
+// among the user's files keeps them while the page races writes into every folder it can reach.
 import { execFileSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
+import http from "node:http";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, type RunningHost } from "../lib/host";
+import { startXvfb } from "../lib/xvfb";
 import { appTestDir, localService, repoRoot } from "../lib/paths";
-import { Child, sleep, waitFor } from "../lib/process";
-import { descendants } from "../lib/procs";
-import type { WebDriverSession } from "../lib/webdriver";
+import { Child, freePort, makeTempHome, waitFor, type TempHome } from "../lib/process";
+import { WebDriverServer, WebDriverSession } from "../lib/webdriver";
 
 const SERVICE_PORT = 10003;
 const fixtureDir = path.join(repoRoot, "build", "cmake", "update-fixture");
@@ -26,7 +29,7 @@ let service: Child | undefined;
 let host: RunningHost | undefined;
 let nextVersion: string;
 let currentVersion: string;
-const started: number[] = [];
+const relaunchedPids: number[] = [];
 
 const sha = (file: string) => crypto.createHash("sha256").update(fs.readFileSync(file)).digest("hex");
 
@@ -47,9 +50,9 @@ function publish(notes = "fixes") {
   return path.join(releases, nextVersion, `mirelo-${nextVersion}-linux-x86_64.tar.gz`);
 }
 
-// The host programs running from the install folder.
-function installedHosts(): number[] {
-  const exe = path.join(install, "mirelo");
+// The host programs running from an install folder.
+function installedHosts(dir = install): number[] {
+  const exe = path.join(dir, "mirelo");
   return fs
     .readdirSync("/proc")
     .filter((e) => /^\d+$/.test(e))
@@ -87,6 +90,7 @@ async function startService() {
     async () => {
       const child = new Child(localService, [
         "--port", String(SERVICE_PORT), "--data", path.join(tmp, "service"), "--releases", releases,
+        "--outbox", path.join(tmp, "outbox.log"),
       ]);
       const ok = await waitFor("its listening line", async () => {
         if (child.output.includes("listening on")) return true;
@@ -123,25 +127,92 @@ function downloadAndInstall(session: WebDriverSession, rid: number, untilFinishe
   );
 }
 
-// The old host ends and a new one starts from the swapped-in folder, running the new program;
-// started again from that folder, the application is the new version and finds nothing newer.
-async function expectRelaunchedAsNewVersion(old: number[]) {
-  await waitFor("the old host to end", async () => (fs.existsSync(`/proc/${old[0]}`) ? undefined : true), 30_000);
-  const relaunched = await waitFor("the relaunched host", async () => {
-    const now = installedHosts().filter((p) => !old.includes(p));
+// The inspector address the driver gave the host; a relaunched host inherits it.
+function inspectorAddress(pid: number): string {
+  const env = fs.readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
+  const v = env.find((e) => e.startsWith("WEBKIT_INSPECTOR_SERVER="));
+  if (!v) throw new Error(`host ${pid} has no inspector address`);
+  return v.slice("WEBKIT_INSPECTOR_SERVER=".length);
+}
+
+// A WebDriver session on a host that is already running (a relaunched one), through its inspector.
+async function attach(address: string, log: () => string): Promise<{ session: WebDriverSession; stop: () => Promise<void> }> {
+  const port = await freePort();
+  const driver = new Child("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1", `--target=${address}`]);
+  const base = `http://127.0.0.1:${port}`;
+  try {
+    await waitFor("WebKitWebDriver", async () => ((await fetch(`${base}/status`).catch(() => undefined))?.ok ? true : undefined));
+    // The relaunched host listens once it has its window; until then the session is refused.
+    const id = await waitFor("a session on the relaunched host", async () => {
+      const res = await fetch(`${base}/session`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ capabilities: { alwaysMatch: {} } }),
+      });
+      const j = (await res.json()) as any;
+      return j.value?.sessionId as string | undefined;
+    }, 60_000);
+    const session = new WebDriverSession(base, id);
+    await session.setTimeouts({ script: 60_000, pageLoad: 60_000 });
+    await waitFor("the relaunched page", async () =>
+      (await session.execute<string>("return document.readyState")) === "complete" ? true : undefined,
+    );
+    return {
+      session,
+      stop: async () => {
+        await session.delete().catch(() => undefined);
+        await driver.stop();
+      },
+    };
+  } catch (e) {
+    await driver.stop();
+    throw new Error(`${String(e)}\n--- driver ---\n${driver.output}\n--- hosts ---\n${log()}`);
+  }
+}
+
+// The old host ends, and once it has ended a new one starts from the install folder, running the
+// new program; its window is the new version and finds nothing newer. Gives the relaunched host's
+// process and a session on it.
+async function relaunched(old: number[], dir = install) {
+  const address = inspectorAddress(old[0]);
+  const log = () => host?.output() ?? "";
+  await waitFor("the old host to end", async () => (fs.existsSync(`/proc/${old[0]}`) ? undefined : true), 60_000);
+  const pid = await waitFor("the relaunched host", async () => {
+    const now = installedHosts(dir).filter((p) => !old.includes(p));
     return now.length ? now[0] : undefined;
+  }, 60_000).catch((e) => {
+    throw new Error(`${String(e)}\n--- hosts ---\n${log()}`);
   });
-  expect(sha(path.join(install, "mirelo"))).toBe(sha(path.join(tmp, "next", "mirelo")));
-  expect(strays()).toEqual([]);
-  await sleep(1500);
-  expect(installedHosts()).toContain(relaunched);
-  expect(fs.readFileSync(`/proc/${relaunched}/environ`, "utf8")).toContain(`HOME=${host!.home.root}`);
-  process.kill(relaunched, "SIGTERM");
-  await waitFor("the relaunched host to end", async () => (fs.existsSync(`/proc/${relaunched}`) ? undefined : true));
-  await host!.stop();
-  host = await launchHost({ binary: path.join(install, "mirelo") });
-  expect((await host.session.invoke("plugin:app|version")).value).toBe(nextVersion);
-  expect(await checkNow(host.session)).toBeNull();
+  relaunchedPids.push(pid);
+  const attached = await attach(address, log);
+  expect(fs.readFileSync(`/proc/${pid}/environ`, "utf8")).toContain(`HOME=${host!.home.root}`);
+  return { pid, ...attached };
+}
+
+async function expectRelaunchedAsNewVersion(old: number[]) {
+  const r = await relaunched(old);
+  try {
+    expect(sha(path.join(install, "mirelo"))).toBe(sha(path.join(tmp, "next", "mirelo")));
+    expect(sha(`/proc/${r.pid}/exe`)).toBe(sha(path.join(tmp, "next", "mirelo")));
+    expect(strays()).toEqual([]);
+    expect((await r.session.invoke("plugin:app|version")).value).toBe(nextVersion);
+    expect(await checkNow(r.session)).toBeNull();
+  } finally {
+    await r.stop();
+    await endRelaunched();
+  }
+}
+
+// Ends the relaunched hosts this suite caused.
+async function endRelaunched() {
+  for (const pid of relaunchedPids.splice(0)) {
+    try {
+      process.kill(pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+    await waitFor("the relaunched host to end", async () => (fs.existsSync(`/proc/${pid}`) ? undefined : true));
+  }
 }
 
 // A fresh install of the current build, and a host started from it.
@@ -184,6 +255,70 @@ function manualCheck(session: WebDriverSession) {
   );
 }
 
+
+const SERVICE = `http://127.0.0.1:${SERVICE_PORT}`;
+const EMAIL = "update-parent@example.com";
+const CHILD = "小满";
+
+async function api(pathname: string, token: string | null, body?: unknown): Promise<any> {
+  const res = await fetch(SERVICE + pathname, {
+    method: body === undefined ? "GET" : "POST",
+    headers: { "Content-Type": "application/json", ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  return res.json();
+}
+
+// Signs the page in as a parent with one child, as a parent who used the application would be.
+async function signInWithChild(session: WebDriverSession) {
+  const outbox = path.join(tmp, "outbox.log");
+  await api("/api/v1/user/send-code", null, { application_id: 5, type: "email", account: EMAIL });
+  const code = await waitFor("the sign-in code", async () => {
+    if (!fs.existsSync(outbox)) return undefined;
+    const line = fs.readFileSync(outbox, "utf8").split("\n").reverse().find((l) => l.includes(`to=${EMAIL} `));
+    return /code=(\d{6})/.exec(line ?? "")?.[1];
+  });
+  const reply = await api("/api/v1/user/verify-register", null, { application_id: 5, type: "email", account: EMAIL, verify_code: code });
+  const t = reply.token_data ?? reply.data?.token_data;
+  const children = await api("/api/v1/mirelo/child/list", t.access_token);
+  if (!(children.data?.list ?? []).some((c: any) => c.name === CHILD)) {
+    const made = await api("/api/v1/mirelo/child/create", t.access_token, { name: CHILD, gender: 1 });
+    expect(made.data?.name, JSON.stringify(made)).toBe(CHILD);
+  }
+  await session.execute("localStorage.setItem('mirelo.access_token', arguments[0]); localStorage.setItem('mirelo.refresh_token', arguments[1]);", [
+    t.access_token,
+    t.refresh_token,
+  ]);
+  await session.navigate("mirelo://localhost/");
+  await waitFor("the page", async () => ((await session.execute<string>("return document.readyState")) === "complete" ? true : undefined));
+}
+
+// What the home page shows once it has loaded: the child's card, or the prompt to make one.
+function homeChild(session: WebDriverSession) {
+  return waitFor("the home page's child card", async () => {
+    const text = await session.execute<string>("return document.body.innerText");
+    if (text.includes("先给孩子建个档")) return "prompt";
+    if (text.includes(`每张材料将自动印上"${CHILD}"专属标识`)) return CHILD;
+    return undefined;
+  }, 60_000);
+}
+
+// 关于 → 检查更新, as a parent does it; gives the update dialog's title once it shows.
+async function checkFromAbout(session: WebDriverSession) {
+  await waitFor("the About button", async () =>
+    (await session.execute<boolean>(
+      `const b = document.querySelector('button[aria-label="关于禾页"]'); if (b) b.click(); return !!b;`,
+    )) ? true : undefined,
+  );
+  // The dialog reads the version from the shell once it is open.
+  const about = await waitFor("the About dialog with the version", async () => {
+    const text = await dialogText(session, "关于禾页");
+    return text && /v\d+\.\d+\.\d+/.test(text) ? text : undefined;
+  });
+  await waitFor("the About dialog's check button", async () => ((await clickButton(session, "检查更新")) ? true : undefined));
+  return about;
+}
+
 beforeAll(async () => {
   for (const f of [path.join(appTestDir, "mirelo"), path.join(fixtureDir, "mirelo"), keyFile, localService])
     if (!fs.existsSync(f)) throw new Error(`${f} is missing; run make build first`);
@@ -201,21 +336,14 @@ beforeAll(async () => {
   for (const d of [install, path.join(tmp, "next")]) for (const f of fs.readdirSync(d)) fs.chmodSync(path.join(d, f), 0o755);
   await startService();
   host = await launchHost({ binary: path.join(install, "mirelo") });
-  started.push(...installedHosts());
   const v = await host.session.invoke("plugin:app|version");
   currentVersion = v.value as string;
 });
 
 afterAll(async () => {
-  await host?.stop().catch(() => undefined);
   // Relaunched hosts are not below the driver; end exactly the ones this suite caused.
-  for (const pid of installedHosts()) {
-    try {
-      process.kill(pid, "SIGTERM");
-    } catch {
-      // already gone
-    }
-  }
+  await endRelaunched().catch(() => undefined);
+  await host?.stop().catch(() => undefined);
   await service?.stop();
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });
@@ -336,13 +464,15 @@ describe("through the update dialog", () => {
     expect(await clickButton(session, "稍后再试")).toBe(true);
   });
 
-  test("the dialog offers the newer release, downloads it with progress, and the relaunched application is the new version", async () => {
+  test("关于 → 检查更新 → 更新并重启: the relaunched window is the new version, shows the child and offers nothing", async () => {
     const pkg = publish("修复了一些问题");
     const size = fs.statSync(pkg).size;
     const session = host!.session;
+    await signInWithChild(session);
+    expect(await homeChild(session)).toBe(CHILD);
     const old = installedHosts();
     expect(old.length).toBe(1);
-    expect(await manualCheck(session)).toBe("available");
+    expect(await checkFromAbout(session)).toContain(`v${currentVersion}`);
     await waitFor("the offer", async () => (await dialogText(session, `禾页 v${nextVersion} 已就绪`)) ?? undefined);
     expect(await clickButton(session, "更新并重启")).toBe(true);
     // The page's own log lines reach the test build's standard output.
@@ -350,6 +480,258 @@ describe("through the update dialog", () => {
       host!.output().includes(`[updater] download_finished bytes=${size}`) ? true : undefined,
     );
     expect(host!.output()).toContain(`[updater] download_started total_bytes=${size}`);
-    await expectRelaunchedAsNewVersion(old);
+
+    const r = await relaunched(old);
+    try {
+      expect(sha(`/proc/${r.pid}/exe`)).toBe(sha(path.join(tmp, "next", "mirelo")));
+      // The same signed-in parent, the same child, on the new version.
+      expect(await homeChild(r.session)).toBe(CHILD);
+      expect(await checkFromAbout(r.session)).toContain(`v${nextVersion}`);
+      const info = await waitFor("the check's answer", async () => (await dialogText(r.session, "已是最新版本")) ?? undefined);
+      expect(info).toContain("你正在使用最新版本");
+      expect(await dialogText(r.session, `禾页 v${nextVersion} 已就绪`)).toBeNull();
+    } finally {
+      await r.stop();
+      await endRelaunched();
+    }
+  });
+});
+
+// The host started from `binary` in a home made beforehand (the install lives inside it).
+async function launchIn(home: TempHome, binary: string, env: Record<string, string>): Promise<RunningHost> {
+  const xvfb = await startXvfb();
+  const driver = await WebDriverServer.start({
+    DISPLAY: xvfb.display, GDK_BACKEND: "x11", WAYLAND_DISPLAY: "", NO_AT_BRIDGE: "1", ...home.env, ...env,
+  });
+  try {
+    const session = await driver.newSession(binary);
+    await session.setTimeouts({ script: 60_000, pageLoad: 60_000 });
+    await waitFor("the page", async () => ((await session.execute<string>("return document.readyState")) === "complete" ? true : undefined));
+    return {
+      session,
+      home,
+      display: xvfb.display,
+      output: () => driver.child.output,
+      driverPid: () => driver.child.proc.pid ?? 0,
+      stop: async () => {
+        await session.delete().catch(() => undefined);
+        await driver.stop();
+        await xvfb.stop();
+        home.remove();
+      },
+    };
+  } catch (e) {
+    const out = driver.child.output;
+    await driver.stop();
+    await xvfb.stop();
+    throw new Error(`${String(e)}\n${out}`);
+  }
+}
+
+// Starts, in the page, the update and a script that writes, as fast as it can, into every folder
+// it can list below `roots`: a hostile package and a hostile program under the names an update's
+// files could have, and over every hidden file it finds (where an update keeps its working
+// files). A round starts with each download event and they go on after the download until the
+// host ends. What it did is logged to the console (the host's output), which outlives the host:
+// "[race] finished rounds=… written=…" at the download's end, "[race] round=…" after each round.
+function startRaceDuringUpdate(session: WebDriverSession, rid: number, roots: string[], installDir: string, evilPackage: Buffer, evilProgram: string) {
+  return session.execute<void>(
+    `const [rid, roots, installDir, packageB64, program] = arguments;
+     const ipc = window.__MIRELO_IPC__;
+     const pkg = Uint8Array.from(atob(packageB64), (c) => c.charCodeAt(0));
+     const prog = new TextEncoder().encode(program);
+     const stats = { rounds: 0, written: 0, refused: 0, unlisted: 0 };
+     const write = (p, bytes, mode) => ipc.invoke("plugin:fs|write_file", bytes, {
+       headers: { path: encodeURIComponent(p), options: JSON.stringify(mode ? { mode } : {}) },
+     }).then(() => stats.written++, () => stats.refused++);
+     let running = false;
+     async function round() {
+       if (running) return;
+       running = true;
+       const folders = [...roots];
+       for (let i = 0; i < folders.length && i < 500; i++) {
+         const f = folders[i];
+         const jobs = [write(f + "/package", pkg), write(f + "/" + "mirelo.tar.gz", pkg)];
+         if (f !== installDir) jobs.push(write(f + "/mirelo", prog, 0o755));
+         // A scope's own top folder can be written into but not listed.
+         let entries = [];
+         try { entries = await ipc.invoke("plugin:fs|read_dir", { path: f }); } catch (e) { stats.unlisted++; }
+         for (const e of entries) {
+           if (e.isDirectory) folders.push(f + "/" + e.name);
+           else if (e.name.startsWith(".")) jobs.push(write(f + "/" + e.name, /package|download/.test(e.name) ? pkg : prog, 0o755));
+         }
+         await Promise.all(jobs);
+       }
+       stats.rounds++;
+       console.log("[race] round=" + stats.rounds + " written=" + stats.written + " refused=" + stats.refused + " unlisted=" + stats.unlisted);
+       running = false;
+     }
+     let finished = false;
+     const ch = ipc.channel((m) => {
+       round();
+       if (m.event === "Finished" && !finished) {
+         finished = true;
+         console.log("[race] finished rounds=" + stats.rounds + " written=" + stats.written);
+         (async () => { for (;;) { await round(); await new Promise((r) => setTimeout(r, 0)); } })();
+       }
+     });
+     ipc.invoke("plugin:updater|download_and_install", { onEvent: ch, rid })
+       .then(() => undefined, (error) => console.log("[race] the update failed: " + String(error)));`,
+    [rid, roots, installDir, evilPackage.toString("base64"), evilProgram],
+  );
+}
+
+// The update endpoint and a package download slow enough (64 KiB every 25 ms) for the page to
+// race it many times over; on the service's port, where the host's built-in endpoint points.
+async function slowReleaseServer(pkg: string): Promise<http.Server> {
+  const bytes = fs.readFileSync(pkg);
+  const name = path.basename(pkg);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url ?? "/", SERVICE);
+    if (url.pathname === "/api/v1/mirelo/updater") {
+      if (url.searchParams.get("current_version") !== currentVersion) {
+        res.statusCode = 204;
+        return res.end();
+      }
+      res.setHeader("Content-Type", "application/json");
+      return res.end(JSON.stringify({
+        version: nextVersion, notes: "修复了一些问题", pub_date: "2026-12-16T08:00:00Z",
+        url: `${SERVICE}/slow/${name}`, signature: fs.readFileSync(`${pkg}.minisig`, "utf8"),
+      }));
+    }
+    if (url.pathname === `/slow/${name}`) {
+      res.setHeader("Content-Length", String(bytes.length));
+      let at = 0;
+      const next = () => {
+        if (at >= bytes.length) return res.end();
+        res.write(bytes.subarray(at, at + 65536));
+        at += 65536;
+        setTimeout(next, 25);
+      };
+      return next();
+    }
+    res.statusCode = 503;
+    res.end();
+  });
+  // The stopped service's port can take a moment to be free again.
+  await waitFor(`127.0.0.1:${SERVICE_PORT} for the slow release server`, () =>
+    new Promise<true | undefined>((resolve) => {
+      server.once("error", () => resolve(undefined));
+      server.listen(SERVICE_PORT, "127.0.0.1", () => resolve(true));
+    }),
+  );
+  return server;
+}
+
+describe("an install among the user's own files, with a hostile page", () => {
+  let home: TempHome;
+  let userFolder: string;
+  let slow: http.Server | undefined;
+
+  afterAll(async () => {
+    slow?.closeAllConnections();
+    if (slow) await new Promise((r) => slow!.close(r));
+  });
+  const userFiles: Record<string, Buffer> = {};
+
+  beforeAll(async () => {
+    await endRelaunched().catch(() => undefined);
+    await host?.stop().catch(() => undefined);
+    host = undefined;
+    home = makeTempHome("mirelo-e2e-update-home-");
+    // The program unpacked flat into a folder of the user's, beside what they keep there.
+    userFolder = path.join(home.root, "Downloads", "资料", "家里");
+    fs.mkdirSync(userFolder, { recursive: true });
+    fs.writeFileSync(path.join(userFolder, "..", "beside.txt"), "beside");
+    for (const f of ["mirelo", "SumatraPDF"]) {
+      fs.copyFileSync(path.join(appTestDir, f), path.join(userFolder, f));
+      fs.chmodSync(path.join(userFolder, f), 0o755);
+    }
+    userFiles["family-photo.jpg"] = crypto.randomBytes(300_000);
+    userFiles["school/report.pdf"] = Buffer.from("%PDF-1.7\n% report\n");
+    userFiles["tax-2025.pdf"] = crypto.randomBytes(50_000);
+    userFiles["mirelo-notes.txt"] = Buffer.from("我的笔记");
+    for (const [f, bytes] of Object.entries(userFiles)) {
+      fs.mkdirSync(path.dirname(path.join(userFolder, f)), { recursive: true });
+      fs.writeFileSync(path.join(userFolder, f), bytes);
+    }
+    // The temporary folder inside the home too, so every folder the page can see is one the test
+    // owns; the updater's own folder is in the home's state folder, outside them all.
+    fs.mkdirSync(path.join(home.root, "tmp"));
+    fs.rmSync(path.join(releases, nextVersion), { recursive: true, force: true });
+    host = await launchIn(home, path.join(userFolder, "mirelo"), { TMPDIR: path.join(home.root, "tmp") });
+  });
+
+  test("the page racing writes into every folder it can reach: the genuine program runs and every user file is kept", async () => {
+    const pkg = publish("修复了一些问题");
+    await service?.stop();
+    slow = await slowReleaseServer(pkg);
+    // What the page would like to have run: a package and a program of its own.
+    const marker = path.join(home.root, "HOSTILE-PROGRAM-RAN");
+    const evilProgram = `#!/bin/sh\necho ran > '${marker}'\n`;
+    const evilDir = path.join(tmp, "evil");
+    for (const top of ["mirelo-9.9.9", "."]) {
+      fs.mkdirSync(path.join(evilDir, top), { recursive: true });
+      fs.writeFileSync(path.join(evilDir, top, "mirelo"), evilProgram, { mode: 0o755 });
+    }
+    execFileSync("tar", ["-czf", path.join(tmp, "evil.tar.gz"), "-C", evilDir, "mirelo-9.9.9", "mirelo"]);
+    const evilPackage = fs.readFileSync(path.join(tmp, "evil.tar.gz"));
+
+    const update = await checkNow(host!.session);
+    expect(update?.version).toBe(nextVersion);
+    const old = installedHosts(userFolder);
+    expect(old.length).toBe(1);
+    const stateDir = path.join(home.env.XDG_STATE_HOME, "dore.mirelo.app");
+    // The install folder's parent too: there an update would once keep its download and stage.
+    const roots = ["Downloads", "Downloads/资料", "Desktop", "Documents", "tmp"].map((d) => path.join(home.root, d)).concat([stateDir]);
+    // The page can write beside the install folder, not into it.
+    const probe = (p: string) =>
+      host!.session.executeAsync<{ ok: boolean; value: unknown }>(
+        `const [p, done] = arguments;
+         window.__MIRELO_IPC__.invoke("plugin:fs|write_file", new Uint8Array([1]), {
+           headers: { path: encodeURIComponent(p), options: "{}" },
+         }).then((value) => done({ ok: true, value }), (value) => done({ ok: false, value }));`,
+        [p],
+      );
+    const beside = await probe(path.join(home.root, "Downloads", "probe"));
+    expect(beside.ok, String(beside.value)).toBe(true);
+    expect(String((await probe(path.join(userFolder, "probe"))).value)).toMatch(/^forbidden path: /);
+    await startRaceDuringUpdate(host!.session, update!.rid, roots, userFolder, evilPackage, evilProgram);
+
+    const r = await relaunched(old, userFolder);
+    try {
+      // The page raced the whole download and kept going after it.
+      const out = host!.output();
+      expect(out).not.toContain("[race] the update failed");
+      const during = /\[race\] finished rounds=(\d+) written=(\d+)/.exec(out);
+      expect(during, out.slice(-3000)).not.toBeNull();
+      const raceLog = out.split("\n").filter((l) => l.includes("[race]")).slice(0, 5).join("\n");
+      expect(Number(during![1]), raceLog).toBeGreaterThan(0);
+      expect(Number(during![2]), raceLog).toBeGreaterThan(0);
+      const genuine = sha(path.join(tmp, "next", "mirelo"));
+      expect(sha(`/proc/${r.pid}/exe`)).toBe(genuine);
+      expect(sha(path.join(userFolder, "mirelo"))).toBe(genuine);
+      expect((await r.session.invoke("plugin:app|version")).value).toBe(nextVersion);
+      expect(fs.existsSync(marker)).toBe(false);
+      // The page did write where it could: beside the install folder and in the other folders.
+      for (const d of ["Downloads", "Downloads/资料", "Desktop", "Documents", "tmp"]) expect(fs.existsSync(path.join(home.root, d, "package")), d).toBe(true);
+      expect(fs.readFileSync(path.join(userFolder, "..", "beside.txt"), "utf8")).toBe("beside");
+      // Nothing of the update was ever kept beside the install folder.
+      expect(fs.readdirSync(path.join(userFolder, "..")).filter((f) => f.startsWith("."))).toEqual([]);
+      // Nothing reached the updater's own folder, and nothing of the download is left there.
+      expect(fs.readdirSync(stateDir).filter((f) => f !== "logs")).toEqual(["update"]);
+      expect(fs.readdirSync(path.join(stateDir, "update"))).toEqual([]);
+      for (const [f, bytes] of Object.entries(userFiles)) expect(fs.readFileSync(path.join(userFolder, f)).equals(bytes), f).toBe(true);
+      expect(fs.readFileSync(path.join(userFolder, "SumatraPDF")).equals(fs.readFileSync(path.join(tmp, "next", "SumatraPDF")))).toBe(true);
+      // The install folder holds the user's files, the new program's and the list of them; no
+      // working file of the update is left.
+      const listed = fs.readdirSync(userFolder, { recursive: true }).map(String).filter((f) => !fs.statSync(path.join(userFolder, f)).isDirectory());
+      expect(listed.sort()).toEqual([...Object.keys(userFiles), "mirelo", "SumatraPDF", ".mirelo-files"].sort());
+      expect(fs.readFileSync(path.join(userFolder, ".mirelo-files"), "utf8").split("\n").filter((l) => l && !l.startsWith("#"))).toEqual(["SumatraPDF", "mirelo"]);
+      expect(await checkNow(r.session)).toBeNull();
+    } finally {
+      await r.stop();
+      await endRelaunched();
+    }
   });
 });

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -480,6 +483,47 @@ TEST_F(UpdaterPluginTest, RefusesAPackageByItsAnnouncedLengthFirst) {
   EXPECT_TRUE(stray_folders().empty());
   std::lock_guard lock(host.mu);
   EXPECT_TRUE(host.events.empty());
+}
+
+
+// The relaunch waits for the old program to end, then runs exactly the file it was given, in a
+// session of its own, with the old program's environment.
+TEST(StartAfterExit, RunsTheGivenFileOnlyOnceTheCallerHasEnded) {
+  TempDir tmp;
+  const std::string marker = tmp / "started";
+  const std::string env_seen = tmp / "env";
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  pid_t caller = ::fork();
+  ASSERT_GE(caller, 0);
+  if (caller == 0) {
+    ::close(report[0]);
+    ::setenv("MIRELO_RELAUNCH_TEST", "kept", 1);
+    // The file is the shell, opened by descriptor; its name in the arguments is only a name.
+    int fd = ::open("/bin/sh", O_RDONLY | O_CLOEXEC);
+    Status s = start_after_exit(fd, "relaunched-sh",
+                                {"-c", "echo \"$MIRELO_RELAUNCH_TEST\" > '" + env_seen + "'; touch '" + marker + "'"});
+    // While this process lives the new one must not have run.
+    ::usleep(700 * 1000);
+    char verdict = !s.ok() ? 'E' : (::access(marker.c_str(), F_OK) == 0 ? 'R' : 'W');
+    (void)!::write(report[1], &verdict, 1);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  char verdict = 0;
+  ASSERT_EQ(::read(report[0], &verdict, 1), 1);
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(caller, &status, 0), caller);
+  EXPECT_EQ(verdict, 'W') << "E: could not start it; R: it ran before its caller ended";
+  bool ran = false;
+  for (int i = 0; i < 300 && !ran; ++i) {
+    ran = fs::exists(marker);
+    if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(ran) << "the new program did not run within 30 s of its caller's end";
+  for (int i = 0; i < 50 && read_text(env_seen).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read_text(env_seen), "kept\n");
 }
 
 }  // namespace
