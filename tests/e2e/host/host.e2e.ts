@@ -174,17 +174,20 @@ describe("calls", () => {
   });
 
   test("a channel gets the host's messages in order and serialises to its id", async () => {
+    const id = await host.session.execute<string>(
+      `const seen = (window.__seen = []);
+       window.__ch = window.__MIRELO_IPC__.channel((m) => seen.push(m));
+       return JSON.parse(JSON.stringify({ onEvent: window.__ch })).onEvent;`,
+    );
+    // The statement the host evaluates for each message, run as a script of its own (the
+    // page's policy refuses eval; the host's evaluation is not the page's).
+    for (const m of [{ event: "Started", data: { contentLength: 3 } }, { event: "Progress", data: { chunkLength: 3 } }, { event: "Finished" }])
+      await host.session.execute(`window.__MIRELO_IPC__&&window.__MIRELO_IPC__.__emit(${JSON.stringify(id)},${JSON.stringify(m)});`);
     const r = await host.session.execute<{ id: string; seen: unknown[] }>(
-      `const ipc = window.__MIRELO_IPC__;
-       const seen = [];
-       const ch = ipc.channel((m) => seen.push(m));
-       const id = JSON.parse(JSON.stringify({ onEvent: ch })).onEvent;
-       // The statement the host evaluates for each message.
-       for (const m of [{ event: "Started", data: { contentLength: 3 } }, { event: "Progress", data: { chunkLength: 3 } }, { event: "Finished" }])
-         eval("window.__MIRELO_IPC__&&window.__MIRELO_IPC__.__emit(" + JSON.stringify(id) + "," + JSON.stringify(m) + ");");
-       ch.close();
-       ipc.__emit(id, { event: "late" });
-       return { id, seen };`,
+      `window.__ch.close();
+       window.__MIRELO_IPC__.__emit(arguments[0], { event: "late" });
+       return { id: arguments[0], seen: window.__seen };`,
+      [id],
     );
     expect(r.id).toMatch(/^__CHANNEL__:\d+$/);
     expect(r.seen.map((m: any) => m.event)).toEqual(["Started", "Progress", "Finished"]);

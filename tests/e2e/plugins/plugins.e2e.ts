@@ -254,13 +254,14 @@ describe("files", () => {
 
 describe("the shell fetch", () => {
   async function pageFetch(url: string, init: Record<string, unknown> = {}) {
+    // The bundle is part of the script itself: the page's policy refuses eval.
     return host.session.executeAsync<{ ok: boolean; value: any }>(
-      `const [bundle, url, init, done] = arguments;
-       (0, eval)(bundle);
+      `${shellFetchBundle}
+       const [url, init, done] = arguments;
        window.__shellHttp.shellFetch(url, init).then(async (res) => ({
          status: res.status, statusText: res.statusText, server: res.headers.get("x-server"), json: await res.json(),
        })).then((value) => done({ ok: true, value }), (e) => done({ ok: false, value: String((e && e.message) || e) }));`,
-      [shellFetchBundle, url, init],
+      [url, init],
     );
   }
 
