@@ -53,4 +53,6 @@ export const drawings = {
   lovebird: () => svg(bird({ body: C.lime, wing: C.green, head: C.orange, throat: C.gold, beak: C.red, beakKind: 'hook', tail: C.blue })),
   quail: () => svg(line('M34 56v8M42 56v8M31 64h6M39 64h6'), ellipse(38, 46, 18, 12, C.brown), ...[[30, 44], [36, 48], [42, 44], [46, 50], [34, 52]].map(([x, y]) => spot(x, y, 1.6, C.cream)),
     path('M34 42c6-4 16-4 20 2c-4 5-14 7-20 3z', C.dbrown), circle(24, 32, 9, C.brown), line('M24 23c-2-4 0-7 3-8'), circle(27, 14.5, 2, C.dgrey), patch('M17 32h10v2h-10z', C.white), poly([[16, 30], [11, 33], [16, 35]], C.dgrey), dot(22, 30, 1.6)),
+  // A blue budgie with its white face: the parakeet of the same pool is the green one.
+  budgie: () => svg(bird({ body: C.blue, wing: C.dblue, head: C.white, beak: C.gold, beakKind: 'hook', tail: C.dblue, tailKind: 'long', cheek: C.purple }), dot(20, 36, 1.2), dot(24, 37, 1.2)),
 };

@@ -3,6 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import crypto from 'node:crypto';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { decodePng, pixelSummary } from '../lib/png.mjs';
 import { parsePicture, pictureSvg } from '../lib/openmoji.mjs';
@@ -105,4 +106,105 @@ test('the fill rule finds a gap: a ring with a cut is open, the ring closed', as
   const disc = await svgAlpha('<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72"><circle cx="36" cy="36" r="25" fill="#f00"/></svg>');
   assert.ok(leakShare(await svgAlpha(ring(true)), disc) > 0.9);
   assert.ok(leakShare(await svgAlpha(ring(false)), disc) < 0.001);
+});
+
+// Where the sheets bring keys together: every array or object literal of the page's sources (pools,
+// themes, alternates, rows), read as the keys it names; the catalogues that name every key are no meeting.
+const webDir = path.join(contentDir, '..', 'web');
+const catalogues = new Set(['framework/pictureNamesData.ts', 'framework/pictureTable.ts']);
+
+function sourceFiles(dir) {
+  return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) => {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) return e.name === 'dist' ? [] : sourceFiles(p);
+    return /\.tsx?$/.test(e.name) && !/\.test\.tsx?$/.test(e.name) ? [p] : [];
+  });
+}
+
+// Groups of keys standing in one literal. An array holds its strings and the single keys of the
+// records in it; a record or a call with two keys or more (a theme row) is a group of its own,
+// arrays inside it included; a property name is a key only as the head of the array it names
+// (spot-the-difference alternates: "toy-drum": ["drum"]).
+export function meetingGroups(src, isKey) {
+  const groups = [];
+  const stack = [{ kind: 'top', keys: [] }];
+  let pending = null;
+  const close = () => {
+    const n = stack.pop();
+    const parent = stack[stack.length - 1];
+    if (n.kind === '[') {
+      groups.push(n.keys);
+      if (parent.kind !== '[') parent.keys.push(...n.keys);
+    } else if (new Set(n.keys).size >= 2) groups.push(n.keys);
+    else parent.keys.push(...n.keys);
+  };
+  for (let i = 0; i < src.length; i++) {
+    const c = src[i];
+    if (c === '/' && src[i + 1] === '/') {
+      const end = src.indexOf('\n', i);
+      i = end < 0 ? src.length : end;
+    } else if (c === '/' && src[i + 1] === '*') {
+      const end = src.indexOf('*/', i + 2);
+      i = end < 0 ? src.length : end + 1;
+    } else if (c === '"' || c === "'" || c === '`') {
+      let j = i + 1;
+      while (j < src.length && src[j] !== c && (c === '`' || src[j] !== '\n')) j += src[j] === '\\' ? 2 : 1;
+      if (src[j] !== c) continue;
+      const text = src.slice(i + 1, j);
+      const after = src.slice(j + 1, j + 24);
+      if (isKey(text)) {
+        if (!/^\s*:/.test(after)) stack[stack.length - 1].keys.push(text);
+        else if (/^\s*:\s*\[/.test(after)) pending = text;
+      }
+      i = j;
+    } else if (c === '[' || c === '{' || c === '(') {
+      stack.push({ kind: c, keys: c === '[' && pending ? [pending] : [] });
+      pending = null;
+    } else if ((c === ']' || c === '}' || c === ')') && stack.length > 1) close();
+  }
+  return groups;
+}
+
+test('the meeting reader: pools, theme rows, records and alternates, not property names', () => {
+  const isKey = (k) => ['a', 'b', 'c', 'd', 'e', 'f'].includes(k);
+  const src = `const t = [{ start: "a", end: "b", pool: ["c"] }, { start: "d", end: "e" }];
+    const names = { "a": "x", "f": "y" }; // "c" "d" in a comment
+    const alt = { "e": ["f"] }; const rows = [{ key: "c" }, { key: "f" }];`;
+  const sets = meetingGroups(src, isKey).map((g) => [...new Set(g)].sort().join(''));
+  assert.ok(sets.includes('abc'), sets);
+  assert.ok(sets.includes('de'), sets);
+  assert.ok(sets.includes('ef'), sets);
+  assert.ok(sets.includes('cf'), sets);
+  assert.ok(!sets.some((s) => s.includes('a') && s.includes('f')), sets);
+  assert.ok(!sets.some((s) => s.includes('b') && s.includes('d')), sets);
+});
+
+test('no two keys that meet in a pool, theme or topic of a sheet share picture bytes', () => {
+  const digest = new Map();
+  for (const r of loadTables().flashcard) {
+    if (r.picture) digest.set(r.key, crypto.createHash('sha256').update(fs.readFileSync(path.join(pack, r.path))).digest('hex'));
+  }
+  const isKey = (k) => digest.has(k);
+  const groups = [];
+  for (const file of sourceFiles(webDir)) {
+    const rel = path.relative(webDir, file).split(path.sep).join('/');
+    if (catalogues.has(rel)) continue;
+    const src = fs.readFileSync(file, 'utf8');
+    for (const keys of meetingGroups(src, isKey)) groups.push([rel, keys]);
+    // Count topics are mixed on one page ("random", the odd one out from another topic): one group.
+    if (rel === 'framework/countTopicsData.ts') groups.push([rel, [...src.matchAll(/"([a-z0-9-]+)"/g)].map((m) => m[1]).filter(isKey)]);
+  }
+  // Pairs the sheets are known to put side by side (peekaboo, who hid it, spot the difference).
+  const known = [['toy-drum', 'drum'], ['chipmunk', 'squirrel'], ['coconut-drink', 'coconut-fruit'], ['automobile', 'toy-car'], ['bamboo', 'tanabata-tree'],
+    ['budgie', 'parrot'], ['alpaca', 'llama'], ['dog-face', 'puppy'], ['firecracker', 'firecracker-string']];
+  for (const pair of known) groups.push(['known pairs', pair]);
+  assert.ok(groups.length > 500, `${groups.length} groups`);
+  assert.ok(groups.some(([rel, keys]) => rel.startsWith('generators/puzzles/spotDiff') && keys.includes('toy-drum') && keys.includes('drum')));
+  const shared = new Set();
+  for (const [rel, keys] of groups) {
+    const byBytes = new Map();
+    for (const k of new Set(keys)) byBytes.set(digest.get(k), [...(byBytes.get(digest.get(k)) || []), k]);
+    for (const same of byBytes.values()) if (same.length > 1) shared.add(`${rel}: ${same.sort().join(' = ')}`);
+  }
+  assert.deepEqual([...shared].sort(), []);
 });

@@ -16,7 +16,7 @@ const folderCount = (rows) => new Set(rows.map((r) => r.group)).size;
 
 test('tables hold exactly the keys of the content host, each once, in its folder', () => {
   const cases = [
-    ['flashcard', 'flashcard.tsv', 2033, 42],
+    ['flashcard', 'flashcard.tsv', 2047, 42],
     ['outline', 'flashcard-outline.tsv', 1652, 28],
   ];
   for (const [name, keys, total, folders] of cases) {
@@ -67,7 +67,7 @@ test('the choices that are easy to get wrong stay right', () => {
     ['apple', '1F34E'], // the red apple, not a brand logo
     ['flag-cn', '1F1E8-1F1F3'],
     ['flag-gb', '1F1EC-1F1E7'],
-    ['zodiac-rat', '1F400'],
+    ['zodiac-rat', '1F400+1F3EE'], // the rat with a lantern: the plain rat stands in the same rows
     ['7', '0037-FE0F-20E3'],
     ['keycap-asterisk', '002A-FE0F-20E3'], // shares a slug with "keycap: #"
     ['keycap-hashtag', '0023-FE0F-20E3'],
@@ -85,7 +85,7 @@ test('no empty box: every key of the colour and outline tables has a picture', (
     assert.deepEqual(tables[name].filter((r) => !r.picture).map((r) => `${r.folder}/${r.key}`), [], name);
   }
   const res = spawnSync(process.execPath, [path.join(contentDir, 'scripts', 'coverage.mjs')], { encoding: 'utf8' });
-  assert.match(res.stdout, /== flashcard \(colour pictures\): 2033\/2033 = 100\.0%/);
+  assert.match(res.stdout, /== flashcard \(colour pictures\): 2047\/2047 = 100\.0%/);
   assert.match(res.stdout, /== outline \(outline drawings\): 1652\/1652 = 100\.0%/);
   assert.match(res.stdout, /== coloring \(colouring pictures\): 40\/40 = 100\.0%/);
   assert.deepEqual(tables.coloring.filter((r) => !r.scene).map((r) => r.slug), []);

@@ -16,7 +16,7 @@ const noName = [
 describe("picture name dictionaries", () => {
   it("names every picture key but the 28 left out, each with a short name", () => {
     const keys = [...flashcardImageUrls.keys()];
-    expect(Object.keys(slugNames)).toHaveLength(2005);
+    expect(Object.keys(slugNames)).toHaveLength(2019);
     expect(keys.filter((k) => !(k in slugNames)).sort()).toEqual([...noName].sort());
     for (const [key, name] of Object.entries(slugNames)) {
       expect(flashcardImageUrls.has(key), key).toBe(true);

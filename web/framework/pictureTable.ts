@@ -366,8 +366,10 @@ export const flashcardFolders: ReadonlyArray<readonly [folder: string, keys: rea
     "veterinarian", "waiter",
   ]],
   ["measure-words", [
-    "bowl-of-soup", "butterfly-bow", "dinner-fork", "folded-towel", "kids-bike-helmet", "knit-sweater",
-    "pair-of-earrings", "postage-stamp", "rubber-eraser", "steamed-bun", "tanghulu", "tissue-box",
+    "bowl-of-soup", "box-of-chocolates", "box-of-cookies", "box-of-dumplings", "box-of-mooncakes",
+    "box-of-sushi", "bunch-of-keys", "butterfly-bow", "classroom", "desk-lamp", "dinner-fork", "folded-towel",
+    "kids-bike-helmet", "knit-sweater", "lavender", "office", "oil-painting", "pair-of-earrings", "pearl",
+    "postage-stamp", "rice-grains", "rubber-eraser", "shampoo", "steamed-bun", "tanghulu", "tissue-box",
     "water-bottle", "young-grass", "youtiao",
   ]],
   ["numbers", [

@@ -5,10 +5,10 @@ import { clearBorderWhite, fetchImage, setImageFetch, flashcardImageUrl, flashca
 import { makePng } from "./nodeSupport";
 
 describe("picture table", () => {
-  it("maps 2,033 keys, 290 of them with the version query", () => {
+  it("maps 2,047 keys, 304 of them with the version query", () => {
     const urls = [...flashcardImageUrls.values()];
-    expect(urls).toHaveLength(2033);
-    expect(urls.filter((u) => u.endsWith(".png?v=20260607"))).toHaveLength(290);
+    expect(urls).toHaveLength(2047);
+    expect(urls.filter((u) => u.endsWith(".png?v=20260607"))).toHaveLength(304);
     expect(urls.every((u) => /^https?:\/\/[^/]+\/mirelo\/flashcard\/[^/]+\/[^/?]+\.png(\?v=20260607)?$/.test(u))).toBe(true);
   });
 

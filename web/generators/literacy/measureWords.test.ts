@@ -214,3 +214,24 @@ describe("the sheet", () => {
     expect(doc.getPageCount()).toBe(2);
   });
 });
+
+describe("pictures that show the phrase", () => {
+  // Cards whose old picture named another thing (a shower head for 洗发水) or one piece where the
+  // measure word is a box or a bunch: each now has a picture of the phrase itself, drawn for it.
+  const mended: readonly [phrase: string, old: string][] = [
+    ["瓶洗发水", "shower"], ["盏台灯", "diya-lamp"], ["粒珍珠", "gem-stone"], ["粒米粒", "cooked-rice"], ["幅油画", "artist-palette"],
+    ["朵薰衣草", "herb"], ["间教室", "school"], ["间办公室", "office-building"], ["盒饼干", "cookie"], ["盒月饼", "moon-cake"],
+    ["盒寿司", "sushi"], ["盒饺子", "dumpling"], ["盒巧克力", "chocolate"], ["串钥匙", "key"], ["串鞭炮", "firecracker"],
+  ];
+  it.each(mended)("一%s has a picture of its own, not %s", async (phrase, old) => {
+    const { default: table } = await import("../../../content/tables/flashcard.tsv?raw");
+    const rows = new Map(table.split("\n").map((l: string) => l.split("\t")).map((c: string[]) => [c[1], c]));
+    const card = measureWordCards.find((c) => c.primary + c.word === phrase)!;
+    expect(card.slug).not.toBe(old);
+    const row = rows.get(card.slug)!;
+    // our drawing of the phrase (or the Iconify desk lamp), stored under a key no other card uses
+    expect(row[2]).toMatch(/^(draw|icon):/);
+    expect(measureWordCards.filter((c) => c.slug === card.slug)).toHaveLength(1);
+    expect(flashcardImageUrl(card.slug)).toBeTruthy();
+  });
+});

@@ -5,7 +5,7 @@ import type { PageTheme } from "../../framework/contract";
 // (一束花束, 一道彩虹, 一部电影, 一列火车) are left out, and each noun stands in the group of its
 // standard measure word (一把小提琴, 一条短裤, 一支蜡烛, 一个奶瓶, 一座医院 …).
 export const measureWordTable: readonly (readonly [primary: string, cards: readonly (readonly [word: string, slug: string])[]])[] = [
-  ["朵", [["云", "cloud"], ["玫瑰花", "rose"], ["向日葵", "sunflower"], ["樱花", "cherry-blossom"], ["蘑菇", "mushroom"], ["郁金香", "tulip"], ["荷花", "lotus"], ["薰衣草", "herb"], ["木槿花", "hibiscus"]]],
+  ["朵", [["云", "cloud"], ["玫瑰花", "rose"], ["向日葵", "sunflower"], ["樱花", "cherry-blossom"], ["蘑菇", "mushroom"], ["郁金香", "tulip"], ["荷花", "lotus"], ["薰衣草", "lavender"], ["木槿花", "hibiscus"]]],
   ["片", [["树叶", "leaf-fluttering-in-wind"], ["面包", "bread"], ["雪花", "snowflake"], ["枫叶", "maple-leaf"], ["芝士", "cheese"], ["披萨", "pizza"], ["药片", "pill"]]],
   ["棵", [["大树", "deciduous-tree"], ["白菜", "leafy-green"], ["小草", "young-grass"], ["椰子树", "palm-tree"], ["仙人掌", "cactus"], ["竹子", "bamboo"], ["圣诞树", "christmas-tree"], ["常青树", "evergreen-tree"]]],
   ["根", [["油条", "youtiao"], ["香蕉", "banana"], ["胡萝卜", "carrot"], ["玉米", "corn"], ["棒棒糖", "lollipop"], ["大葱", "scallion"], ["韭菜", "leek"], ["芹菜", "celery"], ["芦笋", "asparagus"]]],
@@ -16,11 +16,11 @@ export const measureWordTable: readonly (readonly [primary: string, cards: reado
   ["顶", [["帽子", "hat"], ["皇冠", "crown"], ["头盔", "kids-bike-helmet"], ["帐篷", "tent"], ["毕业帽", "graduation-cap"], ["礼帽", "top-hat"]]],
   ["副", [["眼镜", "glasses"], ["手套", "gloves"], ["扑克牌", "joker"], ["墨镜", "sunglasses"], ["护目镜", "goggles"], ["弓箭", "bow-and-arrow"]]],
   ["对", [["耳环", "pair-of-earrings"], ["翅膀", "wing"]]],
-  ["盒", [["抽纸", "tissue-box"], ["巧克力", "chocolate"], ["月饼", "moon-cake"], ["礼物", "wrapped-gift"], ["饼干", "cookie"], ["便当", "bento-box"], ["寿司", "sushi"], ["饺子", "dumpling"]]],
+  ["盒", [["抽纸", "tissue-box"], ["巧克力", "box-of-chocolates"], ["月饼", "box-of-mooncakes"], ["礼物", "wrapped-gift"], ["饼干", "box-of-cookies"], ["便当", "bento-box"], ["寿司", "box-of-sushi"], ["饺子", "box-of-dumplings"]]],
   ["碗", [["米饭", "cooked-rice"], ["面条", "steaming-bowl"], ["汤", "bowl-of-soup"], ["粥", "bowl-with-spoon"]]],
   ["个", [["包子", "steamed-bun"], ["苹果", "apple"], ["橘子", "tangerine"], ["桃子", "peach"], ["西瓜", "watermelon"], ["皮球", "soccer-ball"], ["气球", "balloon"], ["蝴蝶结", "butterfly-bow"], ["吸管杯", "cup-with-straw"], ["奶瓶", "baby-bottle"], ["手电筒", "flashlight"], ["调色盘", "artist-palette"], ["草莓", "strawberry"]]],
   ["块", [["牛肉", "cut-of-meat"], ["石头", "rock"], ["肥皂", "soap"], ["橡皮", "rubber-eraser"], ["蛋糕", "cake"], ["纸杯蛋糕", "cupcake"], ["甜甜圈", "doughnut"], ["冰淇淋", "i-is-for-ice-cream"], ["生姜", "ginger-root"]]],
-  ["串", [["葡萄", "grapes"], ["糖葫芦", "tanghulu"], ["钥匙", "key"], ["烤串", "skewer"], ["佛珠", "prayer-beads"], ["鞭炮", "firecracker"]]],
+  ["串", [["葡萄", "grapes"], ["糖葫芦", "tanghulu"], ["钥匙", "bunch-of-keys"], ["烤串", "skewer"], ["佛珠", "prayer-beads"], ["鞭炮", "firecracker-string"]]],
   ["辆", [["自行车", "bicycle"], ["汽车", "automobile"], ["公交车", "bus"], ["消防车", "fire-engine"], ["电车", "tram-car"], ["拖拉机", "tractor"], ["出租车", "taxi"]]],
   ["艘", [["游艇", "motor-boat"], ["帆船", "sailboat"], ["独木舟", "canoe"], ["渡轮", "ferry"], ["邮轮", "passenger-ship"], ["快艇", "speedboat"]]],
   ["架", [["飞机", "airplane"], ["直升机", "helicopter"], ["钢琴", "piano"], ["照相机", "camera"]]],
@@ -30,15 +30,15 @@ export const measureWordTable: readonly (readonly [primary: string, cards: reado
   ["条", [["鱼", "fish"], ["蛇", "snake"], ["毛巾", "folded-towel"], ["围巾", "scarf"], ["裤子", "jeans"], ["毛毛虫", "caterpillar"], ["虫子", "worm"], ["龙", "dragon"], ["鳗鱼", "eel"], ["鳄鱼", "crocodile"], ["领带", "necktie"], ["短裤", "shorts"]]],
   ["座", [["房子", "house"], ["山", "mountain"], ["桥", "bridge-at-night"], ["城堡", "castle"], ["火山", "volcano"], ["塔", "tokyo-tower"], ["博物馆", "classical-building"], ["医院", "hospital"], ["教堂", "church"], ["工厂", "factory"]]],
   ["杯", [["热茶", "teacup-without-handle"], ["咖啡", "hot-beverage"], ["果汁", "juice"], ["牛奶", "glass-of-milk"], ["奶茶", "bubble-tea"], ["饮品", "tropical-drink"], ["啤酒", "beer-mug"]]],
-  ["瓶", [["矿泉水", "water-bottle"], ["香槟", "bottle-with-popping-cork"], ["清酒", "sake"], ["蜂蜜", "honey-pot"], ["洗手液", "lotion-bottle"], ["洗发水", "shower"]]],
+  ["瓶", [["矿泉水", "water-bottle"], ["香槟", "bottle-with-popping-cork"], ["清酒", "sake"], ["蜂蜜", "honey-pot"], ["洗手液", "lotion-bottle"], ["洗发水", "shampoo"]]],
   ["件", [["T恤", "t-shirt"], ["毛衣", "knit-sweater"], ["外套", "coat"], ["礼服", "dress"], ["和服", "kimono"], ["纱丽", "sari"]]],
   ["双", [["袜子", "socks"], ["运动鞋", "running-shoe"], ["筷子", "chopsticks"], ["靴子", "boots"], ["高跟鞋", "high-heeled-shoe"], ["凉鞋", "thong-sandal"], ["溜冰鞋", "roller-skate"], ["冰刀鞋", "ice-skate"]]],
-  ["粒", [["樱桃", "cherry"], ["蓝莓", "blueberries"], ["糖果", "candy"], ["珍珠", "gem-stone"], ["米粒", "cooked-rice"]]],
+  ["粒", [["樱桃", "cherry"], ["蓝莓", "blueberries"], ["糖果", "candy"], ["珍珠", "pearl"], ["米粒", "rice-grains"]]],
   ["枝", [["松枝", "pine-decoration"]]],
-  ["盏", [["灯笼", "red-paper-lantern"], ["台灯", "diya-lamp"], ["灯泡", "light-bulb"]]],
-  ["幅", [["画", "framed-picture"], ["世界地图", "world-map"], ["卷轴", "scroll"], ["油画", "artist-palette"]]],
+  ["盏", [["灯笼", "red-paper-lantern"], ["台灯", "desk-lamp"], ["灯泡", "light-bulb"]]],
+  ["幅", [["画", "framed-picture"], ["世界地图", "world-map"], ["卷轴", "scroll"], ["油画", "oil-painting"]]],
   ["首", [["歌曲", "musical-note"], ["乐曲", "musical-notes"], ["民谣", "guitar"], ["古诗", "scroll"]]],
-  ["间", [["教室", "school"], ["办公室", "office-building"]]],
+  ["间", [["教室", "classroom"], ["办公室", "office"]]],
   ["段", [["视频", "video-camera"], ["公路", "motorway"], ["铁路", "railway-track"]]],
 ];
 
