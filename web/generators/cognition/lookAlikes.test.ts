@@ -12,6 +12,7 @@ import { topLookKeys, topLookOf, wholeLookKeys, wholeLookOf } from "./makePictur
 import { likeness, pixelsAlike } from "./pixelLikeness";
 import { drawnImages, pageOperators } from "./sheetReadBack";
 import { drawnPixels } from "./drawnPixels";
+import { matchingDefaults, matchingGenerator, shadowTopics } from "./matching";
 
 // Two pictures a child must tell apart on one page never look alike, judged by their pixels
 // (the pack's real pictures), whatever their keys: two keys may draw the same picture or nearly.
@@ -135,6 +136,53 @@ describe("who hid it", () => {
             for (const f of alikePairs(pz.holders, false)) wrong.push(`${topic} seed ${seed} page ${page + 1}: ${f}`);
           }
       }
+    expect(wrong.slice(0, 10)).toEqual([]);
+  });
+});
+
+/** Overlap of two shadows as drawn: their alpha masks over the whole picture square, 64 × 64. */
+function shadowOverlap(a: RgbaImage, b: RgbaImage): number {
+  const S = 64;
+  const on = (im: RgbaImage, x: number, y: number) => im.data[(Math.floor(((y + 0.5) * im.height) / S) * im.width + Math.floor(((x + 0.5) * im.width) / S)) * 4 + 3]! > 32;
+  let both = 0;
+  let either = 0;
+  for (let y = 0; y < S; y++)
+    for (let x = 0; x < S; x++) {
+      const p = on(a, x, y);
+      const q = on(b, x, y);
+      if (p || q) either++;
+      if (p && q) both++;
+    }
+  return either === 0 ? 1 : both / either;
+}
+
+describe("matching's shadows", () => {
+  it("the overlap check sees the cloud and the wind face as one outline", () => {
+    expect(shadowOverlap(pixels("cloud", false)!, pixels("wind-face", false)!)).toBeGreaterThan(0.85);
+    expect(shadowOverlap(pixels("sun", false)!, pixels("umbrella", false)!)).toBeLessThan(0.85);
+  });
+
+  it("no two shadows of a page share nearly one outline (IoU of the drawn masks under 0.85), every shadow topic", async () => {
+    const wrong: string[] = [];
+    let pages = 0;
+    for (const topic of ["random", ...shadowTopics.map((t) => t.key)])
+      for (const pairs of [5, 8])
+        for (const seed of [1, 2, 3]) {
+          const params = { ...matchingDefaults, topic, pairs, seed, mode: "shadow" };
+          const bytes = await matchingGenerator.generatePdf(params);
+          const ops = await pageOperators(bytes);
+          for (let i = 0; i < ops.length; i++) {
+            pages++;
+            const shadows = drawnImages(ops[i]!).filter((im) => Math.abs(im.x + im.width / 2 - 130) < 2 && im.y > 80 && im.y < 690);
+            const drawn = await drawnPixels(bytes, i);
+            for (let a = 0; a < shadows.length; a++)
+              for (let b = a + 1; b < shadows.length; b++) {
+                const o = shadowOverlap(drawn.get(shadows[a]!.name)!, drawn.get(shadows[b]!.name)!);
+                if (o >= 0.85) wrong.push(`${topic} ${pairs} seed ${seed} page ${i + 1}: shadows ${a + 1} and ${b + 1} overlap ${o.toFixed(2)}`);
+              }
+          }
+        }
+    expect(pages).toBeGreaterThan(100);
     expect(wrong.slice(0, 10)).toEqual([]);
   });
 });
