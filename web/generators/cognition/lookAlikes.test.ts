@@ -168,7 +168,7 @@ describe("matching's shadows", () => {
     for (const topic of ["random", ...shadowTopics.map((t) => t.key)])
       for (const pairs of [5, 8])
         for (const seed of [1, 2, 3]) {
-          const params = { ...matchingDefaults, topic, pairs, seed, mode: "shadow" };
+          const params = { ...matchingDefaults, topic, pairs, seed, mode: "shadow" as const };
           const bytes = await matchingGenerator.generatePdf(params);
           const ops = await pageOperators(bytes);
           for (let i = 0; i < ops.length; i++) {
