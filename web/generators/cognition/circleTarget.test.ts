@@ -10,6 +10,7 @@ import {
   circleTargetGenerator,
   circleTargetLimit,
   circleTargetName,
+  namedAlone,
   circleTargetNames,
   distractorPool,
   groupTopicKey,
@@ -21,6 +22,7 @@ import {
 } from "./circleTarget";
 import { drawnEllipses, drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
 import { answerRingFaults } from "./circleTargetRings";
+import { drawingOf, poolWalk } from "./pictureDrawings";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
@@ -54,7 +56,20 @@ describe("circle-target content", () => {
         got.forEach((g, o) => {
           const h = (11 * 7919 + page * 131) * 37 + o * 101;
           expect(g.topicKey).toBe(topic === "random" ? countTopicKeys[Math.abs(toInt32(h)) % 29] : topic);
-          expect(g.targetSlugs).toEqual(poolWindow(pool(g.topicKey), targets, 11 * 7919, page * groups + o));
+          // The window, unless it holds a key a child could not name from its picture.
+          const win = poolWindow(pool(g.topicKey), targets, 11 * 7919, page * groups + o);
+          const nameable = win.every(namedAlone) && new Set(win.map(circleTargetName)).size === win.length && new Set(win.map(drawingOf)).size === win.length;
+          if (nameable && o === 0) expect(g.targetSlugs).toEqual(win);
+          else {
+            const walk = poolWalk(pool(g.topicKey), targets, 11 * 7919, page * groups + o);
+            let at = 0;
+            for (const k of g.targetSlugs) {
+              const found = walk.indexOf(k, at);
+              expect(found).toBeGreaterThanOrEqual(at);
+              at = found + 1;
+            }
+            expect(g.targetSlugs).toHaveLength(targets);
+          }
           expect(g.box).toEqual(circleTargetBoxes(groups)[o]);
           const t = g.items.filter((it) => it.isTarget);
           const d = g.items.filter((it) => !it.isTarget);

@@ -16,14 +16,14 @@ import {
   themeInk,
 } from "../../framework/document";
 import { allCountTopicImageKeys, countTopicKeys, countTopicLabels, countTopicRows, drawAnswerEllipse } from "../../framework/countTopics";
-import { mulberry32, poolWindow, shuffle, toInt32, type Rng } from "../../framework/random";
+import { mulberry32, shuffle, toInt32, type Rng } from "../../framework/random";
 import { textWidth } from "../../framework/text";
 import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
 import { clampChoice, clampCount, clampSeed, clampTopic, DecorateToggle, PageCountSlider, pageSeed, seedOr1, smallestPoolSize, storedCountCap } from "./pictureRowSkeleton";
 import { circleTargetNames } from "./circleTargetData";
 import { hasChineseName, slugToChinese } from "../../framework/pictureNames";
-import { drawingOf, drawingsOf } from "./pictureDrawings";
+import { drawingOf, poolWalk, takeDistinct } from "./pictureDrawings";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -288,24 +288,66 @@ export function gridItems(items: readonly ScatterItem[], rng: Rng, box: Box, top
   });
 }
 
+let namesByDrawing: Map<string, Set<string>> | null = null;
+
+/** Whether no other key of the catalogue draws the key's picture under another name. */
+export function namedAlone(key: string): boolean {
+  if (!namesByDrawing) {
+    namesByDrawing = new Map();
+    for (const k of allCountTopicImageKeys()) {
+      const d = drawingOf(k);
+      if (!namesByDrawing.has(d)) namesByDrawing.set(d, new Set());
+      namesByDrawing.get(d)!.add(circleTargetName(k));
+    }
+  }
+  const names = namesByDrawing.get(drawingOf(key));
+  return !names || names.size <= 1;
+}
+
 export function buildCircleTargetPage(raw: CircleTargetParams, page: number): CircleTargetGroup[] {
   const p = normalizeCircleTargetParams(raw);
   const spec = circleTargetGroupSpecs[p.groupsPerPage]!;
   const boxes = circleTargetBoxes(p.groupsPerPage);
   const band = headerBand(p.groupsPerPage);
   const groups: CircleTargetGroup[] = [];
+  /** Drawing → the name the page's lists give it. */
+  const pageNames = new Map<string, string>();
   for (let o = 0; o < p.groupsPerPage; o++) {
     const h = pageSeed(p.seed, page) * 37 + o * 101;
     const u = mulberry32(h);
     const topicKey = groupTopicKey(p, h);
     const theme = topicRow(topicKey);
-    const targets = poolWindow(theme.pool, spec.targets, seedOr1(p.seed) * 7919, page * p.groupsPerPage + o);
-    // A distractor drawn like a target would be a second, unnamed right answer.
-    const taken = drawingsOf(targets);
-    const distractors = shuffle(
-      distractorPool(topicKey).filter((k) => !taken.has(drawingOf(k))),
-      u,
-    ).slice(0, spec.distract);
+    // The window, passing over keys a child could not name from the picture: a picture twice
+    // in the list, a name twice, a picture another key draws under another name (a toy car drawn
+    // as the car), or a picture this page already names otherwise.
+    const names = new Set<string>();
+    const drawings = new Set<string>();
+    const targets: string[] = [];
+    for (const key of poolWalk(theme.pool, spec.targets, seedOr1(p.seed) * 7919, page * p.groupsPerPage + o)) {
+      if (targets.length >= spec.targets) break;
+      const name = circleTargetName(key);
+      const d = drawingOf(key);
+      if (names.has(name) || drawings.has(d) || !namedAlone(key)) continue;
+      if (pageNames.has(d) && pageNames.get(d) !== name) continue;
+      names.add(name);
+      drawings.add(d);
+      targets.push(key);
+    }
+    for (const key of targets) pageNames.set(drawingOf(key), circleTargetName(key));
+    // A distractor drawn like a target, or named as one (a 奶牛 is a 牛), would be a second,
+    // unnamed right answer.
+    const called = (k: string) => {
+      const name = circleTargetName(k);
+      for (const n of names) if (name.endsWith(n)) return true;
+      return false;
+    };
+    const distractors = takeDistinct(
+      shuffle(
+        distractorPool(topicKey).filter((k) => !drawings.has(drawingOf(k)) && !called(k)),
+        u,
+      ),
+      spec.distract,
+    );
     const items = shuffle(
       [...targets.map((slug) => ({ slug, isTarget: true })), ...distractors.map((slug) => ({ slug, isTarget: false }))],
       u,

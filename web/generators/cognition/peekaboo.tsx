@@ -7,7 +7,9 @@ import { mulberry32, pickByHash } from "../../framework/random";
 import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
 import { clampCount, clampSeed, DecorateToggle, drawAnswerLine, nonIdentityPermutation, pageSeed, seedOr1, storedCountCap } from "./pictureRowSkeleton";
-import { distinctPoolWindow } from "./pictureDrawings";
+import { poolWalk, takeApart } from "./pictureDrawings";
+import { topLooks } from "./pictureLookData";
+import { looksAlike } from "./pictureLooks";
 import { peekabooTopics, type PeekabooTopicRow } from "./peekabooData";
 import { decodePng, type RgbaImage } from "./pngPixels";
 import { prepareMadePicture, type MadePicture } from "../../framework/pictureStore";
@@ -81,11 +83,15 @@ export function peekabooTheme(seed: unknown, page: number, topic: string): Peeka
   return peekabooTopics.find((t) => t.key === topic) ?? peekabooTopics[0]!;
 }
 
+/** Whether two keys' top parts, as the boxes show them, can be told apart. */
+export const topsApart = (a: string, b: string) => !(topLooks[a] && topLooks[b] && looksAlike(topLooks[a], topLooks[b]));
+
 export function buildPeekabooPage(raw: PeekabooParams, page: number): PeekabooPage {
   const p = normalizePeekabooParams(raw);
   const theme = peekabooTheme(p.seed, page, p.topic);
-  // Two animals drawn alike on the right would give a box two partners.
-  const left = distinctPoolWindow(theme.pool, p.pairs, seedOr1(p.seed) * 7919, page);
+  // Two animals drawn alike on the right would give a box two partners, and two boxes whose
+  // tops look alike (two breeds' orange ears, two insects' antennae) could not be told apart.
+  const left = takeApart(poolWalk(theme.pool, p.pairs, seedOr1(p.seed) * 7919, page), p.pairs, topsApart);
   const g = mulberry32(pageSeed(p.seed, page));
   const perm = nonIdentityPermutation(left.length, g, 9);
   const right = perm.map((i) => left[i]!);
@@ -252,8 +258,9 @@ export async function generatePeekabooPdf(raw: PeekabooParams, options: Generate
       titleSize: 24,
       titlePicture: 32,
       titleBaseline: TITLE_BASELINE,
-      left: `${params.pairs} 对 · 找出箱子里藏着谁`,
-      leftEnglish: `${params.pairs} pairs · Peek and match`,
+      // The pairs drawn: a pool with fewer animals a child can tell apart fills fewer rows.
+      left: `${content.left.length} 对 · 找出箱子里藏着谁`,
+      leftEnglish: `${content.left.length} pairs · Peek and match`,
       pageIndex: i,
       pageCount: pages,
       decorate: params.decorate,

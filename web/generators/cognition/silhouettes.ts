@@ -5,7 +5,7 @@ import { silhouetteMasks } from "./silhouetteData";
 
 export const MASK_SIDE = 16;
 /** Outlines overlapping more than this share of their area count as alike. */
-export const SILHOUETTE_ALIKE = 0.8;
+export const SILHOUETTE_ALIKE = 0.75;
 
 const bitCount = (n: number) => ((n & 1) + ((n >> 1) & 1) + ((n >> 2) & 1) + ((n >> 3) & 1));
 

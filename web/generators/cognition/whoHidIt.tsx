@@ -6,7 +6,9 @@ import { textWidth } from "../../framework/text";
 import { CountSlider, PanelStack } from "../../framework/controls";
 import { PdfPreview } from "../../framework/PdfPreview";
 import { clampCount, clampSeed, DecorateToggle, pageSeed, pageTopicHash, seedOr1, storedCountCap } from "./pictureRowSkeleton";
-import { distinctPoolWindow, drawingOf, takeDistinct } from "./pictureDrawings";
+import { distinctPoolWindow, drawingOf, takeApart, takeDistinct } from "./pictureDrawings";
+import { wholeLooks } from "./pictureLookData";
+import { looksAlike } from "./pictureLooks";
 import { whoHidItHolders, whoHidItTopics, type WhoHidItTopicRow } from "./peekabooData";
 import { clampOwnTopic, finishThemedPage, OwnTopicChips, startThemedPage } from "./themedSheet";
 
@@ -87,6 +89,8 @@ export function whoHidItTheme(seed: unknown, page: number, topic: string): WhoHi
  * themselves: a holder never shows the target's picture (or an item's), so the only place the
  * target stands is behind its hider, and the decoys never look like the target.
  */
+const holdersApart = (a: string, b: string) => !(wholeLooks[a] && wholeLooks[b] && looksAlike(wholeLooks[a], wholeLooks[b]));
+
 export function buildWhoHidItPage(raw: WhoHidItParams, page: number): WhoHidItPage {
   const p = normalizeWhoHidItParams(raw);
   const g = mulberry32(pageSeed(p.seed, page));
@@ -110,7 +114,12 @@ export function buildWhoHidItPage(raw: WhoHidItParams, page: number): WhoHidItPa
     const items = [...decoys];
     items.splice(hiderIdx, 0, target);
     const shown = new Set(items.map(drawingOf));
-    const holders = holderOrder.filter((h) => !shown.has(drawingOf(h))).slice(0, 3);
+    // Three holders a child tells apart: never one picture twice (two keys may draw alike).
+    const holders = takeApart(
+      holderOrder.filter((h) => !shown.has(drawingOf(h))),
+      3,
+      holdersApart,
+    );
     puzzles.push({ target, holders, hiderIdx, items });
   }
   return { theme, puzzles };
