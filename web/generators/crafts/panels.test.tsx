@@ -58,6 +58,14 @@ describe("craft panels", () => {
     expect(host.textContent).toContain("每页图数");
   });
 
+  it("colouring: the caption says how many pictures print, also when the last page holds one", () => {
+    show(ColoringParamsPanel, { ...coloringDefaults, style: "picture", pictureTopic: "life-growth", difficulty: "medium", picturePerPage: 2, count: 3 });
+    expect(host.textContent).toContain("共 2 页 · 3 图（每页 2）");
+    expect(host.textContent).not.toContain("= 4 图");
+    show(ColoringParamsPanel, { ...coloringDefaults, style: "picture", pictureTopic: "life-growth", difficulty: "medium", picturePerPage: 2, count: 2 });
+    expect(host.textContent).toContain("共 1 页 × 2 图 / 页 = 2 图");
+  });
+
   it("pattern colouring: rows and cycles chips, and the page slider capped by the pool", () => {
     const onChange = show(PatternColoringParamsPanel, { ...patternColoringDefaults });
     act(() => chip("6 行").click());
