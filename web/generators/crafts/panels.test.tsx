@@ -38,6 +38,9 @@ describe("craft panels", () => {
     show(FindPieceParamsPanel, { ...findPieceDefaults });
     for (const [label, n] of [["简单", 3], ["中等", 5], ["挑战", 7], ["专家", 9]] as const) expect(chip(label).textContent).toContain(`${n} 块`);
     expect(host.textContent).toContain("/ 最多 30 页");
+    // the toys pool names the joystick twice: it makes 21 different pages, and says so
+    show(FindPieceParamsPanel, { ...findPieceDefaults, topic: "toys", count: 21 });
+    expect(host.textContent).toContain("「玩具」主题共 21 个素材，最多生成 21 页不重复。");
   });
 
   it("cut-outs: choosing the stickers a page keeps the stored count; the slider shows what will be made", () => {
