@@ -69,6 +69,26 @@ describe("colouring figures", () => {
     expect(planColoringPage(p({ style: "mandala", difficulty: "hard" }), 0).ops[0]).toEqual({ kind: "circle", x: 0, y: 0, r: 1 });
   });
 
+  it("never shows one mandala twice in a document, over many seeds and every difficulty", () => {
+    let redrawn = 0;
+    for (const difficulty of ["easy", "medium", "hard"] as const) {
+      for (let seed = 1; seed <= 200; seed++) {
+        const params = p({ style: "mandala", difficulty, seed, count: 20 });
+        const pages = Array.from({ length: coloringPageCount(params) }, (_, i) => planColoringPage(params, i).ops);
+        expect(pages).toHaveLength(20);
+        const drawn = pages.map((ops) => JSON.stringify(ops));
+        expect(new Set(drawn).size, `${difficulty} seed ${seed}`).toBe(20);
+        // a page whose own stream gave a new mandala keeps it
+        pages.forEach((ops, i) => {
+          if (JSON.stringify(buildMandala(mulberry32(seed * 7919 + i * 131), difficulty)) !== JSON.stringify(ops)) redrawn++;
+        });
+      }
+    }
+    // only the repeats were drawn again: a few pages in a hundred
+    expect(redrawn).toBeGreaterThan(0);
+    expect(redrawn).toBeLessThan(3 * 200 * 20 * 0.05);
+  }, 120_000);
+
   it("walks families by style and steps pages 109 variants apart", () => {
     expect(familiesOfStyle("sky-space").map((f) => f.code)).toEqual(["sun", "balloon", "rocket"]);
     expect(familiesOfStyle("owl").map((f) => f.code)).toEqual(["owl"]);

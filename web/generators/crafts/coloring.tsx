@@ -22,7 +22,7 @@ import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framew
 import { PdfPreview } from "../../framework/PdfPreview";
 import { PageCountCaption } from "../../framework/PageCountCaption";
 import { clampInt, clampSeed, DecorateToggle, englishBrand } from "./craftPage";
-import { coloringFamilies, pictureFamily, type ColoringFamily, type Difficulty, type DrawOp } from "./coloringFigures";
+import { buildMandala, coloringFamilies, pictureFamily, type ColoringFamily, type Difficulty, type DrawOp } from "./coloringFigures";
 import { coloringPictureRows, coloringPictureTopics, coloringThemes, difficultyLabels, pictureDifficultyInfo, styleGroups } from "./coloringData";
 
 export interface ColoringParams {
@@ -174,7 +174,34 @@ export function planColoringPage(raw: ColoringParams, pageIndex: number): Colori
   const rng = mulberry32(P);
   const difficulty = params.difficulty as Difficulty;
   const { family, variant } = params.style === "picture" ? { family: pictureFamily, variant: 0 } : pickFamilyVariant(params.style, pageIndex, S);
-  return { ops: family.build(rng, difficulty, variant), theme: pickByHash(P * 17 + 3, coloringThemes), family, difficultyLabel: difficultyLabels[difficulty] };
+  const ops = family.code === "mandala" ? documentMandalas(S, difficulty, pageIndex + 1)[pageIndex]! : family.build(rng, difficulty, variant);
+  return { ops, theme: pickByHash(P * 17 + 3, coloringThemes), family, difficultyLabel: difficultyLabels[difficulty] };
+}
+
+/** Redraws of a page's mandala tried at most before a repeat is let through. */
+const mandalaRedraws = 64;
+const mandalaRuns = new Map<string, DrawOp[][]>();
+
+/**
+ * The mandalas of a document's first `pages` pages: each from its page's stream; one that equals an
+ * earlier page's is drawn again from a stream of its own, so no two pages of a document show the same.
+ */
+export function documentMandalas(seed: number, difficulty: Difficulty, pages: number): DrawOp[][] {
+  const id = `${seed}:${difficulty}`;
+  const run = mandalaRuns.get(id) ?? [];
+  if (run.length < pages) {
+    const seen = new Set(run.map((ops) => JSON.stringify(ops)));
+    for (let k = run.length; k < pages; k++) {
+      const P = seed * 7919 + k * 131;
+      let ops = buildMandala(mulberry32(P), difficulty);
+      for (let redraw = 1; redraw <= mandalaRedraws && seen.has(JSON.stringify(ops)); redraw++) ops = buildMandala(mulberry32(P + redraw * 104729), difficulty);
+      seen.add(JSON.stringify(ops));
+      run.push(ops);
+    }
+    if (mandalaRuns.size > 64) mandalaRuns.delete(mandalaRuns.keys().next().value!);
+    mandalaRuns.set(id, run);
+  }
+  return run;
 }
 
 const ink = [0.122, 0.161, 0.22] as const;
@@ -373,7 +400,7 @@ export function ColoringParamsPanel({ params, onChange }: ParamsPanelProps<Color
         onChange={(count) => set({ count })}
         caption={null}
       />
-      <PageCountCaption pages={coloringPageCount(p)} perPage={perPage(p)} unit="图" />
+      <PageCountCaption pages={coloringPageCount(p)} perPage={perPage(p)} total={p.count} unit="图" />
       <DecorateToggle checked={p.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );

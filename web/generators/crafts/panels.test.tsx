@@ -38,6 +38,9 @@ describe("craft panels", () => {
     show(FindPieceParamsPanel, { ...findPieceDefaults });
     for (const [label, n] of [["简单", 3], ["中等", 5], ["挑战", 7], ["专家", 9]] as const) expect(chip(label).textContent).toContain(`${n} 块`);
     expect(host.textContent).toContain("/ 最多 30 页");
+    // the toys pool names the joystick twice: it makes 21 different pages, and says so
+    show(FindPieceParamsPanel, { ...findPieceDefaults, topic: "toys", count: 21 });
+    expect(host.textContent).toContain("「玩具」主题共 21 个素材，最多生成 21 页不重复。");
   });
 
   it("cut-outs: choosing the stickers a page keeps the stored count; the slider shows what will be made", () => {
@@ -56,6 +59,14 @@ describe("craft panels", () => {
     show(ColoringParamsPanel, { ...coloringDefaults, style: "picture", pictureTopic: "fairy-imagination", difficulty: "easy" });
     expect(chip("复杂").disabled).toBe(true);
     expect(host.textContent).toContain("每页图数");
+  });
+
+  it("colouring: the caption says how many pictures print, also when the last page holds one", () => {
+    show(ColoringParamsPanel, { ...coloringDefaults, style: "picture", pictureTopic: "life-growth", difficulty: "medium", picturePerPage: 2, count: 3 });
+    expect(host.textContent).toContain("共 2 页 · 3 图（每页 2）");
+    expect(host.textContent).not.toContain("= 4 图");
+    show(ColoringParamsPanel, { ...coloringDefaults, style: "picture", pictureTopic: "life-growth", difficulty: "medium", picturePerPage: 2, count: 2 });
+    expect(host.textContent).toContain("共 1 页 × 2 图 / 页 = 2 图");
   });
 
   it("pattern colouring: rows and cycles chips, and the page slider capped by the pool", () => {
