@@ -4,6 +4,9 @@ import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+// Rendering 45 rows three times in jsdom takes seconds when the machine is busy.
+vi.setConfig({ testTimeout: 30_000 });
+
 const svc = vi.hoisted(() => ({
   listHistory: vi.fn(),
   deleteHistory: vi.fn(),
