@@ -95,12 +95,12 @@ function ChildCard() {
       <span className="flex h-12 w-12 items-center justify-center rounded-xl bg-amber-50 text-2xl">
         {child.avatar_emoji || "🐰"}
       </span>
-      <span className="flex-1">
-        <span className="block text-base font-semibold text-ink">
+      <span className="min-w-0 flex-1">
+        <span className="block truncate text-base font-semibold text-ink">
           {child.name}
           {age && <span className="ml-1.5 text-xs font-normal text-muted">· {age}</span>}
         </span>
-        <span className="block text-xs text-muted">每张材料将自动印上"{child.name}"专属标识</span>
+        <span className="block truncate text-xs text-muted">每张材料将自动印上"{child.name}"专属标识</span>
       </span>
       <ChevronRight size={18} className="text-muted" />
     </button>

@@ -121,7 +121,7 @@ describe("the drawer in a plain browser", () => {
       page.waitForEvent("download"),
       drawer(page).getByRole("button", { name: "导出 PDF", exact: true }).click(),
     ]);
-    expect(download.suggestedFilename()).toMatch(/^arithmetic-\d{13}\.pdf$/);
+    expect(download.suggestedFilename()).toMatch(/^口算练习-\d{4}-\d{2}-\d{2}\.pdf$/);
     const file = await download.path();
     expect(fs.readFileSync(file).subarray(0, 5).toString()).toBe("%PDF-");
     await expect.poll(creates).toBe(start + 1);
@@ -138,7 +138,7 @@ describe("the drawer in a plain browser", () => {
     await drawer(page).getByRole("menuitem", { name: /导出图片/ }).click();
     await expect.poll(() => seen.length, { timeout: 60_000 }).toBe(3);
     page.off("download", onDownload);
-    const base = /^(arithmetic-\d{13})-1\.png$/.exec(seen[0].name)?.[1];
+    const base = /^(口算练习-\d{4}-\d{2}-\d{2})-1\.png$/.exec(seen[0].name)?.[1];
     expect(base).toBeTruthy();
     expect(seen.map((s) => s.name)).toEqual([`${base}-1.png`, `${base}-2.png`, `${base}-3.png`]);
     for (const gap of [seen[1].at - seen[0].at, seen[2].at - seen[1].at]) {

@@ -358,7 +358,7 @@ describe("saving through the host's dialog", () => {
     await click("导出 PDF");
     await answerDialog(before, () => xdo(["key", "Return"]));
     await waitFor("the second file", async () =>
-      fs.readdirSync(folder).some((f) => /^arithmetic-\d{13}\.pdf$/.test(f)) ? true : undefined,
+      fs.readdirSync(folder).some((f) => /^口算练习-\d{4}-\d{2}-\d{2}\.pdf$/.test(f)) ? true : undefined,
     );
 
     // A cancelled dialog writes nothing and reports nothing.

@@ -187,7 +187,9 @@ describe("every registered sheet in the host", () => {
     20_000);
     expect(saved).toMatch(/^已保存到 /);
     const file = saved.slice("已保存到 ".length).trim();
-    expect(path.basename(file)).toMatch(new RegExp(`^${code}${answerKey ? "-answer" : ""}-\\d{13}\\.pdf$`));
+    // named by the sheet's title and the date (a path separator in a title becomes "_")
+    const titled = title.replace(/[\\/:*?"<>|]/g, "_").replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    expect(path.basename(file)).toMatch(new RegExp(`^${titled}${answerKey ? "-答案版" : ""}-\\d{4}-\\d{2}-\\d{2}\\.pdf$`));
     const bytes = fs.readFileSync(file);
     expect(bytes.subarray(0, 5).toString()).toBe("%PDF-");
     expect(bytes.length).toBeGreaterThan(1000);

@@ -75,7 +75,7 @@ afterAll(async () => {
 });
 
 describe("topic page", () => {
-  test("three items, one unregistered: bulk export merges the other two in topic order with the footer on every page", async () => {
+  test("three items, one unregistered: bulk export merges the other two in topic order with the footer (no host name) on every page", async () => {
     const { page } = tab;
     await page.goto(`${site.origin}/topic/${slug}`);
     await page.getByRole("heading", { name: topicTitle }).waitFor();
@@ -112,7 +112,9 @@ describe("topic page", () => {
       const text = pageText(bulk, n);
       expect(text).toBe(expected[n - 1]);
       // pdftotext spaces out CJK glyphs; compare without white space
-      expect(text.replace(/\s+/gu, "")).toContain(`${topicTitle}·禾页专题·禾页·127.0.0.1`);
+      expect(text.replace(/\s+/gu, "")).toContain(`${topicTitle}·禾页专题`);
+      // never a host name on paper
+      expect(text).not.toMatch(/127\.0\.0\.1|localhost/);
     }
     expect(expected[0]).not.toBe(expected[1]);
   });
@@ -161,24 +163,37 @@ describe("history and favourites", () => {
     for (let n = 1; n <= pages; n++) expect(pageText(again, n)).toBe(pageText(first, n));
   });
 
-  test("deleting asks, and then removes one row", async () => {
+  test("deleting asks with the application's own question, and then removes one row", async () => {
     const { page } = tab;
     await page.goto(`${site.origin}/history`);
     const rows = page.getByTestId("history-row");
     await expect.poll(() => rows.count()).toBe(2);
-    const asked: string[] = [];
-    page.once("dialog", (d) => {
-      asked.push(d.message());
+    // never the browser's own confirm box
+    const browserBoxes: string[] = [];
+    const onDialog = (d: { message(): string; dismiss(): Promise<void> }) => {
+      browserBoxes.push(d.message());
       void d.dismiss();
-    });
+    };
+    page.on("dialog", onDialog);
+    const question = page.getByRole("alertdialog", { name: "删除「口算练习」这条记录？" });
     await rows.first().hover();
     await rows.first().getByRole("button", { name: "删除记录" }).click();
-    await expect.poll(() => asked).toEqual(["删除「口算练习」这条记录？"]);
+    await question.waitFor();
+    await question.getByRole("button", { name: "取消" }).click();
+    await question.waitFor({ state: "detached" });
     expect(await rows.count()).toBe(2);
-    page.once("dialog", (d) => void d.accept());
     await rows.first().hover();
     await rows.first().getByRole("button", { name: "删除记录" }).click();
+    await question.waitFor();
+    await page.keyboard.press("Escape");
+    await question.waitFor({ state: "detached" });
+    expect(await rows.count()).toBe(2);
+    await rows.first().hover();
+    await rows.first().getByRole("button", { name: "删除记录" }).click();
+    await question.getByRole("button", { name: "删除", exact: true }).click();
     await expect.poll(() => rows.count()).toBe(1);
+    page.off("dialog", onDialog);
+    expect(browserBoxes).toEqual([]);
     await page.reload();
     await expect.poll(() => page.getByTestId("history-row").count()).toBe(1);
     expect(await page.getByText("共 1 条").count()).toBe(1);

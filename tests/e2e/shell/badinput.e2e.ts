@@ -6,6 +6,7 @@ import {
   pageErrors,
   screenshot,
   serveDist,
+  signIn,
   startService,
   type CannedAnswer,
   type Service,
@@ -57,7 +58,7 @@ const cases: Array<[string, (path: string) => CannedAnswer]> = [
   ],
 ];
 
-test.each(cases)("%s leave the home page usable", async (label, answer) => {
+test.each(cases)("%s leave the home page usable and honest", async (label, answer) => {
   const t = await openTab(browser, service, {
     storage: signedIn,
     answer: (path) => (path.startsWith("/api/") ? answer(path) : undefined),
@@ -65,8 +66,19 @@ test.each(cases)("%s leave the home page usable", async (label, answer) => {
   const { page } = t;
   await page.goto(`${site.origin}/`);
   await page.getByText("一份藏在打印机里的礼物").waitFor();
-  await page.getByText("先给孩子建个档").waitFor();
   await page.getByText("正在加载内容…").waitFor({ state: "detached" });
+  if (label === "envelopes of the wrong shape") {
+    // a child list that came back (empty) is an answer: the page may offer to create a child
+    await page.getByText("先给孩子建个档").waitFor();
+    await expect(page.getByTestId("home-failure").count()).resolves.toBe(0);
+  } else {
+    // a list that could not be loaded says nothing about the child: the failure and 重试 instead
+    const failure = page.getByTestId("home-failure");
+    await failure.waitFor();
+    await expect(failure.textContent()).resolves.toContain(label === "empty bodies" ? "加载失败" : "无法连接服务");
+    await expect(failure.getByRole("button", { name: "重试" }).count()).resolves.toBe(1);
+    await expect(page.getByText("先给孩子建个档").count()).resolves.toBe(0);
+  }
   await expect(page.getByTestId("user-menu-name").textContent()).resolves.toBe("mum@example.com");
   await page.getByLabel("搜索模板").click();
   if (label === "envelopes of the wrong shape") {
@@ -104,6 +116,30 @@ test("a slow catalogue shows the loading line, then the sections", async () => {
   await page.getByText("正在加载内容…").waitFor();
   await page.getByRole("heading", { name: "益智游戏" }).waitFor({ timeout: 15_000 });
   await expect(page.getByText("正在加载内容…").count()).resolves.toBe(0);
+  expect(pageErrors(t)).toEqual([]);
+  await t.context.close();
+});
+
+test("a service that cannot be reached: the home page says so, offers 重试, and recovers when it answers", async () => {
+  let down = false;
+  const t = await openTab(browser, service, { unreachable: () => down });
+  const { page } = t;
+  await signIn(t, site, service, "down-at-start@example.com");
+  await page.getByText("先给孩子建个档").waitFor();
+  down = true;
+  await page.reload();
+  const failure = page.getByTestId("home-failure");
+  await failure.waitFor();
+  await expect(failure.textContent()).resolves.toContain("无法连接服务");
+  await page.getByText("正在加载内容…").waitFor({ state: "detached" });
+  await expect(page.getByText("先给孩子建个档").count()).resolves.toBe(0);
+  await screenshot(page, "bad-input-unreachable.png");
+  down = false;
+  await failure.getByRole("button", { name: "重试" }).click();
+  await failure.waitFor({ state: "detached" });
+  await page.getByTestId("template-card").first().waitFor();
+  // the list has been loaded now, and this account has no child
+  await page.getByText("先给孩子建个档").waitFor();
   expect(pageErrors(t)).toEqual([]);
   await t.context.close();
 });

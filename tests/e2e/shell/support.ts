@@ -132,6 +132,8 @@ export interface TabOptions {
   answer?: (path: string) => CannedAnswer | undefined;
   /** Local storage entries present before the page's script runs. */
   storage?: Record<string, string>;
+  /** While it answers true, every service call fails as a refused connection would. */
+  unreachable?: () => boolean;
 }
 
 // A fresh context (own storage) whose service calls go to this run's service.
@@ -143,6 +145,10 @@ export async function openTab(browser: Browser, service: Service, options: TabOp
     const url = route.request().url();
     const pathname = new URL(url).pathname;
     calls.push(pathname);
+    if (options.unreachable?.()) {
+      await route.abort("connectionrefused");
+      return;
+    }
     const canned = options.answer?.(pathname);
     if (canned) {
       if (canned.delayMs) await new Promise((r) => setTimeout(r, canned.delayMs));

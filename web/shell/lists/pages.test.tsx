@@ -4,6 +4,9 @@ import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+// Rendering 45 rows three times in jsdom takes seconds when the machine is busy.
+vi.setConfig({ testTimeout: 30_000 });
+
 const svc = vi.hoisted(() => ({
   listHistory: vi.fn(),
   deleteHistory: vi.fn(),
@@ -129,13 +132,25 @@ describe("HistoryPage", () => {
   it("deleting asks first; cancelling sends nothing; confirming removes one row and lowers the total", async () => {
     svc.listHistory.mockResolvedValue({ code: 0, data: { list: [historyRow(1), historyRow(2), historyRow(3)], total: 3 } });
     svc.deleteHistory.mockResolvedValue({ code: 0 });
-    const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
+    const confirm = vi.spyOn(window, "confirm");
     await render("/history", <HistoryPage />);
+    const question = () => host.querySelector('[role="alertdialog"]');
     await click(buttons("删除记录")[1]);
-    expect(confirm).toHaveBeenCalledWith("删除「记录2」这条记录？");
+    expect(question()?.getAttribute("aria-label")).toBe("删除「记录2」这条记录？");
+    expect(question()?.contains(document.activeElement)).toBe(true);
+    await click(buttons("取消")[0]);
+    expect(question()).toBeNull();
+    // Escape is a cancel too
+    await click(buttons("删除记录")[1]);
+    await act(async () => {
+      document.activeElement!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
+    });
+    expect(question()).toBeNull();
     expect(svc.deleteHistory).not.toHaveBeenCalled();
-    confirm.mockReturnValue(true);
     await click(buttons("删除记录")[1]);
+    await click(buttons("删除")[0]);
+    expect(question()).toBeNull();
+    expect(confirm).not.toHaveBeenCalled();
     expect(svc.deleteHistory).toHaveBeenCalledWith(2);
     expect(text()).not.toContain("记录2");
     expect(host.querySelectorAll("[data-testid=history-row]")).toHaveLength(2);
@@ -143,6 +158,7 @@ describe("HistoryPage", () => {
     expect(svc.toast).toHaveBeenCalledWith("已删除");
     svc.deleteHistory.mockResolvedValue({ code: 5, msg: "不存在" });
     await click(buttons("删除记录")[0]);
+    await click(buttons("删除")[0]);
     expect(svc.toast).toHaveBeenLastCalledWith("删除失败：不存在", "error");
     expect(host.querySelectorAll("[data-testid=history-row]")).toHaveLength(2);
   });
@@ -239,6 +255,15 @@ describe("CategoryPage", () => {
     expect(svc.listTemplates).toHaveBeenCalledTimes(2);
     expect(host.querySelector('[role="alert"]')).toBeNull();
     expect(text()).toContain("T-arithmetic");
+  });
+
+  it("a category without templates (故事绘本) shows the empty state, not a blank page", async () => {
+    svc.listTemplates.mockResolvedValueOnce({ code: 0, data: { list: [] } });
+    await render("/category/story", <CategoryPage />, "/category/:slug");
+    await act(async () => {});
+    expect(text()).toContain("故事绘本");
+    expect(host.querySelector('[data-testid="empty-category"]')?.textContent).toContain("这个分类还没有模板");
+    expect(host.querySelector('a[href="/"]')?.textContent).toBe("去首页看看");
   });
 
   it("an unknown key shows only its name", async () => {

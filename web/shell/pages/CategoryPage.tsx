@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { useParams } from "react-router";
+import { Link, useParams } from "react-router";
 import { GeneratorDrawer } from "../../output/GeneratorDrawer";
 import { listOf } from "../../service/api";
 import { listTemplates } from "../../service/endpoints";
@@ -117,7 +117,19 @@ export function CategoryPage() {
           </button>
         </div>
       )}
-      {!loading && !error && (
+      {!loading && !error && sorted.length === 0 && (
+        <div className="mt-5 flex flex-col items-center gap-3 rounded-2xl border border-dashed border-line bg-white/60 py-16 text-center" data-testid="empty-category">
+          <span className="flex h-16 w-16 items-center justify-center rounded-2xl text-3xl" style={{ background: categoryColor(slug).bg }}>
+            📚
+          </span>
+          <h2 className="text-base font-semibold text-ink">这个分类还没有模板</h2>
+          <p className="text-sm text-muted">「{heading.title}」的模板正在制作中，先去首页看看别的吧。</p>
+          <Link to="/" className="inline-flex h-10 items-center rounded-md bg-primary px-4 text-sm font-medium text-white hover:bg-primary-hover">
+            去首页看看
+          </Link>
+        </div>
+      )}
+      {!loading && !error && sorted.length > 0 && (
         <div className="mt-5 grid grid-cols-3 gap-4">
           {sorted.map((t) => (
             <CategoryTile key={String(t.id || t.code)} template={t} category={slug} onOpen={open} />

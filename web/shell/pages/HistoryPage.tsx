@@ -10,7 +10,7 @@ import { getGenerator, hasGenerator } from "../registry";
 import { ListIconTile } from "../lists/ListIconTile";
 import { formatHistoryTime, groupHistoryByDay, historyPageSize } from "../lists/listHelpers";
 import { loadCatalogue } from "../lists/loadCatalogue";
-import { Button, cn, showToast } from "../ui";
+import { Button, cn, ConfirmDialog, showToast } from "../ui";
 
 interface DrawerRequest {
   template: TemplateRecord;
@@ -189,9 +189,15 @@ export function HistoryPage() {
     setDrawer({ template, params, key: Date.now() });
   };
 
-  const remove = async (entry: HistoryEntry) => {
+  const [asking, setAsking] = useState<HistoryEntry | null>(null);
+  const remove = (entry: HistoryEntry) => {
     if (busy.current.deleting) return;
-    if (!window.confirm(`删除「${entry.template_title}」这条记录？`)) return;
+    setAsking(entry);
+  };
+
+  const removeConfirmed = async (entry: HistoryEntry) => {
+    setAsking(null);
+    if (busy.current.deleting) return;
     busy.current.deleting = true;
     setDeletingId(entry.id);
     console.info(`[history] delete id=${entry.id}`);
@@ -265,6 +271,13 @@ export function HistoryPage() {
       {drawer && (
         <GeneratorDrawer key={drawer.key} template={drawer.template} initialParams={drawer.params} open onClose={() => setDrawer(null)} />
       )}
+      <ConfirmDialog
+        open={asking !== null}
+        title={asking ? `删除「${asking.template_title}」这条记录？` : ""}
+        confirmLabel="删除"
+        onConfirm={() => asking && void removeConfirmed(asking)}
+        onCancel={() => setAsking(null)}
+      />
     </div>
   );
 }

@@ -61,7 +61,7 @@ export function ProfilePage() {
               {child.avatar_emoji || "🐰"}
             </span>
             <div className="min-w-0 flex-1">
-              <div className="text-base font-semibold text-ink">{child.name}</div>
+              <div className="truncate text-base font-semibold text-ink">{child.name}</div>
               <div className="text-xs text-muted">{childSummary(child)}</div>
             </div>
             <button

@@ -35,6 +35,9 @@ const fakes = vi.hoisted(() => {
       printBulk: vi.fn(async () => true),
       savePdf: vi.fn(async () => true),
       saveImages: vi.fn(async () => true),
+      isShell: vi.fn(() => false),
+      chooseImageFolder: vi.fn(async (_n: number): Promise<string | null> => "/out"),
+      writeImagesToFolder: vi.fn(async () => {}),
       pdfToImages: vi.fn(async () => [new Uint8Array([7]), new Uint8Array([8])]),
       showToast: vi.fn(),
     },
@@ -50,7 +53,13 @@ vi.mock("../../output/pdfBulkTools", () => ({
   stampTopicFooter: fakes.out.stampTopicFooter,
   printBulk: fakes.out.printBulk,
 }));
-vi.mock("../../output/save", () => ({ savePdf: fakes.out.savePdf, saveImages: fakes.out.saveImages }));
+vi.mock("../../output/save", () => ({
+  savePdf: fakes.out.savePdf,
+  saveImages: fakes.out.saveImages,
+  isShell: fakes.out.isShell,
+  chooseImageFolder: fakes.out.chooseImageFolder,
+  writeImagesToFolder: fakes.out.writeImagesToFolder,
+}));
 vi.mock("../../framework/pdfToImages", () => ({ pdfToImages: fakes.out.pdfToImages }));
 vi.mock("../ui", () => ({ showToast: fakes.out.showToast }));
 
@@ -134,6 +143,23 @@ describe("bulk output", () => {
     const opts = fakes.generators.first.generatePdf.mock.calls.at(-1)![1] as unknown as { personalization: { name: string; date: string } };
     expect(opts.personalization.name).toBe("小明");
     expect(opts.personalization.date).toMatch(/^\d{4}-\d{2}-\d{2}$/);
+  });
+
+  it("in the shell asks for the folder before drawing the pictures; a cancelled folder draws nothing", async () => {
+    fakes.out.isShell.mockReturnValue(true);
+    try {
+      fakes.out.chooseImageFolder.mockResolvedValueOnce(null);
+      await runBulk("export", chosenItems(topic, new Set([1, 3])), ctx({ format: "image" }));
+      // the pages the two items make: 1 and 2
+      expect(fakes.out.chooseImageFolder).toHaveBeenCalledWith(3);
+      expect(fakes.out.pdfToImages).not.toHaveBeenCalled();
+      await runBulk("export", chosenItems(topic, new Set([1, 3])), ctx({ format: "image" }));
+      expect(fakes.out.chooseImageFolder.mock.invocationCallOrder[1]).toBeLessThan(fakes.out.pdfToImages.mock.invocationCallOrder[0]!);
+      expect(fakes.out.writeImagesToFolder).toHaveBeenCalledWith("/out", [new Uint8Array([7]), new Uint8Array([8])], "春天专题");
+      expect(fakes.out.saveImages).not.toHaveBeenCalled();
+    } finally {
+      fakes.out.isShell.mockReturnValue(false);
+    }
   });
 
   it("exports images at scale 3 under the slug when the title is empty", async () => {

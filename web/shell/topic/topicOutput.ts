@@ -5,11 +5,11 @@ import { pdfToImages } from "../../framework/pdfToImages";
 import type { HolesChoice } from "../../output/holes";
 import { mergePdfs, printBulk, stampTopicFooter } from "../../output/pdfBulkTools";
 import type { PrintOptions } from "../../output/print";
-import { saveImages, savePdf, type ExportFormat } from "../../output/save";
+import { chooseImageFolder, isShell, saveImages, savePdf, writeImagesToFolder, type ExportFormat } from "../../output/save";
 import type { ChildProfile, Topic, TopicItem } from "../../service/records";
 import { showToast } from "../ui";
 import { errorMessage } from "../update/policy";
-import { generateItemSheet, generateOptions, itemName, topicBaseName, topicFooter } from "./topicPlan";
+import { generateItemSheet, generateOptions, itemName, sumPages, topicBaseName, topicFooter } from "./topicPlan";
 
 export type OutputKind = "export" | "print";
 
@@ -46,10 +46,17 @@ async function buildAll(
 
 const verb = (kind: OutputKind) => (kind === "export" ? "导出" : "打印");
 
-// False when the user cancelled the dialog.
-async function deliver(kind: OutputKind, bytes: Uint8Array, name: string, ctx: OutputContext): Promise<boolean> {
+// False when the user cancelled the dialog. In the shell the folder for pictures is asked for
+// before the pages are drawn, so the wait comes after the choice.
+async function deliver(kind: OutputKind, bytes: Uint8Array, name: string, ctx: OutputContext, pageCount: number): Promise<boolean> {
   if (kind === "print") return printBulk(bytes, `${name}.pdf`, ctx.printOptions);
-  if (ctx.format === "image") return saveImages(await pdfToImages(bytes, { scale: 3 }), name);
+  if (ctx.format === "image") {
+    if (!isShell()) return saveImages(await pdfToImages(bytes, { scale: 3 }), name);
+    const folder = await chooseImageFolder(pageCount);
+    if (!folder) return false;
+    await writeImagesToFolder(folder, await pdfToImages(bytes, { scale: 3 }), name);
+    return true;
+  }
   return savePdf(bytes, `${name}.pdf`);
 }
 
@@ -61,9 +68,13 @@ export async function runBulk(kind: OutputKind, items: readonly TopicItem[], ctx
     const results = await buildAll(kind, items, options, ctx);
     if (!results) return;
     const docs: Uint8Array[] = [];
+    const made: TopicItem[] = [];
     const failed: string[] = [];
     results.forEach((r, i) => {
-      if (r.status === "fulfilled") docs.push(r.value.bytes);
+      if (r.status === "fulfilled") {
+        docs.push(r.value.bytes);
+        made.push(items[i]!);
+      }
       else {
         console.warn("[topic] bulk_item_failed", items[i].caption, r.reason);
         failed.push(itemName(items[i]));
@@ -74,7 +85,7 @@ export async function runBulk(kind: OutputKind, items: readonly TopicItem[], ctx
       return;
     }
     const stamped = await stampTopicFooter(await mergePdfs(docs), topicFooter(topic));
-    if (!(await deliver(kind, stamped, topicBaseName(topic), ctx))) return;
+    if (!(await deliver(kind, stamped, topicBaseName(topic), ctx, sumPages(made)))) return;
     if (failed.length > 0) showToast(`已${verb(kind)}，${failed.length} 项失败已跳过`, "warn");
   } catch (err) {
     console.error(`[topic] bulk_${kind}_failed`, err);
@@ -92,7 +103,7 @@ export async function runSingle(kind: OutputKind, item: TopicItem, ctx: OutputCo
     if (only.status === "rejected") throw only.reason;
     const bytes = only.value.bytes;
     const stamped = await stampTopicFooter(bytes, topicFooter(topic));
-    await deliver(kind, stamped, `${topicBaseName(topic)}_${itemName(item)}`, ctx);
+    await deliver(kind, stamped, `${topicBaseName(topic)}_${itemName(item)}`, ctx, sumPages([item]));
   } catch (err) {
     console.error(`[topic] single_${kind}_failed`, err);
     showToast(`${verb(kind)}失败：${errorMessage(err)}`, "error");

@@ -5,3 +5,4 @@ export { BrandLogo } from "./BrandLogo";
 export { showToast, showWipToast, type ToastKind } from "./toast";
 export { withAlpha } from "./color";
 export { useDialogFocus, focusableIn } from "./dialogFocus";
+export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
