@@ -3,42 +3,18 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import os from 'node:os';
 import crypto from 'node:crypto';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { drawingsDir, lineDrawing, svgText, whitened } from '../lib/openmoji.mjs';
-import { decodePng } from '../lib/png.mjs';
+import { renderAll as renderAllAt, renderOne } from './render.mjs';
 
 const names = fs.readdirSync(drawingsDir).filter((f) => f.endsWith('.svg')).map((f) => f.slice(0, -4)).sort();
 const SIZE = 144;
 
-function render(svg) {
-  const res = spawnSync('rsvg-convert', ['-w', String(SIZE), '-h', String(SIZE)], { input: svg, maxBuffer: 1 << 26 });
-  assert.equal(res.status, 0, String(res.stderr));
-  return decodePng(res.stdout);
-}
-
-// Many drawings at once: one process of the pack's batch rasteriser (the same librsvg) when the
-// build names it, else one rsvg-convert per drawing.
-function renderAll(svgs) {
-  const rasteriser = process.env.MIRELO_RASTERISER;
-  if (!rasteriser) return svgs.map(render);
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirelo-drawings-'));
-  try {
-    const jobs = svgs.map((svg, i) => {
-      fs.writeFileSync(path.join(dir, `${i}.svg`), svg);
-      return `${SIZE} ${SIZE} ${path.join(dir, `${i}.svg`)} ${path.join(dir, `${i}.png`)}`;
-    });
-    fs.writeFileSync(path.join(dir, 'jobs'), `${jobs.join('\n')}\n`);
-    const res = spawnSync(rasteriser, [path.join(dir, 'jobs')], { encoding: 'utf8' });
-    assert.equal(res.status, 0, `${rasteriser}: ${res.stderr}`);
-    return svgs.map((_, i) => decodePng(fs.readFileSync(path.join(dir, `${i}.png`))));
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
+const render = (svg) => renderOne(svg, SIZE);
+const renderAll = (svgs) => renderAllAt(svgs, SIZE);
 
 // Drawings that passed the outline check, by a hash of everything the check reads: the drawing,
 // its outline, this file, the libraries and the renderer's version. Kept in the build folder
@@ -46,7 +22,7 @@ function renderAll(svgs) {
 const here = path.dirname(fileURLToPath(import.meta.url));
 function checkerHash() {
   const h = crypto.createHash('sha256');
-  for (const f of [fileURLToPath(import.meta.url), path.join(here, '../lib/openmoji.mjs'), path.join(here, '../lib/png.mjs')]) h.update(fs.readFileSync(f));
+  for (const f of [fileURLToPath(import.meta.url), path.join(here, 'render.mjs'), path.join(here, '../lib/openmoji.mjs'), path.join(here, '../lib/png.mjs')]) h.update(fs.readFileSync(f));
   h.update(String(spawnSync('rsvg-convert', ['--version']).stdout));
   if (process.env.MIRELO_RASTERISER) h.update(fs.readFileSync(process.env.MIRELO_RASTERISER));
   return h.digest('hex');
