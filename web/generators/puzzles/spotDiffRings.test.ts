@@ -40,7 +40,7 @@ beforeAll(() => {
 });
 
 describe("spot-diff answer rings, read back from the PDF", () => {
-  it.each(["starter", "medium", "expert"])("%s: a ring of radius 22 round every difference, inside the lower panel", async (difficulty) => {
+  it.each(["starter", "medium", "expert"] as const)("%s: a ring of radius 22 round every difference, inside the lower panel", async (difficulty) => {
     for (const seed of [3, 17, 40]) {
       const p = { ...spotDiffDefaults, difficulty, seed, count: 1, withAnswer: true };
       const [ops] = await pageOperators(await spotDiffGenerator.generatePdf(p));
