@@ -32,16 +32,20 @@ native: web
 
 build: setup web native
 
-test: build test-native test-web test-e2e
+# STRESS=N runs N busy loops beside the tests; each stage prints its wall and CPU time.
+test: build
+	scripts/test-stress.sh $(MAKE) --no-print-directory test-native test-web test-e2e
 
 test-native:
-	cd $(CMAKE_DIR) && ctest --output-on-failure -j $(JOBS)
+	scripts/test-stage.sh ctest sh -c 'cd $(CMAKE_DIR) && ctest --output-on-failure -j $(JOBS)'
 
+# The picture tests need the built pack: missing, it is a failure here, not a skip.
 test-web:
-	npm run --silent test:web
+	@test -f $(BUILD)/content/.stamp || { echo "test-web: $(BUILD)/content is not built; run make build first" >&2; exit 1; }
+	scripts/test-stage.sh vitest npm run --silent test:web
 
 test-e2e:
-	scripts/test-e2e.sh
+	scripts/test-stage.sh e2e scripts/test-e2e.sh
 
 # Configures once (a later build reconfigures by itself when a CMakeLists.txt changed) and
 # builds only what runs; the asset tool compresses again only the page files that changed.

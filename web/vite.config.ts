@@ -55,8 +55,10 @@ export default defineConfig({
     root: `${webDir}..`,
     include: ["web/**/*.test.{ts,tsx}"],
     environment: "node",
-    // Many files parse the 15 MB font or render PDFs in parallel workers; on a loaded two-core
-    // machine the 5 s default is too tight for correct but slow tests.
-    testTimeout: 30_000,
+    // Many files parse the 15 MB font or render PDFs in parallel workers; on a loaded machine a
+    // correct test can take minutes. The bound only ends a test that hangs; speed is measured by
+    // the benchmarks, never here.
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
   },
 });

@@ -3,18 +3,49 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import crypto from 'node:crypto';
 import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { drawingsDir, lineDrawing, svgText, whitened } from '../lib/openmoji.mjs';
-import { decodePng } from '../lib/png.mjs';
+import { renderAll as renderAllAt, renderOne } from './render.mjs';
 
 const names = fs.readdirSync(drawingsDir).filter((f) => f.endsWith('.svg')).map((f) => f.slice(0, -4)).sort();
 const SIZE = 144;
 
-function render(svg) {
-  const res = spawnSync('rsvg-convert', ['-w', String(SIZE), '-h', String(SIZE)], { input: svg, maxBuffer: 1 << 26 });
-  assert.equal(res.status, 0, String(res.stderr));
-  return decodePng(res.stdout);
+const render = (svg) => renderOne(svg, SIZE);
+const renderAll = (svgs) => renderAllAt(svgs, SIZE);
+
+// Drawings that passed the outline check, by a hash of everything the check reads: the drawing,
+// its outline, this file, the libraries and the renderer's version. Kept in the build folder
+// (MIRELO_TEST_CACHE), so a run checks again only the drawings that changed.
+const here = path.dirname(fileURLToPath(import.meta.url));
+function checkerHash() {
+  const h = crypto.createHash('sha256');
+  for (const f of [fileURLToPath(import.meta.url), path.join(here, 'render.mjs'), path.join(here, '../lib/openmoji.mjs'), path.join(here, '../lib/png.mjs')]) h.update(fs.readFileSync(f));
+  h.update(String(spawnSync('rsvg-convert', ['--version']).stdout));
+  if (process.env.MIRELO_RASTERISER) h.update(fs.readFileSync(process.env.MIRELO_RASTERISER));
+  return h.digest('hex');
+}
+function passCache(name) {
+  const dir = process.env.MIRELO_TEST_CACHE;
+  if (!dir) return { has: () => false, save: () => {} };
+  const file = path.join(dir, `${name}.json`);
+  let known = new Set();
+  try {
+    known = new Set(JSON.parse(fs.readFileSync(file, 'utf8')));
+  } catch {
+    // no cache yet, or a broken one: everything is checked
+  }
+  return {
+    has: (key) => known.has(key),
+    save: (keys) => {
+      fs.mkdirSync(dir, { recursive: true });
+      const tmp = `${file}.${process.pid}`;
+      fs.writeFileSync(tmp, JSON.stringify([...keys].sort()));
+      fs.renameSync(tmp, file);
+    },
+  };
 }
 
 // Paint-bucket from every border pixel through the transparent pixels of a line drawing, as the pattern
@@ -51,8 +82,7 @@ export function leak(png, inside) {
 }
 
 // Inside = white in the drawing with every fill turned white (each shape keeps its line).
-function insideOf(svg) {
-  const { width, height, pixels } = render(whitened(svg));
+function insideFromPng({ width, height, pixels }) {
   const inside = new Uint8Array(width * height);
   for (let i = 0; i < width * height; i += 1) {
     const [r, g, b, a] = pixels.subarray(i * 4, i * 4 + 4);
@@ -60,15 +90,16 @@ function insideOf(svg) {
   }
   return inside;
 }
-
 test('the leak check itself: a closed square holds the fill, one with a gap does not', () => {
   const doc = (d) => `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 72 72"><path d="${d}" fill="#FFFFFF" stroke="#000000" stroke-width="2"/></svg>`;
   const closedSvg = doc('M16 16h40v40h-40z');
-  const closed = leak(render(lineDrawing(closedSvg, 'a')), insideOf(closedSvg));
-  assert.ok(closed.total > 4000 && closed.reached === 0, JSON.stringify(closed));
   // Filled as a closed shape, but its line leaves a gap on the left side.
   const openSvg = doc('M16 16h40v40h-40v-18');
-  const open = leak(render(lineDrawing(openSvg, 'b')), insideOf(openSvg));
+  // Rendered as the drawings are, so the check is shown to work with their renderer.
+  const [closedLine, closedWhite, openLine, openWhite] = renderAll([lineDrawing(closedSvg, 'a'), whitened(closedSvg), lineDrawing(openSvg, 'b'), whitened(openSvg)]);
+  const closed = leak(closedLine, insideFromPng(closedWhite));
+  assert.ok(closed.total > 4000 && closed.reached === 0, JSON.stringify(closed));
+  const open = leak(openLine, insideFromPng(openWhite));
   assert.ok(open.reached > open.total * 0.5, JSON.stringify(open));
 });
 
@@ -86,11 +117,21 @@ test('every drawing sits on the 72-unit grid with 2-unit black lines', () => {
 test('every outline is closed: a flood fill from the border reaches no inside', () => {
   const faults = [];
   const check = (ok, text) => ok || faults.push(text);
-  for (const name of names) {
+  const salt = checkerHash();
+  const cache = passCache('content-drawings');
+  const drawings = names.map((name) => {
     const source = fs.readFileSync(path.join(drawingsDir, `${name}.svg`), 'utf8');
     const outline = svgText(`draw:${name}`, 'black');
-    const png = render(outline);
-    const { reached, total, ink, interior } = leak(png, insideOf(source));
+    const key = crypto.createHash('sha256').update(salt).update(source).update('\0').update(outline).digest('hex');
+    return { name, source, outline, key };
+  });
+  const todo = drawings.filter((d) => !cache.has(d.key));
+  const pngs = renderAll(todo.flatMap((d) => [d.outline, whitened(d.source)]));
+  const passed = new Set(drawings.filter((d) => cache.has(d.key)).map((d) => d.key));
+  todo.forEach(({ name, key }, j) => {
+    const before = faults.length;
+    const png = pngs[2 * j];
+    const { reached, total, ink, interior } = leak(png, insideFromPng(pngs[2 * j + 1]));
     let light = 0;
     for (let i = 0; i < png.pixels.length; i += 4) if (png.pixels[i + 3] > 128 && png.pixels[i] > 100) light += 1;
     check(light === 0, `${name}: the outline shows ${light} pixels that are not black line`);
@@ -98,7 +139,9 @@ test('every outline is closed: a flood fill from the border reaches no inside', 
     check(reached <= total * 0.01, `${name}: the fill leaks into ${reached} of ${total} inside pixels`);
     // The pattern sheet takes a drawing with little inside and much ink for a silhouette.
     check(interior >= SIZE * SIZE * 0.08 || ink <= SIZE * SIZE * 0.25, `${name}: reads as a silhouette (ink ${ink}, inside ${interior})`);
-  }
+    if (faults.length === before) passed.add(key);
+  });
+  cache.save(passed);
   assert.deepEqual(faults, []);
 });
 

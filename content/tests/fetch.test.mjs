@@ -6,9 +6,10 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import http from 'node:http';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { decodePng, pixelSummary } from '../lib/png.mjs';
+import { renderAll } from './render.mjs';
 
 const root = path.resolve(contentDir, '..');
 const serviceBin = process.env.MIRELO_LOCALSERVICE || path.join(root, 'build', 'app', 'mirelo-localservice');
@@ -107,17 +108,20 @@ test('colour pictures: transparent 256 px PNGs, the version query ignored', asyn
 });
 
 test('outline drawings: SVG line drawings that render with a transparent outside', async () => {
-  for (const r of sample(tables.outline)) {
+  const rows = sample(tables.outline);
+  const texts = [];
+  for (const r of rows) {
     const { res, body } = await get(r.path);
     checkHeaders(res, 'image/svg+xml', r.path);
     const text = body.toString('utf8');
     assert.match(text, /^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg"/, r.path);
-    const png = spawnSync('rsvg-convert', ['-w', '128', '-h', '128'], { input: body });
-    assert.equal(png.status, 0, `${r.path}: ${png.stderr}`);
-    const s = pixelSummary(decodePng(png.stdout));
-    assert.deepEqual(s.corners, [0, 0, 0, 0], r.path);
-    assert.ok(s.dark > 0, `${r.path}: no lines`);
+    texts.push(text);
   }
+  renderAll(texts, 128).forEach((png, i) => {
+    const s = pixelSummary(png);
+    assert.deepEqual(s.corners, [0, 0, 0, 0], rows[i].path);
+    assert.ok(s.dark > 0, `${rows[i].path}: no lines`);
+  });
 });
 
 test('colouring pictures and posters: black lines, white insides, transparent outside', async () => {

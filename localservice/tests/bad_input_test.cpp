@@ -19,6 +19,7 @@ class BadInput : public ::testing::Test {
   }
   Reply raw_post(const std::string& path, const std::string& body) const {
     httplib::Client cli("127.0.0.1", server->port());
+    ServerProcess::patient(cli);
     httplib::Headers h = {{"Authorization", "Bearer " + s.access}};
     return ServerProcess::to_reply(cli.Post(path.c_str(), h, body, "application/json"));
   }

@@ -100,7 +100,15 @@ class ServerProcess {
   Reply call(const std::string& method, const std::string& path, const json& body = nullptr,
              const std::string& token = {}) const {
     httplib::Client cli("127.0.0.1", port_);
+    patient(cli);
     return call_with(cli, method, path, body, token);
+  }
+
+  // A client that waits long for an answer: on a loaded machine a correct answer can take more
+  // than the library's five seconds, and "no answer" must mean the server gave none.
+  static void patient(httplib::Client& cli) {
+    cli.set_read_timeout(120, 0);
+    cli.set_write_timeout(120, 0);
   }
 
   static Reply call_with(httplib::Client& cli, const std::string& method, const std::string& path, const json& body,

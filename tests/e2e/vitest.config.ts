@@ -13,8 +13,9 @@ export default defineConfig({
     environment: "node",
     fileParallelism: false,
     pool: "forks",
-    testTimeout: 120_000,
-    hookTimeout: 180_000,
+    // Bounds for a test that hangs, not speed checks: a loaded machine stretches every step.
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
     teardownTimeout: 30_000,
     reporters: ["default"],
   },

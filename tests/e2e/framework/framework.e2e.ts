@@ -83,10 +83,15 @@ describe("PdfPreview", () => {
       fw.setParams({ perPage: 12 });
       setTimeout(() => fw.setParams({ perPage: 30, childName: "小明" }), 100);
     });
-    await page.waitForFunction(() => (window as unknown as { __fw: { builds(): string[] } }).__fw.builds().length >= 2, null, { timeout: 30_000 });
-    await settled();
-    // nothing else is pending
-    await page.waitForTimeout(800);
+    // The last change's page is drawn last: a build of the first change would come before it.
+    await page.waitForFunction(
+      (shown) =>
+        (window as unknown as { __fw: { builds(): string[] } }).__fw.builds().some((b) => JSON.parse(b).perPage === 30) &&
+        document.querySelector("canvas")!.toDataURL() !== shown &&
+        !document.body.textContent!.includes("刷新中…"),
+      before.url,
+      { timeout: 60_000, polling: 200 },
+    );
     const builds = await call<string[]>("builds");
     expect(builds).toHaveLength(2);
     expect(JSON.parse(builds[1]!)).toMatchObject({ perPage: 30, childName: "小明" });

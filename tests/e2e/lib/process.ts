@@ -21,8 +21,9 @@ export function sleep(ms: number): Promise<void> {
   return new Promise((r) => setTimeout(r, ms));
 }
 
-// Polls until fn gives a value other than undefined, or throws after timeoutMs.
-export async function waitFor<T>(what: string, fn: () => Promise<T | undefined>, timeoutMs = 30_000): Promise<T> {
+// Polls until fn gives a value other than undefined, or throws after timeoutMs: a bound for what
+// never comes, generous because a loaded machine makes what does come late.
+export async function waitFor<T>(what: string, fn: () => Promise<T | undefined>, timeoutMs = 90_000): Promise<T> {
   const end = Date.now() + timeoutMs;
   let last: unknown;
   while (Date.now() < end) {

@@ -15,8 +15,9 @@ const SERVICE_PORT = 10003;
 const SERVICE = `http://127.0.0.1:${SERVICE_PORT}`;
 const EMAIL = "host-sheets@example.com";
 const artifacts = path.join(process.env.MIRELO_E2E_ARTIFACTS ?? path.join(repoRoot, "build", "e2e-artifacts"), "sheets");
-// A drawn first page; sheets full of pictures take longest.
-const PREVIEW_BOUND_MS = 20_000;
+// A drawn first page; sheets full of pictures take longest. Only a bound that ends a preview
+// that never comes (on a loaded machine a correct one can take a minute): speed is benchmarked.
+const PREVIEW_BOUND_MS = 120_000;
 
 // The registry's table, read as text: importing it would load every generator into Node.
 const sheets: { code: string; title: string; answerKey?: string }[] = [
@@ -206,6 +207,6 @@ describe("every registered sheet in the host", () => {
     await page(`const b = document.querySelector('aside[role="dialog"] button[aria-label="关闭"]'); if (b) b.click();`);
     await waitFor(`${code}: the drawer to close`, async () =>
       (await page<boolean>(`return !document.querySelector('aside[role="dialog"]');`)) ? true : undefined,
-    5_000);
-  }, 60_000);
+    30_000);
+  }, 300_000);
 });

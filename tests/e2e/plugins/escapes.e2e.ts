@@ -104,30 +104,40 @@ describe("links", () => {
   test("a folder swapped for a link while the page writes and removes lets nothing out", async () => {
     const race = path.join(temp, "race");
     fs.mkdirSync(path.join(race, "dir", "keep"), { recursive: true });
-    // Swaps race/dir between a real folder and a link to the outside until killed (at most 60 s).
+    // Swaps race/dir between a real folder and a link to the outside until killed (at most 90 s),
+    // holding each state 0, 1 or 2 ms in turn: calls meet both states and swaps land mid-call,
+    // and however loaded the machine is the real folder is there long enough for calls to pass.
     const swapper: ChildProcess = spawn(
       process.execPath,
       [
         "-e",
-        `const fs = require("fs"); const [race, outside] = process.argv.slice(1); const end = Date.now() + 60000;
-         while (Date.now() < end) {
+        `const fs = require("fs"); const [race, outside] = process.argv.slice(1); const end = Date.now() + 90000;
+         const pause = new Int32Array(new SharedArrayBuffer(4));
+         for (let i = 0; Date.now() < end; i++) {
            try { fs.renameSync(race + "/dir", race + "/real"); fs.symlinkSync(outside, race + "/dir"); } catch {}
+           Atomics.wait(pause, 0, 0, i % 3);
            try { fs.unlinkSync(race + "/dir"); fs.renameSync(race + "/real", race + "/dir"); } catch {}
+           Atomics.wait(pause, 0, 0, (i + 1) % 3);
          }`,
         race,
         outside,
       ],
       { stdio: "ignore" },
     );
+    // The page races until enough calls went each way, or until the bound (under the script
+    // time-out of the session): on a machine busy enough to reach it the failure says so.
+    const want = 10;
+    const boundMs = 45_000;
     let r: Settled;
     try {
       r = await host.session.executeAsync<Settled>(
-        `const done = arguments[0];
+        `const [want, boundMs, done] = arguments;
          (async () => {
            const ipc = window.__MIRELO_IPC__;
-           const counts = { written: 0, removed: 0, refused: 0, calls: 0 };
-           const end = Date.now() + 2500;
-           for (let i = 0; Date.now() < end; i++) {
+           const counts = { written: 0, removed: 0, refused: 0, calls: 0, boundReached: false };
+           const end = Date.now() + boundMs;
+           for (let i = 0; counts.written + counts.removed < want || counts.refused < want; i++) {
+             if (Date.now() > end) { counts.boundReached = true; break; }
              const results = await Promise.allSettled([
                ipc.invoke("plugin:fs|write_file", new Uint8Array([1]), {
                  headers: { path: encodeURIComponent("race/dir/f" + i), options: JSON.stringify({ baseDir: 12 }) },
@@ -142,6 +152,7 @@ describe("links", () => {
            }
            return counts;
          })().then((value) => done({ ok: true, value }), (value) => done({ ok: false, value: String(value) }));`,
+        [want, boundMs],
       );
     } finally {
       swapper.kill("SIGKILL");
@@ -149,8 +160,9 @@ describe("links", () => {
     expect(r.ok, String(r.value)).toBe(true);
     expectOutsideUntouched();
     // The race really ran: calls went through while others met the link.
-    expect(r.value.written + r.value.removed).toBeGreaterThan(0);
-    expect(r.value.refused).toBeGreaterThan(0);
+    expect(r.value.boundReached, `the ${boundMs / 1000} s bound passed before ${want} calls went each way: ${JSON.stringify(r.value)}`).toBe(false);
+    expect(r.value.written + r.value.removed).toBeGreaterThanOrEqual(want);
+    expect(r.value.refused).toBeGreaterThanOrEqual(want);
   });
 });
 
@@ -350,4 +362,36 @@ describe("bad input", () => {
     // The same request with the real token goes through: the refusals are the token's.
     expect(r.answers.at(-1)).toEqual({ status: 200, text: expect.stringMatching(/^"Hello, t!/) });
   });
+
+  // A large body goes in parts, each its own request: every part carries the token, and a part
+  // without it (or with another) is refused before its bytes are taken, so nothing is written.
+  test.each([["no", "none"], ["a wrong", "wrong"]])("a streamed write with %s token on its parts is refused and writes nothing", async (_name, forge) => {
+    const file = path.join(temp, `forged-${forge}.bin`);
+    const r = await host.session.executeAsync<{ ok: boolean; value: unknown; parts: number; forged: number }>(
+      `const [file, forge, done] = arguments;
+       const real = window.fetch;
+       let parts = 0, forged = 0;
+       window.fetch = (url, init) => {
+         const h = new Headers(init.headers);
+         if (h.get("X-Mirelo-Body-Stream")) parts++;
+         if (h.has("X-Mirelo-Ipc-Token")) {
+           forged++;
+           if (forge === "none") h.delete("X-Mirelo-Ipc-Token");
+           else h.set("X-Mirelo-Ipc-Token", h.get("X-Mirelo-Ipc-Token").split("").reverse().join(""));
+         }
+         return real(url, { ...init, headers: h });
+       };
+       window.__MIRELO_IPC__.invoke("plugin:fs|write_file", new Uint8Array(9 * 1024 * 1024).fill(5), {
+         headers: { path: encodeURIComponent(file), options: "{}" },
+       }).then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }))
+         .then((v) => { window.fetch = real; done({ ...v, parts, forged }); });`,
+      [file, forge],
+    );
+    expect(r.parts).toBeGreaterThan(1);  // the body did go in parts, each one forged
+    expect(r.forged).toBeGreaterThanOrEqual(r.parts);
+    expect(r.ok).toBe(false);
+    expect(String(r.value)).toMatch(/IPC call refused: missing or wrong call token/);
+    expect(fs.existsSync(file)).toBe(false);
+    expect(fs.readdirSync(temp).filter((n) => n.startsWith(".mirelo-"))).toEqual([]);
+  }, 60_000);
 });

@@ -127,27 +127,71 @@ TEST_P(FsEscape, APathThroughAMissingFolderToALinkIsRefusedByEveryCommand) {
   EXPECT_EQ(slurp(app_cache + "/mine.txt"), "mine");
 }
 
+// Swaps race/dir between a real folder and a link to the outside for as long as a race runs, as
+// fast as it can. Both states are held alike, at random either not at all or for a yield and a
+// few microseconds: however loaded the machine is the calls meet each state, and swaps land at
+// every point of a call, between its check and its open too.
+class Swapper {
+ public:
+  Swapper(fs::path race, fs::path outside) : race_(std::move(race)), outside_(std::move(outside)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Swapper() { stop(); }
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void hold() {
+    seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    const unsigned r = static_cast<unsigned>(seed_ >> 33);
+    if (r % 2 == 0) return;  // at once: a state that lasts no longer than a swap
+    std::this_thread::yield();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(r % 40);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
+  void run() {
+    while (!stop_) {
+      ::rename((race_ / "dir").c_str(), (race_ / "real").c_str());
+      ::symlink(outside_.c_str(), (race_ / "dir").c_str());
+      hold();
+      ::unlink((race_ / "dir").c_str());
+      ::rename((race_ / "real").c_str(), (race_ / "dir").c_str());
+      hold();
+    }
+  }
+  fs::path race_, outside_;
+  std::atomic<bool> stop_{false};
+  unsigned long long seed_ = 1;
+  std::thread thread_;
+};
+
+// A race runs until enough calls went each way to show it ran, or until this bound: on a machine
+// busy enough to reach it the failure says so rather than that no call went through.
+constexpr int kRaceCallsEachWay = 200;
+constexpr auto kRaceBound = std::chrono::seconds(90);
+
 TEST_P(FsEscape, AFolderSwappedForALinkMidCallNeverLetsAWriteOrRemoveOut) {
   const fs::path race = fs::path(app_cache) / "race";
   fs::create_directories(race / "dir/keep");
-  std::atomic<bool> stop{false};
-  std::thread swapper([&] {
-    // Swap race/dir between a real folder and a link to the outside, as fast as possible.
-    while (!stop) {
-      ::rename((race / "dir").c_str(), (race / "real").c_str());
-      ::symlink((d / "outside").c_str(), (race / "dir").c_str());
-      std::this_thread::yield();
-      ::unlink((race / "dir").c_str());
-      ::rename((race / "real").c_str(), (race / "dir").c_str());
+  Swapper swapper(race, d / "outside");
+  int written = 0, removed = 0, refused = 0;
+  const auto bound = std::chrono::steady_clock::now() + kRaceBound;
+  bool bound_reached = false;
+  for (int i = 0; written + removed < kRaceCallsEachWay || refused < kRaceCallsEachWay; ++i) {
+    if (std::chrono::steady_clock::now() > bound) {
+      bound_reached = true;
+      break;
     }
-  });
-  int written = 0, removed = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-  for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
     std::string name = "race/dir/f" + std::to_string(i);
     auto w = call_raw(*plugin, "plugin:fs|write_file", Bytes{1},
                       {{"path", enc(name)}, {"options", R"({"baseDir":16})"}});
-    if (!w->error) ++written;
+    if (!w->error)
+      ++written;
+    else if (*w->error == "forbidden path: " + name)
+      ++refused;
     auto r = call(*plugin, "plugin:fs|remove", {{"path", "race/dir/keep"}, {"options", {{"baseDir", 16}, {"recursive", true}}}});
     if (!r->error) {
       ++removed;
@@ -156,28 +200,24 @@ TEST_P(FsEscape, AFolderSwappedForALinkMidCallNeverLetsAWriteOrRemoveOut) {
     }
     call(*plugin, "plugin:fs|mkdir", {{"path", "race/dir/keep"}, {"options", {{"baseDir", 16}}}});
   }
-  stop = true;
-  swapper.join();
+  swapper.stop();
   expect_outside_untouched();
-  EXPECT_GT(written + removed, 0);  // the race ran with calls that went through
+  EXPECT_FALSE(bound_reached) << "the race bound of " << kRaceBound.count() << " s passed with only " << written
+                              << " writes and " << removed << " removes through and " << refused << " refused";
 }
 
 TEST_P(FsEscape, RacingWritesIntoTheSwappedFolderStayInside) {
   const fs::path race = fs::path(app_cache) / "race";
   fs::create_directories(race / "dir");
-  std::atomic<bool> stop{false};
-  std::thread swapper([&] {
-    while (!stop) {
-      ::rename((race / "dir").c_str(), (race / "real").c_str());
-      ::symlink((d / "outside").c_str(), (race / "dir").c_str());
-      std::this_thread::yield();
-      ::unlink((race / "dir").c_str());
-      ::rename((race / "real").c_str(), (race / "dir").c_str());
-    }
-  });
+  Swapper swapper(race, d / "outside");
   int written = 0, refused = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-  for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+  const auto bound = std::chrono::steady_clock::now() + kRaceBound;
+  bool bound_reached = false;
+  for (int i = 0; written < kRaceCallsEachWay || refused < kRaceCallsEachWay; ++i) {
+    if (std::chrono::steady_clock::now() > bound) {
+      bound_reached = true;
+      break;
+    }
     const std::string path = "race/dir/f" + std::to_string(i);
     auto w = call_raw(*plugin, "plugin:fs|write_file", Bytes{1}, {{"path", enc(path)}, {"options", R"({"baseDir":16})"}});
     if (!w->error)
@@ -185,11 +225,11 @@ TEST_P(FsEscape, RacingWritesIntoTheSwappedFolderStayInside) {
     else if (*w->error == "forbidden path: " + path)
       ++refused;  // otherwise the folder was missing for a moment
   }
-  stop = true;
-  swapper.join();
+  swapper.stop();
   expect_outside_untouched();
-  EXPECT_GT(written, 0);
-  EXPECT_GT(refused, 0);  // some calls met the link
+  // Both ways taken: some calls got through, some met the link.
+  EXPECT_FALSE(bound_reached) << "the race bound of " << kRaceBound.count() << " s passed with only " << written
+                              << " writes through and " << refused << " refused";
 }
 
 TEST_P(FsEscape, TheInstallFolderCannotBeChangedThroughTheScope) {
