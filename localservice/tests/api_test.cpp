@@ -420,6 +420,7 @@ TEST_F(Api, ChildrenKeepOneDefault) {
   EXPECT_TRUE(server->call("GET", "/api/v1/mirelo/child/list", nullptr, other.access).body["data"]["list"].empty());
   EXPECT_EQ(server->call("POST", "/api/v1/mirelo/child/delete", {{"id", first}}, other.access).body["code"], 404);
   // ... and cannot rename one: the record stays as its own account left it.
+  EXPECT_EQ(post("/api/v1/mirelo/child/update", {{"id", first}, {"name", "豆豆"}, {"birthday", "2020-02-29"}}).body["code"], 0);
   Reply foreign = server->call("POST", "/api/v1/mirelo/child/update", {{"id", first}, {"name", "别人家"}}, other.access);
   EXPECT_EQ(foreign.body["code"], 404) << foreign.raw;
   Reply mine = server->call("GET", "/api/v1/mirelo/child/list", nullptr, s.access);
