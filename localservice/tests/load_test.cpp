@@ -28,6 +28,7 @@ struct ClientResult {
 
 void run_client(int port, const std::string& token, int index, ClientResult& out) {
   httplib::Client cli("127.0.0.1", port);
+  ServerProcess::patient(cli);
   cli.set_keep_alive(true);
   cli.set_tcp_nodelay(true);
   for (int i = 0; i < kRequests; ++i) {
