@@ -361,11 +361,14 @@ describe("saving through the host's dialog", () => {
       fs.readdirSync(folder).some((f) => /^口算练习-\d{4}-\d{2}-\d{2}\.pdf$/.test(f)) ? true : undefined,
     );
 
+    // The second save's history entry arrives after its file: wait for it before counting.
+    await waitFor("the second history entry", async () =>
+      (await historyEntries()).length === historyBefore + 2 ? true : undefined,
+    );
     // A cancelled dialog writes nothing and reports nothing.
     const listing = () => fs.readdirSync(folder).sort();
-    await sleep(1000);
     const count = listing().length;
-    const historyNow = (await historyEntries()).length;
+    const historyNow = historyBefore + 2;
     before = visibleWindows();
     await click("导出 PDF");
     await answerDialog(before, () => xdo(["key", "Escape"]));
