@@ -27,7 +27,8 @@ const std::string& content_security_policy() {
     const std::string hosts = "https://" + configured_service_host() + " http://127.0.0.1:10003";
     // Our page scheme by name as well as 'self': a custom scheme's own origin is matched by both.
     const std::string self = "'self' mirelo:";
-    return "default-src " + self + "; script-src " + self + "; style-src " + self +
+    // WebAssembly (the outline rasteriser) may be compiled; text may still never become script.
+    return "default-src " + self + "; script-src " + self + " 'wasm-unsafe-eval'; style-src " + self +
            " 'unsafe-inline'; img-src " + self + " blob: data: " + hosts + "; font-src " + self +
            " blob: data:; connect-src " + self + " mirelo-ipc: mirelo-anchor: blob: data: " + hosts +
            "; worker-src " + self + " blob:; frame-src " + self + " blob:; object-src 'none'; base-uri 'self'";

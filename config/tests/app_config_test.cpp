@@ -83,7 +83,7 @@ TEST(AppConfig, ThePolicyAllowsOnlyOurOriginsAndTheServiceHosts) {
     return a;
   };
   EXPECT_EQ(directives["default-src"], ours);
-  EXPECT_EQ(directives["script-src"], ours);
+  EXPECT_EQ(directives["script-src"], with(ours, {"'wasm-unsafe-eval'"}));
   EXPECT_EQ(directives["style-src"], with(ours, {"'unsafe-inline'"}));
   EXPECT_EQ(directives["img-src"], with(with(ours, hosts), {"blob:", "data:"}));
   EXPECT_EQ(directives["connect-src"], with(with(ours, hosts), {"mirelo-ipc:", "mirelo-anchor:", "blob:", "data:"}));
