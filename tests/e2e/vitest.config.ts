@@ -16,6 +16,8 @@ export default defineConfig({
     // Bounds for a test that hangs, not speed checks: a loaded machine stretches every step.
     testTimeout: 300_000,
     hookTimeout: 300_000,
+    // expect.poll's one second is far too short for a page on a loaded machine.
+    expect: { poll: { timeout: 60_000 } },
     teardownTimeout: 30_000,
     reporters: ["default"],
   },
