@@ -5,6 +5,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
+import { waitFor } from "../lib/process";
 import { descendants } from "../lib/procs";
 import { webDist } from "../lib/paths";
 import { serveStatic, type StaticServer } from "../lib/static-server";
@@ -217,6 +218,16 @@ describe("calls", () => {
   });
 
   describe("other hosts of our scheme", () => {
+    beforeAll(async () => {
+      // Our page sends itself to its sign-in route as it starts: let that end first, so the
+      // redirect cannot take the place of the navigation away from it.
+      await host.session.navigate(`${PAGE_ORIGIN}/login`);
+      await waitFor(
+        "our page at its sign-in route",
+        async () => ((await host.session.execute<string>("return location.pathname;")) === "/login" ? true : undefined),
+        30_000,
+      );
+    });
     afterAll(async () => {
       await host.session.navigate(`${PAGE_ORIGIN}/`);
     });
