@@ -233,7 +233,11 @@ describe("update check answers", () => {
       const later = (ms: number) => new Promise((r) => setTimeout(r, ms));
       (window as unknown as Record<string, unknown>).__MIRELO_IPC__ = {
         invoke: async (cmd: string) => {
-          if (cmd === "plugin:updater|check") return answer;
+          if (cmd === "plugin:updater|check") {
+            const w = window as unknown as { __updateChecks?: number };
+            w.__updateChecks = (w.__updateChecks ?? 0) + 1;
+            return answer;
+          }
           if (cmd === "plugin:app|version") return "1.1.0";
           if (cmd === "plugin:updater|download_and_install") {
             // half the package arrives, then the shell refuses its signature
@@ -272,6 +276,11 @@ describe("update check answers", () => {
 
   test("a newer release is offered with its notes", async () => {
     const { page } = await shellTab({ rid: 2, version: "1.2.0", currentVersion: "1.1.0", date: "2026-12-01", body: "[FORCE] 新增专题页\n修复打印" });
+    // The root's own check a few seconds after start would open the offer again after it is put
+    // off: let it come first.
+    await page.waitForFunction(() => ((window as unknown as { __updateChecks?: number }).__updateChecks ?? 0) >= 1, null, {
+      timeout: 60_000,
+    });
     await page.evaluate(() => (window as unknown as { __mireloCheckUpdate: () => Promise<unknown> }).__mireloCheckUpdate());
     const dialog = page.getByTestId("update-dialog");
     await expect.poll(() => dialog.getAttribute("data-phase")).toBe("available");
