@@ -9,6 +9,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { startPrivateCups, type PrivateCups } from "../lib/cups";
 import { launchHost, type RunningHost } from "../lib/host";
+import { onePagePdf } from "../lib/pdf";
 import { sleep, waitFor } from "../lib/process";
 
 const run = promisify(execFile);
@@ -19,24 +20,7 @@ const out = (queue: string) => path.join(tmp, "cups", "out", `${queue}.out`);
 const QUEUES = ["Letter-Plain", "Letter-Viewer", "Letter-Lp"];
 
 // One A4 page (595 × 842 pt) with a square in its top left corner.
-function a4Pdf(): string {
-  const content = "0 0 1 rg 40 742 60 60 re f";
-  const objects = [
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
-    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-  ];
-  let body = "%PDF-1.4\n";
-  const offsets: number[] = [];
-  objects.forEach((o, i) => {
-    offsets.push(body.length);
-    body += `${i + 1} 0 obj\n${o}\nendobj\n`;
-  });
-  const xref = body.length;
-  body += "xref\n0 5\n0000000000 65535 f \n" + offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("");
-  return body + `trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-}
+const a4Pdf = () => onePagePdf("0 0 1 rg 40 742 60 60 re f");
 
 // The page sizes (in points, rounded) of the PDF a queue wrote: the driver puts a printer
 // header in front of the PDF, which pdfinfo is given without.

@@ -6,6 +6,7 @@ import path from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { launchHost, type RunningHost } from "../lib/host";
+import { onePagePdf } from "../lib/pdf";
 import { descendants } from "../lib/procs";
 import { freePort, waitFor } from "../lib/process";
 
@@ -13,24 +14,7 @@ const run = promisify(execFile);
 const TITLE = "禾页 · ze，vaz";
 let host: RunningHost;
 
-function onePagePdf(): string {
-  const content = "0 0 1 rg 100 100 200 200 re f";
-  const objects = [
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
-    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-  ];
-  let body = "%PDF-1.4\n";
-  const offsets: number[] = [];
-  objects.forEach((o, i) => {
-    offsets.push(body.length);
-    body += `${i + 1} 0 obj\n${o}\nendobj\n`;
-  });
-  const xref = body.length;
-  body += "xref\n0 5\n0000000000 65535 f \n" + offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("");
-  return body + `trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-}
+const blueSquare = "0 0 1 rg 100 100 200 200 re f";
 
 async function xdotool(args: string[]): Promise<string> {
   const { stdout } = await run("xdotool", args, { env: { ...process.env, DISPLAY: host.display } });
@@ -81,7 +65,7 @@ afterAll(async () => {
 
 test("closing the window while the print dialog is open ends the host and the dialog at once", async () => {
   const file = path.join(host.home.root, "Documents", "sheet.pdf");
-  fs.writeFileSync(file, onePagePdf());
+  fs.writeFileSync(file, onePagePdf(blueSquare));
   const answer = host.session.invoke("print_pdf_native_dialog", { path: file }).catch((e) => ({ ok: false, value: String(e) }));
   await waitFor("the print dialog", async () => ((await visible("^Print$")).length ? true : undefined), 30_000);
   const [hostPid] = pidsOf("mirelo");

@@ -6,30 +6,14 @@ import path from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, type RunningHost } from "../lib/host";
+import { onePagePdf } from "../lib/pdf";
 import { freePort, waitFor } from "../lib/process";
 
 const run = promisify(execFile);
 let host: RunningHost;
 
 // One A4 page with a blue square.
-function onePagePdf(): string {
-  const content = "0 0 1 rg 100 100 200 200 re f";
-  const objects = [
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
-    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-  ];
-  let body = "%PDF-1.4\n";
-  const offsets: number[] = [];
-  objects.forEach((o, i) => {
-    offsets.push(body.length);
-    body += `${i + 1} 0 obj\n${o}\nendobj\n`;
-  });
-  const xref = body.length;
-  body += "xref\n0 5\n0000000000 65535 f \n" + offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("");
-  return body + `trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-}
+const blueSquare = "0 0 1 rg 100 100 200 200 re f";
 
 async function xdotool(args: string[]): Promise<string> {
   const { stdout } = await run("xdotool", args, { env: { ...process.env, DISPLAY: host.display } });
@@ -48,7 +32,7 @@ afterAll(async () => {
 describe("print_pdf_native_dialog", () => {
   test("shows the viewer's print dialog; a cancel answers cancelled", async () => {
     const file = path.join(host.home.root, "Documents", "练习 $HOME `id` it's.pdf");
-    fs.writeFileSync(file, onePagePdf());
+    fs.writeFileSync(file, onePagePdf(blueSquare));
     const answer = host.session.invoke("print_pdf_native_dialog", { path: file });
 
     const dialog = await waitFor(
