@@ -157,7 +157,13 @@ class GtkApplication final : public Application, public HostServices {
   void exit(int code) override {
     run_on_main([this, code] {
       exit_code_ = code;
-      quit();
+      if (!view_ || !running_ || exit_flush_) return quit();
+      // What was already sent to the page (an update's last progress events, this call's answer)
+      // is evaluated in order, so the page has heard it all once it has run this empty script.
+      // A page that cannot answer does not keep the program alive past the bound.
+      exit_flush_ = g_timeout_add(kExitFlushBoundMs, &GtkApplication::on_exit_flush_bound, this);
+      webkit_web_view_evaluate_javascript(view_, "0", -1, nullptr, nullptr, nullptr, &GtkApplication::on_exit_flushed,
+                                          this);
     });
   }
 
@@ -171,8 +177,27 @@ class GtkApplication final : public Application, public HostServices {
 
  private:
   void quit() {
+    if (exit_flush_) {
+      g_source_remove(exit_flush_);
+      exit_flush_ = 0;
+    }
+    if (quit_requested_) return;
     quit_requested_ = true;
     if (running_) gtk_main_quit();
+  }
+
+  static void on_exit_flushed(GObject* view, GAsyncResult* result, gpointer self) {
+    g_autoptr(GError) error = nullptr;
+    if (JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) g_object_unref(v);
+    auto* app = static_cast<GtkApplication*>(self);
+    if (app->exit_flush_) app->quit();
+  }
+
+  static gboolean on_exit_flush_bound(gpointer self) {
+    auto* app = static_cast<GtkApplication*>(self);
+    app->exit_flush_ = 0;
+    app->quit();
+    return G_SOURCE_REMOVE;
   }
 
   static Status spawn_self() {
@@ -245,6 +270,8 @@ class GtkApplication final : public Application, public HostServices {
   bool quit_requested_ = false;
   bool restart_requested_ = false;
   int exit_code_ = 0;
+  guint exit_flush_ = 0;  // the bound of an exit that waits for the page to hear what was sent
+  static constexpr guint kExitFlushBoundMs = 2000;
 };
 
 }  // namespace

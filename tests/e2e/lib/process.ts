@@ -21,21 +21,33 @@ export function sleep(ms: number): Promise<void> {
   return new Promise((r) => setTimeout(r, ms));
 }
 
+const BOUND = Symbol("bound");
+
 // Polls until fn gives a value other than undefined, or throws after timeoutMs: a bound for what
-// never comes, generous because a loaded machine makes what does come late.
+// never comes, generous because a loaded machine makes what does come late. An attempt that
+// itself never settles (a call to a hung process) ends at the same bound.
 export async function waitFor<T>(what: string, fn: () => Promise<T | undefined>, timeoutMs = 90_000): Promise<T> {
   const end = Date.now() + timeoutMs;
   let last: unknown;
   while (Date.now() < end) {
+    let timer: NodeJS.Timeout | undefined;
+    const bound = new Promise<typeof BOUND>((resolve) => {
+      timer = setTimeout(() => resolve(BOUND), Math.max(0, end - Date.now()));
+    });
+    let v: T | undefined | typeof BOUND;
     try {
-      const v = await fn();
-      if (v !== undefined) return v;
+      v = await Promise.race([fn(), bound]);
     } catch (e) {
       last = e;
+      v = undefined;
+    } finally {
+      clearTimeout(timer);
     }
+    if (v === BOUND) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}: the last attempt never answered`);
+    if (v !== undefined) return v;
     await sleep(100);
   }
-  throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ""}`);
+  throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}${last ? `: ${String(last)}` : ""}`);
 }
 
 // A child process whose output is kept for failure messages.

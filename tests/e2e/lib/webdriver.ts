@@ -12,14 +12,26 @@ export class WebDriverError extends Error {
   }
 }
 
-async function call(base: string, method: string, path: string, body?: unknown, timeoutMs?: number): Promise<any> {
-  const res = await fetch(base + path, {
-    method,
-    signal: timeoutMs ? AbortSignal.timeout(timeoutMs) : undefined,
-    headers: body === undefined ? {} : { "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await res.text();
+// Longer than the session's script and page-load bounds (60 s), shorter than a test's: a command
+// the driver never answers fails here, by name, instead of holding the test to its own limit.
+const COMMAND_BOUND_MS = 150_000;
+
+async function call(base: string, method: string, path: string, body?: unknown, timeoutMs = COMMAND_BOUND_MS): Promise<any> {
+  let res: Response;
+  let text: string;
+  const signal = AbortSignal.timeout(timeoutMs);
+  try {
+    res = await fetch(base + path, {
+      method,
+      signal,
+      headers: body === undefined ? {} : { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    text = await res.text();
+  } catch (e) {
+    if (signal.aborted) throw new Error(`WebDriver ${method} ${path}: no answer within ${timeoutMs} ms`);
+    throw e;
+  }
   let json: any;
   try {
     json = JSON.parse(text);

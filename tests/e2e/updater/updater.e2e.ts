@@ -112,19 +112,43 @@ async function checkNow(session: WebDriverSession) {
 }
 
 // Runs download_and_install in the page; settles when the call settles or, when `untilFinished`,
-// at the "Finished" event (the host may be gone before the call can answer).
-function downloadAndInstall(session: WebDriverSession, rid: number, untilFinished: boolean) {
-  return session.executeAsync<{ ok: boolean | null; value: unknown; events: any[] }>(
-    `const [rid, untilFinished, done] = arguments;
+// at the "Finished" event. The host may end before the driver can answer: then the events are
+// the ones the page logged (its console reaches the output from the web process itself).
+async function downloadAndInstall(session: WebDriverSession, rid: number, untilFinished: boolean) {
+  // Each update id is checked once, so its lines are this call's alone.
+  const EVENT_LINE = `[update-event ${rid}] `;
+  const answer = session.executeAsync<{ ok: boolean | null; value: unknown; events: any[] }>(
+    `const [rid, untilFinished, line, done] = arguments;
      const events = [];
      const ch = window.__MIRELO_IPC__.channel((m) => {
        events.push(m);
+       console.log(line + JSON.stringify(m));
        if (untilFinished && m.event === "Finished") done({ ok: null, value: null, events });
      });
      window.__MIRELO_IPC__.invoke("plugin:updater|download_and_install", { onEvent: ch, rid })
        .then((value) => done({ ok: true, value, events }), (value) => done({ ok: false, value, events }));`,
-    [rid, untilFinished],
+    [rid, untilFinished, EVENT_LINE],
   );
+  if (!untilFinished) return answer;
+  const pid = installedHosts()[0];
+  let failure: unknown;
+  const ended = waitFor("the page to hear Finished or the host to end", async () =>
+    fs.existsSync(`/proc/${pid}`) ? undefined : ("ended" as const), 120_000).catch((e) => {
+    failure = e;
+    return "ended" as const;
+  });
+  const first = await Promise.race([answer.catch(() => ended), ended]);
+  if (failure) throw failure;
+  if (first !== "ended") return first;
+  const events = host!
+    .output()
+    .split("\n")
+    .filter((l) => l.includes(EVENT_LINE))
+    .map((l) => {
+      const json = l.slice(l.indexOf(EVENT_LINE) + EVENT_LINE.length);
+      return JSON.parse(json.slice(0, json.lastIndexOf("}") + 1));
+    });
+  return { ok: null, value: null, events };
 }
 
 // The inspector address the driver gave the host; a relaunched host inherits it.
@@ -172,9 +196,8 @@ async function attach(address: string, log: () => string): Promise<{ session: We
 
 // The old host ends, and once it has ended a new one starts from the install folder, running the
 // new program; its window is the new version and finds nothing newer. Gives the relaunched host's
-// process and a session on it.
-async function relaunched(old: number[], dir = install) {
-  const address = inspectorAddress(old[0]);
+// process and a session on it. `address` is read while the old host still runs.
+async function relaunched(old: number[], address: string, dir = install) {
   const log = () => host?.output() ?? "";
   await waitFor("the old host to end", async () => (fs.existsSync(`/proc/${old[0]}`) ? undefined : true), 60_000);
   const pid = await waitFor("the relaunched host", async () => {
@@ -189,8 +212,8 @@ async function relaunched(old: number[], dir = install) {
   return { pid, ...attached };
 }
 
-async function expectRelaunchedAsNewVersion(old: number[]) {
-  const r = await relaunched(old);
+async function expectRelaunchedAsNewVersion(old: number[], address: string) {
+  const r = await relaunched(old, address);
   try {
     expect(sha(path.join(install, "mirelo"))).toBe(sha(path.join(tmp, "next", "mirelo")));
     expect(sha(`/proc/${r.pid}/exe`)).toBe(sha(path.join(tmp, "next", "mirelo")));
@@ -430,6 +453,7 @@ describe("self-update through the host", () => {
 
     const old = installedHosts();
     expect(old.length).toBe(1);
+    const address = inspectorAddress(old[0]);
     const r = await downloadAndInstall(host!.session, update!.rid, true);
     expect(r.events[0]).toEqual({ event: "Started", data: { contentLength: size } });
     expect(r.events.at(-1)).toEqual({ event: "Finished" });
@@ -438,7 +462,7 @@ describe("self-update through the host", () => {
     expect(progress.every((e) => e.event === "Progress")).toBe(true);
     expect(progress.reduce((n, e) => n + e.data.chunkLength, 0)).toBe(size);
 
-    await expectRelaunchedAsNewVersion(old);
+    await expectRelaunchedAsNewVersion(old, address);
   });
 });
 
@@ -472,6 +496,7 @@ describe("through the update dialog", () => {
     expect(await homeChild(session)).toBe(CHILD);
     const old = installedHosts();
     expect(old.length).toBe(1);
+    const address = inspectorAddress(old[0]);
     expect(await checkFromAbout(session)).toContain(`v${currentVersion}`);
     await waitFor("the offer", async () => (await dialogText(session, `禾页 v${nextVersion} 已就绪`)) ?? undefined);
     expect(await clickButton(session, "更新并重启")).toBe(true);
@@ -481,7 +506,7 @@ describe("through the update dialog", () => {
     );
     expect(host!.output()).toContain(`[updater] download_started total_bytes=${size}`);
 
-    const r = await relaunched(old);
+    const r = await relaunched(old, address);
     try {
       expect(sha(`/proc/${r.pid}/exe`)).toBe(sha(path.join(tmp, "next", "mirelo")));
       // The same signed-in parent, the same child, on the new version.
@@ -681,6 +706,7 @@ describe("an install among the user's own files, with a hostile page", () => {
     expect(update?.version).toBe(nextVersion);
     const old = installedHosts(userFolder);
     expect(old.length).toBe(1);
+    const address = inspectorAddress(old[0]);
     const stateDir = path.join(home.env.XDG_STATE_HOME, "dore.mirelo.app");
     // The install folder's parent too: there an update would once keep its download and stage.
     const roots = ["Downloads", "Downloads/资料", "Desktop", "Documents", "tmp"].map((d) => path.join(home.root, d)).concat([stateDir]);
@@ -698,7 +724,7 @@ describe("an install among the user's own files, with a hostile page", () => {
     expect(String((await probe(path.join(userFolder, "probe"))).value)).toMatch(/^forbidden path: /);
     await startRaceDuringUpdate(host!.session, update!.rid, roots, userFolder, evilPackage, evilProgram);
 
-    const r = await relaunched(old, userFolder);
+    const r = await relaunched(old, address, userFolder);
     try {
       // The page raced the whole download and kept going after it.
       const out = host!.output();
