@@ -86,14 +86,15 @@ vi.mock("./framework", async () => ({
   pdfToImages: out.pdfToImages,
 }));
 vi.mock("../service/endpoints", () => svc);
-vi.mock("./save", () => ({
-  isShell: out.isShell,
+// The drawer's saving goes through save.ts as it is; only the roads under it are replaced.
+vi.mock("./shellOps", async (orig) => ({ ...(await orig<typeof import("./shellOps")>()), isShell: out.isShell }));
+vi.mock("./shellSave", async (orig) => ({
+  ...(await orig<typeof import("./shellSave")>()),
   savePdfToChosenPath: out.savePdfToChosenPath,
   chooseImageFolder: out.chooseImageFolder,
   writeImagesToFolder: out.writeImagesToFolder,
-  downloadBlob: out.downloadBlob,
-  downloadImages: out.downloadImages,
 }));
+vi.mock("./download", () => ({ downloadBlob: out.downloadBlob, downloadImages: out.downloadImages }));
 vi.mock("./print", () => ({ printPdf: out.printPdf }));
 vi.mock("./printers", async (orig) => ({
   ...(await orig<typeof import("./printers")>()),

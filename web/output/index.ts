@@ -1,5 +1,6 @@
 // The workbench's outputs, for the pages that open the drawer or print and save a topic.
-export { GeneratorDrawer, DrawerHeader, DrawerPanel, type GeneratorDrawerProps } from "./GeneratorDrawer";
+export { GeneratorDrawer, type GeneratorDrawerProps } from "./GeneratorDrawer";
+export { DrawerHeader, DrawerPanel } from "./DrawerPanel";
 export { hasSeed, localDateString, withAnswerKey, withNewSeed, type DrawerAction } from "./drawerHelpers";
 export { drawerToast, type DrawerToastKind } from "./drawerToast";
 export { exportFormatKey, getExportFormat, setExportFormat, type ExportFormat } from "./exportFormat";
@@ -25,5 +26,9 @@ export {
   saveImages,
   saveImagesToFolder,
   savePdf,
+  savePdfFile,
   savePdfWithDialog,
+  chooseImageTarget,
+  type ImageTarget,
+  type SavedPdf,
 } from "./save";

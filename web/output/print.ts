@@ -1,7 +1,7 @@
+import { downloadBlob } from "./download";
 import { pdfToImages } from "./framework";
 import { safeFileName } from "./names";
 import { getPreferredPrinter, type PrinterPickReason } from "./printers";
-import { downloadBlob } from "./save";
 import { BaseDirectory, invoke, isShell, joinPath, mkdir, resolveDirectory, writeFile } from "./shellOps";
 
 export interface PrintOptions {

@@ -10,7 +10,19 @@ const shell = vi.hoisted(() => ({
 }));
 vi.mock("./shellOps", () => ({ ...shell, BaseDirectory: { AppCache: 16, Download: 7 } }));
 
-import { downloadBlob, fileErrorReason, downloadImages, lastSaveDirKey, saveImages, saveImagesToFolder, savePdf, savePdfToChosenPath, savePdfWithDialog } from "./save";
+import {
+  chooseImageTarget,
+  downloadBlob,
+  downloadImages,
+  fileErrorReason,
+  lastSaveDirKey,
+  saveImages,
+  saveImagesToFolder,
+  savePdf,
+  savePdfFile,
+  savePdfToChosenPath,
+  savePdfWithDialog,
+} from "./save";
 
 const pdf = new Uint8Array([37, 80, 68, 70]);
 const png = (n: number) => new Uint8Array([137, 80, 78, 71, n]);
@@ -211,6 +223,74 @@ describe("browser downloads", () => {
     expect(clicks.map((c) => c.name)).toEqual(["a.pdf", "b.png"]);
     expect(shell.saveDialog).not.toHaveBeenCalled();
     expect(shell.openDialog).not.toHaveBeenCalled();
+  });
+});
+
+// One place picks the road: the shell's dialogs, or the browser's downloads.
+describe("savePdfFile and chooseImageTarget", () => {
+  function watchDownloads() {
+    const names: string[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
+      names.push(this.download);
+    });
+    URL.createObjectURL = vi.fn(() => "blob:test/1");
+    URL.revokeObjectURL = vi.fn();
+    return names;
+  }
+
+  it("in the shell answers the path written, or null when the dialog was cancelled", async () => {
+    const downloads = watchDownloads();
+    shell.saveDialog.mockResolvedValueOnce("/home/u/练习/a b.pdf").mockResolvedValueOnce(null);
+    await expect(savePdfFile(pdf, "a.pdf")).resolves.toEqual({ path: "/home/u/练习/a b.pdf" });
+    expect(shell.writeFile).toHaveBeenCalledWith("/home/u/练习/a b.pdf", pdf);
+    await expect(savePdfFile(pdf, "a.pdf")).resolves.toBeNull();
+    expect(shell.writeFile).toHaveBeenCalledTimes(1);
+    expect(downloads).toEqual([]);
+  });
+
+  it("in a browser downloads the PDF under its name and answers no path", async () => {
+    shell.isShell.mockReturnValue(false);
+    const downloads = watchDownloads();
+    await expect(savePdfFile(pdf, "口算练习-2026-12-16.pdf")).resolves.toEqual({ path: null });
+    expect(downloads).toEqual(["口算练习-2026-12-16.pdf"]);
+    expect(shell.saveDialog).not.toHaveBeenCalled();
+  });
+
+  it("in the shell asks for the folder before any picture exists, then writes into it reporting each one", async () => {
+    shell.openDialog.mockResolvedValue("/out");
+    const target = await chooseImageTarget(2);
+    expect(shell.openDialog.mock.calls[0][0]).toMatchObject({ directory: true, title: "选择保存位置（共 2 张）" });
+    expect(target?.folder).toBe("/out");
+    expect(shell.writeFile).not.toHaveBeenCalled();
+    const saved: number[][] = [];
+    await target!.save([png(1), png(2)], "b", (n, count) => saved.push([n, count]));
+    expect(shell.writeFile.mock.calls.map((c) => c[0])).toEqual(["/out/b-1.png", "/out/b-2.png"]);
+    expect(saved).toEqual([
+      [1, 2],
+      [2, 2],
+    ]);
+    expect(localStorage.getItem(lastSaveDirKey)).toBe("/out");
+  });
+
+  it.each([[null], [["/a", "/b"]]])("in the shell a cancelled or ambiguous folder pick (%j) answers no target", async (answer) => {
+    shell.openDialog.mockResolvedValue(answer);
+    await expect(chooseImageTarget(3)).resolves.toBeNull();
+  });
+
+  it("in a browser asks nothing and downloads the pictures", async () => {
+    shell.isShell.mockReturnValue(false);
+    vi.useFakeTimers();
+    const downloads = watchDownloads();
+    const target = await chooseImageTarget(2);
+    expect(target?.folder).toBeNull();
+    expect(shell.openDialog).not.toHaveBeenCalled();
+    const onSaved = vi.fn();
+    const done = target!.save([png(1), png(2)], "b", onSaved);
+    await vi.advanceTimersByTimeAsync(1000);
+    await done;
+    expect(downloads).toEqual(["b-1.png", "b-2.png"]);
+    expect(onSaved).not.toHaveBeenCalled();
+    expect(shell.writeFile).not.toHaveBeenCalled();
   });
 });
 
