@@ -3,6 +3,8 @@ import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
 import { getGenerator } from "../../framework/registry";
 import { drawingOf } from "./pictureDrawings";
+import { alikeTops } from "./pictureLookData";
+import { alikeIn } from "./pictureLooks";
 import {
   buildPeekabooPage,
   clearCropCache,
@@ -11,12 +13,14 @@ import {
   normalizePeekabooParams,
   peekabooDefaults,
   peekabooGenerator,
+  peekabooCaption,
   peekabooLayout,
   peekabooLimit,
   peekabooTheme,
   peekabooTopics,
   type PeekabooParams,
 } from "./peekaboo";
+import { pageCountText } from "../../framework/PageCountCaption";
 import { drawnImages, drawnLines, imageRefs, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
@@ -32,6 +36,7 @@ afterEach(() => {
 });
 
 const params = (patch: Partial<PeekabooParams> = {}): PeekabooParams => ({ ...peekabooDefaults, ...patch });
+const topsAlikeInTable = alikeIn(alikeTops);
 
 describe("peekaboo content", () => {
   it("over many seeds: each box is joined to the whole animal hiding in it, no two animals alike", () => {
@@ -41,9 +46,12 @@ describe("peekaboo content", () => {
           const p = params({ seed, topic, pairs, count: 20 });
           const page = seed % peekabooGenerator.getPageCount(p);
           const c = buildPeekabooPage(p, page);
-          const distinct = new Set(c.theme.pool.map(drawingOf)).size;
-          expect(c.left).toHaveLength(Math.min(pairs, distinct));
           expect(new Set(c.left.map(drawingOf)).size).toBe(c.left.length);
+          // A row is left out only when every other animal of the pool is drawn like one shown
+          // or peeks out of its box like one shown.
+          if (c.left.length < pairs)
+            for (const k of c.theme.pool)
+              expect(c.left.some((l) => drawingOf(l) === drawingOf(k) || topsAlikeInTable(l, k)), `${topic} ${pairs} seed ${seed}: ${k} left out`).toBe(true);
           expect([...c.right].sort()).toEqual([...c.left].sort());
           c.match.forEach((s, j) => expect(c.right[s]).toBe(c.left[j]));
           for (const k of c.left) expect(c.theme.pool).toContain(k);
@@ -52,14 +60,17 @@ describe("peekaboo content", () => {
     }
   });
 
-  it("small pets with 8 pairs: every page shows all its animals, in a new order", () => {
+  it("small pets with 8 pairs: every page shows all its animals a child can tell apart, in a new order", () => {
     const p = params({ topic: "small-pets", pairs: 8 });
     const orders = new Set<string>();
     for (let page = 0; page < 4; page++) {
       const c = buildPeekabooPage(p, page);
       const pool = peekabooTopics.find((t) => t.key === "small-pets")!.pool;
-      // Alike pictures (chipmunk and squirrel) stand once.
-      expect(new Set(c.left.map(drawingOf))).toEqual(new Set(pool.map(drawingOf)));
+      // The cat's and the hamster's orange ears peeking out of a box look alike: one of them stands.
+      expect(c.left).toHaveLength(pool.length - 1);
+      expect(["cat-face", "hamster"].filter((k) => c.left.includes(k))).toHaveLength(1);
+      const shown = new Set(c.left.map(drawingOf));
+      for (const k of pool.filter((k) => k !== "cat-face" && k !== "hamster")) expect(shown.has(drawingOf(k)), k).toBe(true);
       orders.add(c.right.join());
     }
     expect(orders.size).toBeGreaterThan(1);
@@ -127,6 +138,31 @@ describe("peekaboo sheet", () => {
       expect(peeks).toHaveLength(6);
       for (const pk of peeks) expect(right.map((r) => refs.get(r.name))).not.toContain(refs.get(pk.name));
     }
+    log.mockRestore();
+  });
+
+  // The caption's pairs are the ones the pages draw, as the PDF's subtitles and answer lines show them.
+  it.each([
+    ["small-pets", 8, 1],
+    ["small-pets", 6, 1],
+    ["savanna", 8, 3],
+    ["random", 8, 3],
+  ] as const)("the panel's caption counts the pairs the PDF draws: %s, %i pairs, %i pages", async (topic, pairs, count) => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const p = params({ seed: 3, count, pairs, topic, withAnswer: true });
+    const bytes = await peekabooGenerator.generatePdf(p);
+    const pages = await readPdf(bytes);
+    const ops = await pageOperators(bytes);
+    const drawn = pages.map((pg, i) => {
+      const n = Number(/(\d+) 对 · 找出箱子里藏着谁/.exec(pg.text)?.[1]);
+      expect(drawnLines(ops[i]!, "0.38 0.4 0.45"), `page ${i + 1}`).toHaveLength(n);
+      return n;
+    });
+    const total = drawn.reduce((a, b) => a + b, 0);
+    const c = peekabooCaption(p);
+    const text = pageCountText(pages.length, c.unit, c.perPage, c.total);
+    expect(text).toContain(`${total} 对`);
+    if (drawn.every((n) => n === drawn[0])) expect(text).toContain(`× ${drawn[0]} 对 / 页`);
     log.mockRestore();
   });
 

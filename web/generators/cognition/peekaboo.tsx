@@ -1,4 +1,4 @@
-import { useEffect } from "react";
+import { useEffect, useMemo } from "react";
 import { LineCapStyle, type PDFImage, type PDFPage } from "pdf-lib";
 import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps } from "../../framework/contract";
 import { color, finishSheetDocument, pageHeight, setupSheetDocument, type SheetDocument } from "../../framework/document";
@@ -8,8 +8,8 @@ import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framew
 import { PdfPreview } from "../../framework/PdfPreview";
 import { clampCount, clampSeed, DecorateToggle, drawAnswerLine, nonIdentityPermutation, pageSeed, seedOr1, storedCountCap } from "./pictureRowSkeleton";
 import { poolWalk, takeApart } from "./pictureDrawings";
-import { topLooks } from "./pictureLookData";
-import { looksAlike } from "./pictureLooks";
+import { alikeTops } from "./pictureLookData";
+import { alikeIn } from "./pictureLooks";
 import { peekabooTopics, type PeekabooTopicRow } from "./peekabooData";
 import { decodePng, type RgbaImage } from "./pngPixels";
 import { prepareMadePicture, type MadePicture } from "../../framework/pictureStore";
@@ -83,8 +83,9 @@ export function peekabooTheme(seed: unknown, page: number, topic: string): Peeka
   return peekabooTopics.find((t) => t.key === topic) ?? peekabooTopics[0]!;
 }
 
-/** Whether two keys' top parts, as the boxes show them, can be told apart. */
-export const topsApart = (a: string, b: string) => !(topLooks[a] && topLooks[b] && looksAlike(topLooks[a], topLooks[b]));
+const topsLookAlike = alikeIn(alikeTops);
+/** Whether two keys' top parts, as the boxes show them, can be told apart (measured from the pack's pixels). */
+export const topsApart = (a: string, b: string) => !topsLookAlike(a, b);
 
 export function buildPeekabooPage(raw: PeekabooParams, page: number): PeekabooPage {
   const p = normalizePeekabooParams(raw);
@@ -293,6 +294,16 @@ export async function generatePeekabooPdf(raw: PeekabooParams, options: Generate
 // ---------------------------------------------------------------------------
 // 5. Panel, preview, record
 
+/** The caption counts the pairs the pages draw: a pool with fewer animals a child can tell apart fills fewer rows. */
+export function peekabooCaption(params: PeekabooParams): { perPage: number; unit: string; total?: number } {
+  const p = normalizePeekabooParams(params);
+  const pages = Math.max(1, Math.min(p.count, peekabooLimit(p.topic, p.pairs)));
+  const rows = Array.from({ length: pages }, (_, i) => buildPeekabooPage(p, i).left.length);
+  const total = rows.reduce((a, b) => a + b, 0);
+  if (rows.every((r) => r === rows[0])) return { perPage: rows[0]!, unit: "对" };
+  return { perPage: p.pairs, unit: "对", total };
+}
+
 export function PeekabooParamsPanel({ params, onChange }: ParamsPanelProps<PeekabooParams>) {
   const set = (patch: Partial<PeekabooParams>) => onChange({ ...params, ...patch });
   const limit = peekabooLimit(params.topic, params.pairs);
@@ -300,6 +311,7 @@ export function PeekabooParamsPanel({ params, onChange }: ParamsPanelProps<Peeka
   useEffect(() => {
     if (params.count !== shown) onChange({ ...params, count: shown });
   }, [params, shown, onChange]);
+  const caption = useMemo(() => peekabooCaption({ ...params, count: shown }), [params, shown]);
   return (
     <PanelStack>
       <OwnTopicChips value={params.topic} topics={peekabooTopics} onSelect={(topic) => set({ topic })} />
@@ -307,7 +319,7 @@ export function PeekabooParamsPanel({ params, onChange }: ParamsPanelProps<Peeka
         <SectionLabel>每页对数</SectionLabel>
         <OptionChips columns={3} value={params.pairs} onSelect={(pairs) => set({ pairs })} options={peekabooPairChoices.map((n) => ({ value: n, label: String(n) }))} />
       </div>
-      <CountSlider value={shown} max={limit} showMax caption={{ perPage: params.pairs, unit: "对" }} onChange={(count) => set({ count })} />
+      <CountSlider value={shown} max={limit} showMax caption={caption} onChange={(count) => set({ count })} />
       <DecorateToggle checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );

@@ -1,9 +1,10 @@
 import type { RgbaImage } from "./pngPixels";
 
 // What a picture looks like at print size, read from its pixels: a coarse grid over its visible
-// part, each cell empty or the mean colour of what covers it. Two pictures a child must tell apart
-// on one page are compared by these looks, not by their keys, so two keys drawn alike (or nearly
-// alike, as two dog breeds' orange ears) are caught whatever the pack calls them.
+// part, each cell empty or the mean colour of what covers it. Who-hid-it's holders are compared by
+// these looks, not by their keys, so two keys drawn alike are caught whatever the pack calls them.
+// Peekaboo's tops and picture memory's pictures are judged by pictureLikeness.ts, whose verdicts
+// come as tables of pairs (alikeIn below).
 
 export const LOOK_GRID = 10;
 
@@ -93,4 +94,13 @@ export const ALIKE_BELOW = 0.32;
 export function looksAlike(a: string, b: string): boolean {
   if (coveredCells(a) < SPARSE_BELOW && coveredCells(b) < SPARSE_BELOW) return true;
   return lookDistance(a, b) < ALIKE_BELOW;
+}
+
+/**
+ * A test of two keys against a table of pairs that look alike, in either order. Example:
+ * `alikeIn(alikeTops)("corgi", "shiba-inu")` is true.
+ */
+export function alikeIn(pairs: readonly (readonly [string, string])[]): (a: string, b: string) => boolean {
+  const set = new Set(pairs.map(([a, b]) => `${a}\t${b}`));
+  return (a, b) => set.has(`${a}\t${b}`) || set.has(`${b}\t${a}`);
 }

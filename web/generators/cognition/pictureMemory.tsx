@@ -23,6 +23,8 @@ import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framew
 import { PdfPreview } from "../../framework/PdfPreview";
 import { BRAND_ENGLISH, clampSeed, clampTopic, DecorateToggle, setupSkeletonDocument } from "./pictureRowSkeleton";
 import { takeDistinct } from "./pictureDrawings";
+import { alikePictures } from "./pictureLookData";
+import { alikeIn } from "./pictureLooks";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -100,6 +102,8 @@ export function pictureMemoryTopic(seed: unknown, page: number, topic: string): 
   return pickCountTopic(themeHash(seed, page), topic);
 }
 
+const picturesLookAlike = alikeIn(alikePictures);
+
 export function buildPictureMemoryPage(
   seed: number,
   pool: readonly string[],
@@ -121,8 +125,11 @@ export function buildPictureMemoryPage(
     );
     return { memory, answerZone, seenFlags: [], missingSlug: memory[j] ?? null };
   }
-  const d = Math.max(0, Math.min(distractors, S.length - m));
-  const answerZone = shuffle(memory.concat(S.slice(m, m + d)), r);
+  // A distractor that looks like a memorised picture (a gosling beside a duckling) is passed
+  // over; the next one of the shuffled pool stands in, and a pool that runs out cuts the distractors.
+  const rest = S.slice(m).filter((k) => !memory.some((seen) => picturesLookAlike(seen, k)));
+  const d = Math.max(0, Math.min(distractors, rest.length));
+  const answerZone = shuffle(memory.concat(rest.slice(0, d)), r);
   const seen = new Set(memory);
   return { memory, answerZone, seenFlags: answerZone.map((k) => seen.has(k)), missingSlug: null };
 }
