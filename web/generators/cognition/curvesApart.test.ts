@@ -1,7 +1,17 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests } from "../../framework/nodeSupport";
-import { buildVisualTracingPage, circularLayout, linearLayout, visualTracingDefaults, visualTracingGenerator, type VisualTracingParams } from "./visualTracing";
+import {
+  bezierPoint,
+  buildVisualTracingPage,
+  circularLayout,
+  linearLayout,
+  visualTracingDefaults,
+  visualTracingGenerator,
+  type TracingLayout,
+  type VisualTracingPage,
+  type VisualTracingParams,
+} from "./visualTracing";
 import { drawnLines, injectPictures, pageOperators, resetPictures, type PictureRequests, type DrawnLine } from "./sheetReadBack";
 
 // A child follows each tracing curve with the eyes: two curves may cross, but they never run
@@ -45,7 +55,7 @@ function pointToSegment(p: P, s: DrawnLine): number {
   return Math.hypot(p.x - s.x1 - t * dx, p.y - s.y1 - t * dy);
 }
 
-/** What is wrong between two drawn curves: flat crossings, and places close to the other curve away from any crossing. */
+/** What is wrong between two drawn curves: flat crossings, and places of either close to the other away from any crossing. */
 export function pairFaults(A: DrawnLine[], B: DrawnLine[]): string[] {
   const faults: string[] = [];
   const crossings: P[] = [];
@@ -61,23 +71,41 @@ export function pairFaults(A: DrawnLine[], B: DrawnLine[]): string[] {
   // Where two straight lines cross at MIN_ANGLE, a point of one is APART from the other at
   // APART / sin(MIN_ANGLE) from the crossing; a few points more for the curves' bend.
   const reach = APART / Math.sin(MIN_ANGLE) + 4;
-  for (const a of A) {
-    for (let k = 0; k <= 4; k++) {
-      const p = { x: a.x1 + ((a.x2 - a.x1) * k) / 4, y: a.y1 + ((a.y2 - a.y1) * k) / 4 };
-      let d = Infinity;
-      for (const b of B) {
-        if (p.x < Math.min(b.x1, b.x2) - APART || p.x > Math.max(b.x1, b.x2) + APART || p.y < Math.min(b.y1, b.y2) - APART || p.y > Math.max(b.y1, b.y2) + APART) continue;
-        d = Math.min(d, pointToSegment(p, b));
+  for (const [from, to] of [
+    [A, B],
+    [B, A],
+  ] as const) {
+    for (const a of from) {
+      for (let k = 0; k <= 4; k++) {
+        const p = { x: a.x1 + ((a.x2 - a.x1) * k) / 4, y: a.y1 + ((a.y2 - a.y1) * k) / 4 };
+        let d = Infinity;
+        for (const b of to) {
+          if (p.x < Math.min(b.x1, b.x2) - APART || p.x > Math.max(b.x1, b.x2) + APART || p.y < Math.min(b.y1, b.y2) - APART || p.y > Math.max(b.y1, b.y2) + APART) continue;
+          d = Math.min(d, pointToSegment(p, b));
+        }
+        if (d >= APART) continue;
+        if (crossings.some((c) => Math.hypot(c.x - p.x, c.y - p.y) <= reach)) continue;
+        faults.push(`${d.toFixed(1)} pt apart at ${p.x.toFixed(0)},${p.y.toFixed(0)}, no crossing near`);
       }
-      if (d >= APART) continue;
-      if (crossings.some((c) => Math.hypot(c.x - p.x, c.y - p.y) <= reach)) continue;
-      faults.push(`${d.toFixed(1)} pt apart at ${p.x.toFixed(0)},${p.y.toFixed(0)}, no crossing near`);
     }
   }
   return faults;
 }
 
 const ink = "0.18 0.2 0.25";
+
+// The many-seed checks below read the same pages: each is built and laid out once.
+const laidOut = new Map<string, { content: VisualTracingPage; layout: TracingLayout }>();
+function tracingPage(layout: "linear" | "circular", itemCount: number, seed: number, page: number) {
+  const key = `${layout} ${itemCount} ${seed} ${page}`;
+  let p = laidOut.get(key);
+  if (!p) {
+    const content = buildVisualTracingPage({ ...visualTracingDefaults, layout, itemCount, seed }, page);
+    p = { content, layout: (layout === "linear" ? linearLayout : circularLayout)(content) };
+    laidOut.set(key, p);
+  }
+  return p;
+}
 
 async function drawnCurves(params: VisualTracingParams): Promise<DrawnLine[][][]> {
   const ops = await pageOperators(await visualTracingGenerator.generatePdf(params));
@@ -109,7 +137,7 @@ describe("tracing curves a child can follow", () => {
       pages.forEach((curves, page) => {
         expect(curves).toHaveLength(itemCount);
         for (let i = 0; i < curves.length; i++)
-          for (let j = 0; j < curves.length; j++) if (i !== j) for (const f of pairFaults(curves[i]!, curves[j]!)) bad.push(`seed ${seed} page ${page + 1} curves ${i + 1}/${j + 1}: ${f}`);
+          for (let j = i + 1; j < curves.length; j++) for (const f of pairFaults(curves[i]!, curves[j]!)) bad.push(`seed ${seed} page ${page + 1} curves ${i + 1}/${j + 1}: ${f}`);
       });
     }
     expect(bad.slice(0, 10)).toEqual([]);
@@ -123,9 +151,8 @@ describe("tracing curves a child can follow", () => {
       for (const itemCount of counts)
         for (let seed = 1; seed <= 500; seed += layout === "linear" ? 1 : 2) {
           const page = seed % 4;
-          const c = buildVisualTracingPage({ ...visualTracingDefaults, layout, itemCount, seed }, page);
+          const { content: c, layout: l } = tracingPage(layout, itemCount, seed, page);
           expect(c.match.some((b, t) => b !== t)).toBe(true);
-          const l = (layout === "linear" ? linearLayout : circularLayout)(c);
           const pieces = l.curves.map((halves) =>
             halves.flatMap((h) => {
               const at = (t: number) => {
@@ -139,9 +166,54 @@ describe("tracing curves a child can follow", () => {
               });
             }),
           );
+          // pairFaults looks both ways, so each pair once.
           for (let i = 0; i < pieces.length; i++)
-            for (let j = 0; j < pieces.length; j++) if (i !== j) for (const f of pairFaults(pieces[i]!, pieces[j]!)) bad.push(`${layout} ${itemCount} seed ${seed} page ${page}: ${f}`);
+            for (let j = i + 1; j < pieces.length; j++) for (const f of pairFaults(pieces[i]!, pieces[j]!)) bad.push(`${layout} ${itemCount} seed ${seed} page ${page}: ${f}`);
         }
     expect(bad.slice(0, 10)).toEqual([]);
+  });
+});
+
+describe("visual-tracing curves keep to their places", () => {
+  const seeds = Array.from({ length: 500 }, (_, i) => i + 1);
+  const sample = (c: TracingLayout["curves"][number]) => c.flatMap((half) => Array.from({ length: 37 }, (_, k) => bezierPoint(half, k / 36)));
+
+  it.each([4, 5, 6])("linear, %i pairs: each curve starts below its badge and stays inside the frame", (itemCount) => {
+    const faults: string[] = [];
+    for (const seed of seeds) {
+      const { layout: l } = tracingPage("linear", itemCount, seed, seed % 4);
+      l.curves.forEach((curve, z) => {
+        const badge = l.starts[z]!.label;
+        const start = curve[0][0];
+        const at = `seed ${seed} curve ${z + 1}`;
+        if (!(badge.y - start.y > 10)) faults.push(`${at}: starts at y ${start.y.toFixed(1)}, not below its badge at ${badge.y.toFixed(1)}`);
+        for (const q of sample(curve)) {
+          if (!(q.x >= 26 && q.x <= 595 - 26)) faults.push(`${at}: x ${q.x.toFixed(1)} outside the frame`);
+          // Below the start's badge and above the end boxes.
+          if (!(q.y < badge.y - 10)) faults.push(`${at}: y ${q.y.toFixed(1)} not below its badge at ${badge.y.toFixed(1)}`);
+        }
+      });
+    }
+    expect(faults.slice(0, 10)).toEqual([]);
+  });
+
+  it("circular: each curve leaves its picture's edge, never from under the picture's middle or the badge", () => {
+    const faults: string[] = [];
+    for (const seed of seeds.slice(0, 200)) {
+      const { content: c, layout: l } = tracingPage("circular", 6, seed, 0);
+      c.match.forEach((a, o) => {
+        const [first, second] = l.curves[o]!;
+        const st = l.starts[o]!;
+        const en = l.ends[a]!;
+        const at = `seed ${seed} curve ${o + 1}`;
+        if (!(Math.hypot(first[0].x - st.at.x, first[0].y - st.at.y) >= st.size / 2)) faults.push(`${at}: starts under its picture`);
+        if (!(Math.hypot(second[3].x - en.at.x, second[3].y - en.at.y) >= en.size / 2)) faults.push(`${at}: ends under its picture`);
+        for (const q of sample(l.curves[o]!)) {
+          if (!(Math.hypot(q.x - st.label.x, q.y - st.label.y) > 10)) faults.push(`${at}: runs under its badge at ${q.x.toFixed(1)},${q.y.toFixed(1)}`);
+          if (!(q.x >= 26 && q.x <= 569)) faults.push(`${at}: x ${q.x.toFixed(1)} outside the frame`);
+        }
+      });
+    }
+    expect(faults.slice(0, 10)).toEqual([]);
   });
 });

@@ -13,7 +13,6 @@ import { buildSpotExtraPage, spotExtraDefaults } from "./spotExtra";
 import { buildOddOneOutPage, oddOneOutDefaults } from "./oddOneOut";
 import { buildCircleTargetPage, circleTargetBoxes, circleTargetDefaults, headerBand } from "./circleTarget";
 import { answerRingFaults } from "./circleTargetRings";
-import { bezierPoint, buildVisualTracingPage, circularLayout, linearLayout, visualTracingDefaults } from "./visualTracing";
 import { buildMatchByQuantityPage, matchByQuantityDefaults } from "./matchByQuantity";
 import { compareQuantityDefaults } from "./compareQuantity";
 import { injectPictures, resetPictures, type PictureRequests } from "./sheetReadBack";
@@ -49,6 +48,23 @@ const look = (key: string) => bustOf.get(key) ?? drawingOf(key);
 const drawn = (keys: readonly string[]) => keys.map(look);
 const repeats = (keys: readonly string[]) => new Set(drawn(keys)).size !== keys.length;
 const quiet = () => vi.spyOn(console, "log").mockImplementation(() => {});
+
+// A circle-target page is built once and read by every check of it below, with the scatter
+// fallbacks its build logged.
+const circlePages = new Map<string, { groups: ReturnType<typeof buildCircleTargetPage>; fallbacks: number }>();
+function circlePage(groupsPerPage: number, seed: number, page: number) {
+  const key = `${groupsPerPage} ${seed} ${page}`;
+  let built = circlePages.get(key);
+  if (!built) {
+    const log = quiet();
+    const groups = buildCircleTargetPage({ ...circleTargetDefaults, groupsPerPage, seed }, page);
+    const fallbacks = log.mock.calls.filter((c) => String(c[0]).startsWith("[circle-target] scatter fallback")).length;
+    log.mockRestore();
+    built = { groups, fallbacks };
+    circlePages.set(key, built);
+  }
+  return built;
+}
 
 describe("look-alike pictures are told apart by what is drawn", () => {
   it("reads which keys share a drawing from the pack's picture table", () => {
@@ -130,14 +146,12 @@ describe("look-alike pictures are told apart by what is drawn", () => {
   });
 
   it("circle-target: no distractor looks like a named target", () => {
-    const log = quiet();
     for (const seed of seeds.slice(0, 200)) {
-      for (const g of buildCircleTargetPage({ ...circleTargetDefaults, seed }, 0)) {
+      for (const g of circlePage(circleTargetDefaults.groupsPerPage, seed, 0).groups) {
         const targets = new Set(drawn(g.targetSlugs));
         for (const it of g.items) if (!it.isTarget) expect(targets.has(drawingOf(it.slug)), `seed ${seed} ${it.slug}`).toBe(false);
       }
     }
-    log.mockRestore();
   });
 });
 
@@ -173,37 +187,36 @@ describe("odd-one-out: the odd picture is of another family", () => {
 
 describe("circle-target: pictures apart, list inside its band", () => {
   it.each([2, 4, 6])("%i groups: no two pictures overlap, each inside its box under the band", (groupsPerPage) => {
-    const log = quiet();
     const band = headerBand(groupsPerPage);
+    const faults: string[] = [];
     for (const seed of seeds) {
-      for (const g of buildCircleTargetPage({ ...circleTargetDefaults, groupsPerPage, seed }, 0)) {
+      for (const g of circlePage(groupsPerPage, seed, 0).groups) {
         const { box } = g;
         for (const [i, a] of g.items.entries()) {
-          expect(a.cx - a.r).toBeGreaterThanOrEqual(box.x);
-          expect(a.cx + a.r).toBeLessThanOrEqual(box.x + box.w);
-          expect(a.cy - a.r).toBeGreaterThanOrEqual(box.y);
-          expect(a.cy + a.r).toBeLessThanOrEqual(box.y + box.h - band);
+          const at = `seed ${seed}: ${a.slug} at ${a.cx.toFixed(1)},${a.cy.toFixed(1)} r ${a.r.toFixed(1)}`;
+          if (!(a.cx - a.r >= box.x)) faults.push(`${at} crosses its box's left edge ${box.x}`);
+          if (!(a.cx + a.r <= box.x + box.w)) faults.push(`${at} crosses its box's right edge ${box.x + box.w}`);
+          if (!(a.cy - a.r >= box.y)) faults.push(`${at} crosses its box's bottom ${box.y}`);
+          if (!(a.cy + a.r <= box.y + box.h - band)) faults.push(`${at} reaches into the band above ${box.y + box.h - band}`);
           for (const b of g.items.slice(i + 1)) {
-            expect(Math.hypot(a.cx - b.cx, a.cy - b.cy), `seed ${seed}: ${a.slug} / ${b.slug}`).toBeGreaterThanOrEqual(2 * a.r);
+            if (!(Math.hypot(a.cx - b.cx, a.cy - b.cy) >= 2 * a.r)) faults.push(`${at} overlaps ${b.slug}`);
           }
         }
       }
     }
-    log.mockRestore();
+    expect(faults.slice(0, 10)).toEqual([]);
   });
 
   it.each([2, 4, 6])("%i groups: an answer ring goes round its whole picture and crosses no other ring, no neighbouring picture, the band line or the box", (groupsPerPage) => {
-    const log = quiet();
     const band = headerBand(groupsPerPage);
     const faults: string[] = [];
     for (const seed of seeds) {
       for (const page of [0, 1]) {
-        for (const g of buildCircleTargetPage({ ...circleTargetDefaults, groupsPerPage, seed }, page)) {
+        for (const g of circlePage(groupsPerPage, seed, page).groups) {
           faults.push(...answerRingFaults(g.items, g.box, g.box.y + g.box.h - band).map((f) => `seed ${seed} page ${page}: ${f}`));
         }
       }
     }
-    log.mockRestore();
     expect(faults).toEqual([]);
   });
 
@@ -212,10 +225,8 @@ describe("circle-target: pictures apart, list inside its band", () => {
     [4, 0.2],
     [6, 0.01],
   ])("%i groups: the room kept for rings still lets pictures scatter (grid fallback in at most %d of the boxes)", (groupsPerPage, share) => {
-    const log = quiet();
-    for (const seed of seeds) for (const page of [0, 1]) buildCircleTargetPage({ ...circleTargetDefaults, groupsPerPage, seed }, page);
-    const fallbacks = log.mock.calls.filter((c) => String(c[0]).startsWith("[circle-target] scatter fallback")).length;
-    log.mockRestore();
+    let fallbacks = 0;
+    for (const seed of seeds) for (const page of [0, 1]) fallbacks += circlePage(groupsPerPage, seed, page).fallbacks;
     expect(fallbacks).toBeLessThanOrEqual(share * seeds.length * 2 * groupsPerPage);
   });
 
@@ -247,48 +258,6 @@ describe("circle-target: pictures apart, list inside its band", () => {
       }
     }
     log.mockRestore();
-  });
-});
-
-describe("visual-tracing curves", () => {
-  const sample = (c: ReturnType<typeof linearLayout>["curves"][number]) =>
-    c.flatMap((half) => Array.from({ length: 37 }, (_, k) => bezierPoint(half, k / 36)));
-
-  it.each([4, 5, 6])("linear, %i pairs: each curve starts below its badge and stays inside the frame", (itemCount) => {
-    for (const seed of seeds) {
-      const c = buildVisualTracingPage({ ...visualTracingDefaults, itemCount, seed }, seed % 4);
-      const l = linearLayout(c);
-      l.curves.forEach((curve, z) => {
-        const badge = l.starts[z]!.label;
-        const start = curve[0][0];
-        expect(badge.y - start.y, `seed ${seed}`).toBeGreaterThan(10);
-        for (const q of sample(curve)) {
-          expect(q.x, `seed ${seed}`).toBeGreaterThanOrEqual(26);
-          expect(q.x, `seed ${seed}`).toBeLessThanOrEqual(595 - 26);
-          // Below the start's badge and above the end boxes.
-          expect(q.y).toBeLessThan(badge.y - 10);
-        }
-      });
-    }
-  });
-
-  it("circular: each curve leaves its picture's edge, never from under the picture's middle or the badge", () => {
-    for (const seed of seeds.slice(0, 200)) {
-      const c = buildVisualTracingPage({ ...visualTracingDefaults, layout: "circular", itemCount: 6, seed }, 0);
-      const l = circularLayout(c);
-      c.match.forEach((a, o) => {
-        const [first, second] = l.curves[o]!;
-        const st = l.starts[o]!;
-        const en = l.ends[a]!;
-        expect(Math.hypot(first[0].x - st.at.x, first[0].y - st.at.y)).toBeGreaterThanOrEqual(st.size / 2);
-        expect(Math.hypot(second[3].x - en.at.x, second[3].y - en.at.y)).toBeGreaterThanOrEqual(en.size / 2);
-        for (const q of sample(l.curves[o]!)) {
-          expect(Math.hypot(q.x - st.label.x, q.y - st.label.y)).toBeGreaterThan(10);
-          expect(q.x).toBeGreaterThanOrEqual(26);
-          expect(q.x).toBeLessThanOrEqual(569);
-        }
-      });
-    }
   });
 });
 

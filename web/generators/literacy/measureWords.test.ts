@@ -35,50 +35,62 @@ afterEach(() => {
 const squash = (s: string) => s.replace(/[\s\u3000]+/g, " ");
 const params = (patch: Partial<MeasureWordsParams> = {}): MeasureWordsParams => ({ ...measureWordsDefaults, ...patch });
 
-// Every card as the phrase a teacher checks: measure word + noun.
-const expectedPhrases = [
-  "朵云 朵玫瑰花 朵向日葵 朵樱花 朵蘑菇 朵郁金香 朵荷花 朵薰衣草 朵木槿花",
-  "片树叶 片面包 片雪花 片枫叶 片芝士 片披萨 片药片",
-  "棵大树 棵白菜 棵小草 棵椰子树 棵仙人掌 棵竹子 棵圣诞树 棵常青树",
-  "根油条 根香蕉 根胡萝卜 根玉米 根棒棒糖 根大葱 根韭菜 根芹菜 根芦笋",
-  "支铅笔 支毛笔 支蜡笔 支钢笔 支口红 支小号 支萨克斯 支蜡烛 支魔法棒 支烟花棒",
-  "张纸 张报纸 张邮票 张床 张地图 张票 张便条",
-  "本书 本字典 本笔记本 本日历 本漫画书 本账本",
-  "把叉子 把刀 把雨伞 把勺子 把牙刷 把锤子 把斧头 把锁 把扫把 把剪刀 把小提琴 把班卓琴",
-  "顶帽子 顶皇冠 顶头盔 顶帐篷 顶毕业帽 顶礼帽",
-  "副眼镜 副手套 副扑克牌 副墨镜 副护目镜 副弓箭",
-  "对耳环 对翅膀",
-  "盒抽纸 盒巧克力 盒月饼 盒礼物 盒饼干 盒便当 盒寿司 盒饺子",
-  "碗米饭 碗面条 碗汤 碗粥",
-  "个包子 个苹果 个橘子 个桃子 个西瓜 个皮球 个气球 个蝴蝶结 个吸管杯 个奶瓶 个手电筒 个调色盘 个草莓",
-  "块牛肉 块石头 块肥皂 块橡皮 块蛋糕 块纸杯蛋糕 块甜甜圈 块冰淇淋 块生姜",
-  "串葡萄 串糖葫芦 串钥匙 串烤串 串佛珠 串鞭炮",
-  "辆自行车 辆汽车 辆公交车 辆消防车 辆电车 辆拖拉机 辆出租车",
-  "艘游艇 艘帆船 艘独木舟 艘渡轮 艘邮轮 艘快艇",
-  "架飞机 架直升机 架钢琴 架照相机",
-  "匹小马 匹斑马 匹独角兽",
-  "头牛 头猪 头狮子 头大象 头骆驼 头长颈鹿 头犀牛 头河马 头大猩猩 头豹子 头鹿",
-  "只猫 只小狗 只小鸡 只兔子 只小鸟 只蝴蝶 只蜜蜂 只老虎 只企鹅 只鸭子 只公鸡 只猫头鹰 只鹦鹉 只天鹅 只孔雀 只青蛙 只乌龟 只蜗牛 只狐狸 只熊猫 只猴子 只松鼠 只刺猬 只狼",
-  "条鱼 条蛇 条毛巾 条围巾 条裤子 条毛毛虫 条虫子 条龙 条鳗鱼 条鳄鱼 条领带 条短裤",
-  "座房子 座山 座桥 座城堡 座火山 座塔 座博物馆 座医院 座教堂 座工厂",
-  "杯热茶 杯咖啡 杯果汁 杯牛奶 杯奶茶 杯饮品 杯啤酒",
-  "瓶矿泉水 瓶香槟 瓶清酒 瓶蜂蜜 瓶洗手液 瓶洗发水",
-  "件T恤 件毛衣 件外套 件礼服 件和服 件纱丽",
-  "双袜子 双运动鞋 双筷子 双靴子 双高跟鞋 双凉鞋 双溜冰鞋 双冰刀鞋",
-  "粒樱桃 粒蓝莓 粒糖果 粒珍珠 粒米粒",
-  "枝松枝",
-  "盏灯笼 盏台灯 盏灯泡",
-  "幅画 幅世界地图 幅卷轴 幅油画",
-  "首歌曲 首乐曲 首民谣 首古诗",
-  "间教室 间办公室",
-  "段视频 段公路 段铁路",
-].join(" ").split(" ");
+// The measure words a teacher accepts with each noun, as a dictionary gives them (the usual one
+// first), written out by kind of thing rather than from the card table: a card whose measure word
+// is not among its noun's fails, and so does a noun nobody has looked up.
+const dictionary = new Map(
+  `
+  猫:只 小狗:只条 小鸡:只 兔子:只 小鸟:只 蝴蝶:只 蜜蜂:只 老虎:只头 企鹅:只 鸭子:只 公鸡:只 猫头鹰:只 鹦鹉:只
+  天鹅:只 孔雀:只 青蛙:只 乌龟:只 蜗牛:只 狐狸:只 熊猫:只 猴子:只 松鼠:只 刺猬:只 狼:只头匹 牛:头 猪:头
+  狮子:头只 大象:头 骆驼:头匹 长颈鹿:头只 犀牛:头 河马:头 大猩猩:只头 豹子:只头 鹿:头只 小马:匹 斑马:匹
+  独角兽:匹头只 鱼:条 蛇:条 毛毛虫:条 虫子:条 龙:条 鳗鱼:条 鳄鱼:条只
+
+  玫瑰花:朵枝 向日葵:朵棵 樱花:朵 蘑菇:朵个 郁金香:朵枝 荷花:朵枝 薰衣草:株束枝朵 木槿花:朵 花束:束 树叶:片
+  枫叶:片 大树:棵 白菜:棵 小草:棵株 椰子树:棵 仙人掌:棵株盆 竹子:棵根 圣诞树:棵 常青树:棵 松枝:枝根
+
+  云:朵片 雪花:片朵 彩虹:道 石头:块 山:座 火山:座 房子:座栋间所 桥:座 城堡:座 塔:座 博物馆:座 医院:座所家
+  教堂:座 工厂:座家 教室:间 办公室:间 公路:条段 铁路:条段
+
+  面包:片块个 芝士:片块 披萨:片块张个 油条:根 香蕉:根个串 胡萝卜:根 玉米:根个 大葱:根棵 韭菜:根棵 芹菜:根棵
+  芦笋:根 生姜:块 棒棒糖:根支个 巧克力:块盒 月饼:个块盒 饼干:块盒包 便当:份盒个 寿司:个份盒 饺子:个盘碗盒
+  米饭:碗 面条:碗根 汤:碗 粥:碗 包子:个 苹果:个 橘子:个 桃子:个 西瓜:个 草莓:个颗 牛肉:块 蛋糕:块个
+  纸杯蛋糕:个块 甜甜圈:个块 冰淇淋:个支盒杯块 葡萄:串颗粒 糖葫芦:串 烤串:串 樱桃:颗粒个 蓝莓:颗粒 糖果:颗粒块
+  米粒:粒 热茶:杯壶 咖啡:杯 果汁:杯瓶 牛奶:杯瓶盒 奶茶:杯 饮品:杯 啤酒:杯瓶 矿泉水:瓶 香槟:瓶杯 清酒:瓶杯
+  蜂蜜:瓶罐
+
+  药片:片粒 铅笔:支枝根 毛笔:支枝 蜡笔:支根 钢笔:支枝 口红:支 蜡烛:支根枝 魔法棒:根支 烟花棒:根支 纸:张
+  报纸:张份 邮票:张枚 床:张 地图:张幅 票:张 便条:张 书:本 字典:本 笔记本:本 日历:本 漫画书:本 账本:本
+  叉子:把 刀:把 雨伞:把 勺子:把 牙刷:把支 锤子:把 斧头:把 锁:把 扫把:把 剪刀:把 钥匙:把串 帽子:顶 皇冠:顶
+  头盔:顶 帐篷:顶 毕业帽:顶 礼帽:顶 眼镜:副 墨镜:副 护目镜:副 手套:副双只 扑克牌:副张 弓箭:副把张
+  耳环:对副只 翅膀:对双只 抽纸:盒包张 礼物:份个盒 皮球:个 气球:个只 蝴蝶结:个 吸管杯:个只 奶瓶:个只
+  手电筒:个支把 调色盘:个块 肥皂:块 橡皮:块 佛珠:串 鞭炮:串挂 毛巾:条 围巾:条 裤子:条 短裤:条 领带:条
+  洗手液:瓶 洗发水:瓶 T恤:件 毛衣:件 外套:件 礼服:件套 和服:件 纱丽:件 袜子:双只 运动鞋:双只 筷子:双根
+  靴子:双只 高跟鞋:双只 凉鞋:双只 溜冰鞋:双只 冰刀鞋:双只 珍珠:颗粒 灯笼:盏个 台灯:盏个 灯泡:个只盏
+  画:幅张 世界地图:幅张 卷轴:幅卷 油画:幅张
+
+  小号:支把 萨克斯:支把 小提琴:把 班卓琴:把 钢琴:架台 歌曲:首 乐曲:首 民谣:首 古诗:首 视频:段个 电影:部场
+  卡拉OK:
+
+  自行车:辆 汽车:辆 公交车:辆 消防车:辆 电车:辆 拖拉机:辆台 出租车:辆 火车:列节 游艇:艘 帆船:艘只条
+  独木舟:艘只条 渡轮:艘 邮轮:艘 快艇:艘 飞机:架 直升机:架 照相机:架台部
+  `
+    .trim()
+    .split(/\s+/)
+    .map((entry) => entry.split(":") as [string, string])
+    .map(([noun, words]) => [noun, [...words]] as const),
+);
 
 describe("the card table", () => {
-  it("pairs every noun with its standard measure word, group by group", () => {
-    expect(measureWordCards.map((c) => c.primary + c.word)).toEqual(expectedPhrases);
+  it("pairs every noun with a measure word a teacher accepts, group by group", () => {
+    const unknown = measureWordCards.filter((c) => !dictionary.has(c.word)).map((c) => c.word);
+    expect(unknown, "nouns to look up first").toEqual([]);
+    const wrong = measureWordCards.filter((c) => !dictionary.get(c.word)!.includes(c.primary)).map((c) => `一${c.primary}${c.word} (say ${dictionary.get(c.word)!.join("/")})`);
+    expect(wrong).toEqual([]);
+    expect(new Set(measureWordCards.map((c) => c.primary + c.word)).size).toBe(measureWordCards.length);
     expect(measureWordCards.every((c) => c.group === c.primary)).toBe(true);
     expect(measureWordGroups).toEqual([...new Set(measureWordCards.map((c) => c.primary))]);
+    // Group by group: each group's cards stand together.
+    expect(measureWordGroups.flatMap((g) => measureWordCards.filter((c) => c.primary === g))).toEqual(measureWordCards);
     expect(measureWordGroups).toHaveLength(35);
   });
 
@@ -89,7 +101,10 @@ describe("the card table", () => {
   });
 
   it("drops the nouns whose measure word has no group (花束, 彩虹, 卡拉OK, 电影, 火车)", () => {
-    for (const word of ["花束", "彩虹", "卡拉OK", "电影", "火车"]) expect(measureWordCards.some((c) => c.word === word)).toBe(false);
+    for (const word of ["花束", "彩虹", "卡拉OK", "电影", "火车"]) {
+      expect(measureWordCards.some((c) => c.word === word)).toBe(false);
+      expect(dictionary.get(word)!.filter((w) => measureWordGroups.includes(w)), word).toEqual([]);
+    }
   });
 
   it("draws the noun itself: 大葱 a scallion, the hospital page theme a hospital; every picture is in the table", () => {
