@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { localService, repoRoot, testHost } from "../lib/paths";
 import { startPrivateCups, type PrivateCups } from "../lib/cups";
+import { keysUntilClosed } from "../lib/keys";
 import { Child, freePort, sleep, waitFor } from "../lib/process";
 
 // The page inside the host reaches the service only at its built-in address.
@@ -325,12 +326,9 @@ const visibleWindows = () => {
     return new Set<string>();
   }
 };
-async function answerDialog(before: Set<string>, keys: (win: string) => void) {
+async function answerDialog(before: Set<string>, keys: string[][]) {
   const win = await waitFor("the file chooser", async () => [...visibleWindows()].find((w) => !before.has(w)), 30_000);
-  await sleep(800);
-  xdo(["windowfocus", "--sync", win]);
-  keys(win);
-  await waitFor("the file chooser to close", async () => (visibleWindows().has(win) ? undefined : true), 30_000);
+  await keysUntilClosed(host.display, win, keys);
 }
 
 describe("saving through the host's dialog", () => {
@@ -342,11 +340,11 @@ describe("saving through the host's dialog", () => {
 
     let before = visibleWindows();
     await click("导出 PDF");
-    await answerDialog(before, () => {
-      xdo(["key", "--clearmodifiers", "ctrl+a"]);
-      xdo(["type", "--delay", "20", path.join(folder, "first.pdf")]);
-      xdo(["key", "Return"]);
-    });
+    await answerDialog(before, [
+      ["key", "--clearmodifiers", "ctrl+a"],
+      ["type", "--delay", "20", path.join(folder, "first.pdf")],
+      ["key", "Return"],
+    ]);
     const first = path.join(folder, "first.pdf");
     await waitFor("the saved file", async () => (fs.existsSync(first) ? true : undefined));
     expect(fs.readFileSync(first).subarray(0, 5).toString()).toBe("%PDF-");
@@ -356,7 +354,7 @@ describe("saving through the host's dialog", () => {
     // The default path is now that folder and the sheet's own name: accepting it saves there.
     before = visibleWindows();
     await click("导出 PDF");
-    await answerDialog(before, () => xdo(["key", "Return"]));
+    await answerDialog(before, [["key", "Return"]]);
     await waitFor("the second file", async () =>
       fs.readdirSync(folder).some((f) => /^口算练习-\d{4}-\d{2}-\d{2}\.pdf$/.test(f)) ? true : undefined,
     );
@@ -371,7 +369,7 @@ describe("saving through the host's dialog", () => {
     const historyNow = historyBefore + 2;
     before = visibleWindows();
     await click("导出 PDF");
-    await answerDialog(before, () => xdo(["key", "Escape"]));
+    await answerDialog(before, [["key", "Escape"]]);
     await sleep(1000);
     expect(listing().length, listing().join(", ")).toBe(count);
     expect((await historyEntries()).length).toBe(historyNow);

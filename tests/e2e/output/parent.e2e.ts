@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { localService, repoRoot } from "../lib/paths";
 import { startPrivateCups, type PrivateCups } from "../lib/cups";
+import { keysUntilClosed } from "../lib/keys";
 import { Child, freePort, sleep, waitFor } from "../lib/process";
 
 const run = promisify(execFile);
@@ -88,17 +89,14 @@ async function xdotool(args: string[]): Promise<string> {
   const { stdout } = await run("xdotool", args, { env: { ...process.env, DISPLAY: host.display } });
   return stdout.trim();
 }
-// The viewer's print dialog, focused, once its printer list has had time to fill.
+// The viewer's print dialog, once it is shown.
 async function printDialog(): Promise<string> {
   const ids = await waitFor(
     "the viewer's print dialog",
     async () => (await xdotool(["search", "--onlyvisible", "--name", "^Print$"]).catch(() => "")) || undefined,
     30_000,
   );
-  const id = ids.split("\n")[0];
-  await sleep(1500);
-  await xdotool(["windowfocus", "--sync", id]);
-  return id;
+  return ids.split("\n")[0];
 }
 async function dialogGone(id: string) {
   await waitFor("the print dialog to close", async () => ((await xdotool(["search", "--onlyvisible", "--name", "^Print$"]).catch(() => "")).includes(id) ? undefined : true), 30_000);
@@ -166,7 +164,7 @@ describe("printing from the drawer with the real viewer", () => {
     const before = await historyCount();
     await click("立即打印");
     const dialog = await printDialog();
-    await xdotool(["key", "Escape"]);
+    await keysUntilClosed(host.display, dialog, [["key", "Escape"]]);
     await dialogGone(dialog);
     await waitFor("the cancelled print", async () => ((await logs()).includes("[drawer] print_cancelled code=arithmetic") ? true : undefined), 20_000);
     await until("the drawer to be free again", `const b = window.__t.find("立即打印"); return !!b && !b.disabled;`);
@@ -190,11 +188,7 @@ describe("printing from the drawer with the real viewer", () => {
     const dialog = await printDialog();
     // The dialog opens on the chosen printer (not the system default); Return prints to it once
     // the printer is listed (until then nothing is selected and Return does nothing).
-    const open = async () => (await xdotool(["search", "--onlyvisible", "--name", "^Print$"]).catch(() => "")).includes(dialog);
-    for (let i = 0; i < 10 && (await open()); i++) {
-      await xdotool(["key", "Return"]).catch(() => "");
-      await sleep(1000);
-    }
+    await keysUntilClosed(host.display, dialog, [["key", "Return"]]);
     await dialogGone(dialog);
     await waitFor("the toast", async () => ((await toasts()).includes("已发送到打印机") ? true : undefined), 20_000);
     const job = await waitFor("the job in Lab-B's file", async () => {

@@ -9,7 +9,8 @@ import path from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { localService, repoRoot } from "../lib/paths";
-import { Child, sleep, waitFor } from "../lib/process";
+import { keysUntilClosed } from "../lib/keys";
+import { Child, waitFor } from "../lib/process";
 
 const SERVICE_PORT = 10003;
 const SERVICE = `http://127.0.0.1:${SERVICE_PORT}`;
@@ -83,6 +84,24 @@ const INK = `
   for (let i = 0; i < d.length; i += 4 * 97) { n++; if (d[i + 3] > 0 && (d[i] < 235 || d[i + 1] < 235 || d[i + 2] < 235)) ink++; }
   return ink / n;`;
 
+// Ends in the page once the preview shows a drawn page ({ ink }) or its failure ({ failed }),
+// checking again on every change of the page (the busy label goes when the page is drawn);
+// null when the given milliseconds pass first.
+const PREVIEW_SETTLED = `
+  const [ms, done] = arguments;
+  const check = () => {
+    const failed = [...document.querySelectorAll('aside[role="dialog"] *')].find((n) => n.children.length === 0 && n.textContent.startsWith("预览出错"));
+    if (failed) return { failed: failed.textContent };
+    const ink = (() => { ${INK} })();
+    return ink > 0.002 ? { ink } : null;
+  };
+  const now = check();
+  if (now) return done(now);
+  const observer = new MutationObserver(() => { const r = check(); if (r) finish(r); });
+  const timer = setTimeout(() => finish(null), ms);
+  function finish(r) { observer.disconnect(); clearTimeout(timer); done(r); }
+  observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });`;
+
 function xdo(args: string[]): string {
   return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: host.display }, encoding: "utf8", stdio: "pipe" }).trim();
 }
@@ -141,20 +160,14 @@ describe("every registered sheet in the host", () => {
       [title],
     );
     expect(opened, `a card titled ${title}`).toBe(true);
-    const ink = await waitFor(
+    // Each wait is well inside the session's script bound; the preview's own bound is the sum.
+    const settled = await waitFor(
       `${code}: a drawn preview`,
-      async () => {
-        const failed = await page<string | null>(
-          `const e = [...document.querySelectorAll('aside[role="dialog"] *')].find((n) => n.children.length === 0 && n.textContent.startsWith("预览出错"));
-           return e ? e.textContent : null;`,
-        );
-        if (failed) throw new Error(`${code}: ${failed}`);
-        const share = await page<number>(INK);
-        return share > 0.002 ? share : undefined;
-      },
+      async () => (await host.session.executeAsync<{ ink?: number; failed?: string } | null>(PREVIEW_SETTLED, [20_000])) ?? undefined,
       PREVIEW_BOUND_MS,
     );
-    expect(ink).toBeGreaterThan(0.002);
+    expect(settled.failed, `${code}: the preview failed`).toBeUndefined();
+    expect(settled.ink).toBeGreaterThan(0.002);
     const picture = await page<string>(`return document.querySelector('aside[role="dialog"] canvas').toDataURL("image/png");`);
     fs.writeFileSync(path.join(artifacts, `${code}.png`), Buffer.from(picture.split(",")[1]!, "base64"));
 
@@ -180,9 +193,7 @@ describe("every registered sheet in the host", () => {
       if (failed) throw new Error(`${code}: ${failed}`);
       return [...visibleWindows()].find((w) => !before.has(w));
     }, 30_000);
-    await sleep(500);
-    xdo(["windowfocus", "--sync", dialog]);
-    xdo(["key", "Return"]);
+    await keysUntilClosed(host.display, dialog, [["key", "Return"]]);
     const saved = await waitFor(`${code}: the saved toast`, async () =>
       (await page<string[]>("return window.__toasts;")).find((x) => x.startsWith("已保存到 ") || x.startsWith("导出失败")),
     20_000);

@@ -10,7 +10,8 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { startPrivateCups, type PrivateCups } from "../lib/cups";
 import { launchHost, type RunningHost } from "../lib/host";
 import { onePagePdf } from "../lib/pdf";
-import { sleep, waitFor } from "../lib/process";
+import { keysUntilClosed } from "../lib/keys";
+import { waitFor } from "../lib/process";
 
 const run = promisify(execFile);
 let host: RunningHost;
@@ -77,13 +78,8 @@ describe("A4 on a Letter queue", () => {
       30_000,
     );
     const dialog = ids.split("\n")[0];
-    await xdotool(["windowfocus", "--sync", dialog]);
     // Return prints once the dialog lists the preselected queue (before that it does nothing).
-    const open = async () => (await xdotool(["search", "--onlyvisible", "--name", "^Print$"]).catch(() => "")).includes(dialog);
-    for (let i = 0; i < 20 && (await open()); i++) {
-      await xdotool(["key", "Return"]).catch(() => "");
-      await sleep(1000);
-    }
+    await keysUntilClosed(host.display, dialog, [["key", "Return"]]);
     expect(await answer).toEqual({ ok: true, value: "printed" });
     expect(await jobPageSizes("Letter-Viewer")).toEqual(["595 x 842"]);
   });

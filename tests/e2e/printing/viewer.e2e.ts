@@ -7,6 +7,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, type RunningHost } from "../lib/host";
 import { onePagePdf } from "../lib/pdf";
+import { keysUntilClosed } from "../lib/keys";
 import { freePort, waitFor } from "../lib/process";
 
 const run = promisify(execFile);
@@ -42,8 +43,7 @@ describe("print_pdf_native_dialog", () => {
     );
     const id = dialog.split("\n")[0];
     expect(await xdotool(["getwindowname", id])).toBe("Print");
-    await xdotool(["windowfocus", "--sync", id]);
-    await xdotool(["key", "Escape"]);
+    await keysUntilClosed(host.display, id, [["key", "Escape"]]);
 
     expect(await answer).toEqual({ ok: true, value: "cancelled" });
     expect(host.output()).toContain(`[print_pdf_native_dialog] win path=${file}`);
