@@ -1,8 +1,9 @@
 import clsx from "clsx";
 import type { ReactNode } from "react";
+import { CaptionedSlider } from "../../framework/panelSections";
 
-// Panel pieces of the card sheets beyond the shared controls: a chip grid of any width and the
-// full-width "all" chip above it.
+// Panel pieces of the card sheets beyond the shared controls: a chip grid of any width, the
+// full-width "all" chip above it, and the card-count slider.
 
 function chipClass(chosen: boolean): string {
   return clsx(
@@ -34,5 +35,18 @@ export function ChipGrid<V extends string>(props: {
         </button>
       ))}
     </div>
+  );
+}
+
+/** How many cards, chosen a page at a time and never more than the choice holds, with a note under the caption. */
+export function CardCountSlider(props: { pages: number; perPage: number; count: number; available: number; onCount: (count: number) => void; children: ReactNode }) {
+  const { pages, perPage, available } = props;
+  return (
+    <CaptionedSlider
+      slider={{ value: pages, max: Math.max(1, Math.ceil(available / perPage)), showMax: true, onChange: (p) => props.onCount(Math.min(p * perPage, available)) }}
+      caption={{ pages, perPage, unit: "卡", total: props.count }}
+    >
+      <div className="mt-1 text-xs text-[#6B7280]">{props.children}</div>
+    </CaptionedSlider>
   );
 }

@@ -1,8 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { PDFDocument } from "pdf-lib";
 import { pinyin } from "pinyin-pro";
-import { fontkitAdapter } from "../../framework/fonts";
-import { cjkFontBytesForTests } from "../../framework/nodeSupport";
 import { flashcardImageUrl } from "../../framework/pictures";
 import { drawableText } from "../../framework/text";
 import { bankGroups } from "./characterBankData";
@@ -17,6 +14,7 @@ import {
   levelForStrokes,
 } from "./characterBank";
 import { isWellFormedSyllable } from "./pinyinSyllables";
+import { testDocFonts } from "../../framework/sheetTestHost";
 
 // Our deliberate readings where the library's default differs: neutral tones as spoken (子 as a
 // suffix, 护士, 石榴, 苍蝇, 枇杷, 月亮) and 曲 of 曲棍球 read qū.
@@ -130,9 +128,7 @@ describe("character bank content", () => {
   });
 
   it("the CJK font draws every character, word and hint", async () => {
-    const doc = await PDFDocument.create();
-    doc.registerFontkit(fontkitAdapter);
-    const font = await doc.embedFont(cjkFontBytesForTests(), { subset: true });
+    const font = (await testDocFonts()).cjk;
     const missing = characterBank.flatMap((e) => [bankText(e), e.hint, e.pinyin]).filter((t) => drawableText(font, t) !== t);
     expect(missing).toEqual([]);
   });

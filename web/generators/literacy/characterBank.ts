@@ -1,4 +1,5 @@
 import type { PageTheme } from "../../framework/contract";
+import { keyedThemes, type ThemeRow } from "../../framework/themeRows";
 import { bankGroups, type BankRow } from "./characterBankData";
 
 // The built-in vocabulary of the pinyin and picture-word sheets. Static data: both sheets shuffle
@@ -32,8 +33,7 @@ export const bankCategoryLabels: Readonly<Record<BankCategory, string>> = {
   vehicles: "交通工具", sports: "运动", insects: "昆虫", jobs: "职业", clothes: "衣物",
 };
 
-type ThemeRow = readonly [BankCategory, string, string, string, PageTheme["startBg"], PageTheme["endBg"], string, string];
-const themeRows: readonly ThemeRow[] = [
+const themeRows: readonly (readonly [BankCategory, ...ThemeRow])[] = [
   ["animals", "动物认字", "cat-face", "dog-face", [255, 225, 200], [255, 235, 180], "herb", "leaf-fluttering-in-wind"],
   ["food", "食物认字", "apple", "strawberry", [255, 225, 235], [255, 220, 220], "sparkles", "cherry-blossom"],
   ["nature", "自然认字", "deciduous-tree", "cherry-blossom", [220, 240, 215], [240, 225, 200], "leaf-fluttering-in-wind", "herb"],
@@ -61,9 +61,7 @@ const themeRows: readonly ThemeRow[] = [
 ];
 
 /** One page theme per category. */
-export const bankCategoryThemes: Readonly<Record<BankCategory, PageTheme>> = Object.fromEntries(
-  themeRows.map(([key, title, start, end, startBg, endBg, a, b]): [BankCategory, PageTheme] => [key, { title, start, end, startBg, endBg, ambient: [a, b] }]),
-) as unknown as Record<BankCategory, PageTheme>;
+export const bankCategoryThemes: Readonly<Record<BankCategory, PageTheme>> = keyedThemes(themeRows);
 
 /** Character rows of one category. */
 export function charRows(rows: readonly BankRow[], category: BankCategory): BankEntry[] {

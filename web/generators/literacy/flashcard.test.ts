@@ -1,12 +1,12 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { PDFDocument, type PDFFont } from "pdf-lib";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { type PDFFont } from "pdf-lib";
 import { pinyin } from "pinyin-pro";
 import { generateSheet } from "../../framework/document";
 import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
-import { contentHost, flashcardImageUrl, flashcardImageUrls, imageCache } from "../../framework/pictures";
+import { contentHost, flashcardImageUrl, flashcardImageUrls } from "../../framework/pictures";
 import { drawableText } from "../../framework/text";
-import { drawnImages, injectPictures, pageOperators, resetPictures } from "../cognition/sheetReadBack";
+import { drawnImages, pageOperators } from "../cognition/sheetReadBack";
 import { isWellFormedSyllable } from "./pinyinSyllables";
 import {
   cardSlots,
@@ -24,23 +24,16 @@ import {
   printableLabel,
   type FlashcardParams,
 } from "./flashcard";
+import { testDocFonts, useSheetTestHost } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
 
-const pictures = injectPictures();
+const pictures = useSheetTestHost();
 let cjk: PDFFont;
 let coverage: Set<number>;
 beforeAll(async () => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  const doc = await PDFDocument.create();
-  doc.registerFontkit(fontkitAdapter);
-  cjk = await doc.embedFont(cjkFontBytesForTests(), { subset: true });
+  ({ cjk } = await testDocFonts());
   coverage = new Set((fontkitAdapter.create(cjkFontBytesForTests()) as unknown as { characterSet: number[] }).characterSet);
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-  imageCache.clear();
 });
 
 const params = (patch: Partial<FlashcardParams> = {}): FlashcardParams => ({ ...flashcardDefaults, ...patch });

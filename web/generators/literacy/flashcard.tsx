@@ -1,15 +1,11 @@
 import type { PDFFont, PDFImage, PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, Rgb255, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, Rgb255, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
   drawBrandLines,
   drawCentredText,
-  drawPageFrame,
   drawRule,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   pageWidth,
   setupSheetDocument,
@@ -22,7 +18,7 @@ import { mulberry32, seedOr1, shuffle } from "../../framework/random";
 import { drawableText, textWidth } from "../../framework/text";
 import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
 import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { clampInt, oneOf } from "./cardPicker";
 import {
   catalogRows,
@@ -35,6 +31,10 @@ import {
   shapeRows,
   type ShapeName,
 } from "./flashcardData";
+import { storedSeed } from "../../framework/storedParams";
+import { startSheetPage } from "../../framework/sheetPage";
+import { CreamPaperSwitch } from "../../framework/panelSections";
+import { gridSlots, type Slot } from "./literacyFrame";
 
 export { flashcardThemes };
 
@@ -164,7 +164,7 @@ export function normalizeFlashcardParams(raw: Partial<FlashcardParams> | null | 
     withEnglish: p.withEnglish !== false,
     withCutLine: p.withCutLine !== false,
     decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
@@ -184,23 +184,11 @@ export function pickDeckCards(deck: string, count: number, seed: number): FlashC
   return shuffle(cards, mulberry32(Math.trunc(seed) || 1)).slice(0, k);
 }
 
-export interface Slot {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
 export const cardArea: Slot = { x: 60, y: 120, w: pageWidth - 2 * 60, h: 842 - 170 - 120 };
 const GAP = 12;
 
 export function cardSlots(perPage: number, area: Slot = cardArea): Slot[] {
-  const rows = perPage / 2;
-  const w = (area.w - GAP) / 2;
-  const h = (area.h - GAP * (rows - 1)) / rows;
-  const out: Slot[] = [];
-  for (let r = 0; r < rows; r++) for (let c = 0; c < 2; c++) out.push({ x: area.x + c * (w + GAP), y: area.y + area.h - (r + 1) * h - r * GAP, w, h });
-  return out;
+  return gridSlots(area, 2, perPage / 2, GAP);
 }
 
 /** Centres of the pictures of a counting card: rows of five from the top, each row centred. */
@@ -419,14 +407,15 @@ export async function generateFlashcardPdf(raw: FlashcardParams, options: Genera
   const slots = cardSlots(params.perPage);
   for (let i = 0; i < pages; i++) {
     const onPage = cards.slice(i * params.perPage, i * params.perPage + params.perPage);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, { cjkText: title, englishText: title, baseline: TITLE_BASELINE, pictureSize: 36, gap: 14, decorate: params.decorate });
-    await drawSubtitleRow(sheet, page, theme, {
-      left: cjk ? `${onPage.length} 卡/页` : `${onPage.length} cards/page`,
-      right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
-      baseline: SUBTITLE_BASELINE,
-      decorate: params.decorate,
+    const page = await startSheetPage(sheet, theme, {
+      frame: params.decorate,
+      title: { cjkText: title, englishText: title, baseline: TITLE_BASELINE, pictureSize: 36, gap: 14, decorate: params.decorate },
+      subtitle: {
+        left: cjk ? `${onPage.length} 卡/页` : `${onPage.length} cards/page`,
+        right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
+        baseline: SUBTITLE_BASELINE,
+        decorate: params.decorate,
+      },
     });
     for (const [j, card] of onPage.entries()) await drawFlashcard(page, card, slots[j]!, draw);
     await drawFooter(sheet, page, theme, params.decorate);
@@ -470,21 +459,16 @@ export function FlashcardParamsPanel({ params: raw, onChange }: ParamsPanelProps
       <ToggleSwitch title="显示拼音" hint="汉字下方加小字拼音" checked={params.withPinyin} onChange={(withPinyin) => set({ withPinyin })} />
       <ToggleSwitch title="显示英文" hint="中文翻译下方加英文" checked={params.withEnglish} onChange={(withEnglish) => set({ withEnglish })} />
       <ToggleSwitch title="剪裁辅助线" hint="每张卡四边虚线，方便剪开" checked={params.withCutLine} onChange={(withCutLine) => set({ withCutLine })} />
-      <ToggleSwitch title="奶油纸面" hint="关掉则用纯白底，更省墨" checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+      <CreamPaperSwitch checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function FlashcardPreview({ params, page }: PreviewProps<FlashcardParams>) {
-  return <PdfPreview generatePdf={generateFlashcardPdf} params={params} page={page} />;
-}
-
-export const flashcardGenerator: Generator<FlashcardParams> = {
+export const flashcardGenerator = sheetGenerator<FlashcardParams>({
   code: "flashcard",
   title: "认知闪卡",
   defaultParams: flashcardDefaults,
   ParamsPanel: FlashcardParamsPanel,
-  Preview: FlashcardPreview,
   getPageCount: flashcardPageCount,
   generatePdf: generateFlashcardPdf,
-};
+});

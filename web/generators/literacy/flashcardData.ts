@@ -1,4 +1,5 @@
 import type { PageTheme, Rgb255 } from "../../framework/contract";
+import { keyedThemes, type ThemeRow } from "../../framework/themeRows";
 
 // The flash-card decks as data: the catalogue topics (pictures in their topic's folder of the
 // content host), the sheet's own picture cards, letters, numbers, shapes and colours, and the
@@ -668,8 +669,7 @@ export const deckRows: readonly (readonly [key: string, zh: string, en: string])
   ["emotions", "情绪表情", "Emotions"],
 ];
 
-type ThemeRow = readonly [deck: string, title: string, start: string, end: string, startBg: Rgb255, endBg: Rgb255, a: string, b: string];
-const themeRows: readonly ThemeRow[] = [
+const themeRows: readonly (readonly [deck: string, ...ThemeRow])[] = [
   ["letter", "字母认知", "books", "pencil", [220, 235, 250], [240, 230, 245], "input-latin-uppercase", "open-book"],
   ["number", "数字 0-20", "input-numbers", "abacus", [230, 225, 250], [220, 235, 250], "pencil", "triangular-ruler"],
   ["shape", "几何形状", "large-blue-diamond", "puzzle", [255, 235, 215], [250, 230, 220], "large-orange-diamond", "blue-square"],
@@ -703,6 +703,4 @@ const themeRows: readonly ThemeRow[] = [
   ["emotions", "情绪表情", "beaming-face-with-smiling-eyes", "smiling-face-with-heart-eyes", [255, 235, 240], [255, 245, 220], "two-hearts", "sparkles"],
 ];
 
-export const flashcardThemes: Readonly<Record<string, PageTheme>> = Object.fromEntries(
-  themeRows.map(([deck, title, start, end, startBg, endBg, a, b]) => [deck, { title, start, end, startBg, endBg, ambient: [a, b] }]),
-);
+export const flashcardThemes: Readonly<Record<string, PageTheme>> = keyedThemes(themeRows);

@@ -16,3 +16,23 @@ export function fitTitleSize(font: PDFFont, text: string, pictureSize: number, g
   const w = textWidth(font, text, size);
   return w > room ? (size * room) / w : size;
 }
+
+/** A card's place on the page (lower-left corner, width, height). */
+export interface Slot {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+/** Where the picture-card sheets put their cards, between the subtitle and the footer. */
+export const cardBox: Slot = { x: 50, y: 130, w: 495, h: 842 - 175 - 130 };
+
+/** The box cut into equal cards, `gap` apart, filled row by row from the top. */
+export function gridSlots(box: Slot, columns: number, rows: number, gap: number): Slot[] {
+  const w = (box.w - gap * (columns - 1)) / columns;
+  const h = (box.h - gap * (rows - 1)) / rows;
+  const out: Slot[] = [];
+  for (let r = 0; r < rows; r++) for (let c = 0; c < columns; c++) out.push({ x: box.x + c * (w + gap), y: box.y + box.h - (r + 1) * h - r * gap, w, h });
+  return out;
+}

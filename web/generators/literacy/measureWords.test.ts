@@ -1,9 +1,9 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { PDFDocument } from "pdf-lib";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
-import { flashcardImageUrl, imageCache } from "../../framework/pictures";
-import { drawnImages, injectPictures, pageOperators, resetPictures } from "../cognition/sheetReadBack";
+import { readPdf } from "../../framework/nodeSupport";
+import { flashcardImageUrl } from "../../framework/pictures";
+import { drawnImages, pageOperators } from "../cognition/sheetReadBack";
 import { cardRangeText, pickShuffledCards } from "./cardPicker";
 import {
   measureWordCards,
@@ -20,16 +20,11 @@ import {
   pickMeasureWordCards,
   type MeasureWordsParams,
 } from "./measureWords";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const pictures = injectPictures();
-beforeAll(() => provideCjkFontBytes(cjkFontBytesForTests()));
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-  imageCache.clear();
-});
+const pictures = useSheetTestHost();
 
 // pdf.js reads blank runs (the ideographic blanks included) back as one blank.
 const squash = (s: string) => s.replace(/[\s\u3000]+/g, " ");

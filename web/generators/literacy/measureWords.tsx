@@ -1,5 +1,5 @@
 import type { PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
   addSheetPage,
   color,
@@ -18,12 +18,14 @@ import {
 import { pickByHash, seedOr1, themeHash } from "../../framework/random";
 import { textWidth } from "../../framework/text";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { cardRangeText, cardsOfPage, clampInt, oneOf, pickShuffledCards } from "./cardPicker";
-import { ChipGrid, WideChip } from "./cardPanel";
+import { ChipGrid, WideChip, CardCountSlider } from "./cardPanel";
 import { measureWordTable, measureWordsThemes } from "./measureWordsData";
+import { storedSeed } from "../../framework/storedParams";
+import { CreamPaperSwitch } from "../../framework/panelSections";
+import { cardBox, gridSlots, type Slot } from "./literacyFrame";
 
 export { measureWordsThemes };
 
@@ -77,7 +79,7 @@ export function normalizeMeasureWordsParams(raw: Partial<MeasureWordsParams> | n
     count: clampInt(p.count, 1, measureWordsMaxCount, measureWordsDefaults.count),
     withAnswer: p.withAnswer === true,
     decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
@@ -99,24 +101,11 @@ export function measureWordsTheme(seed: unknown, page: number): PageTheme {
   return pickByHash(themeHash(seedOr1(seed), page), measureWordsThemes);
 }
 
-export interface Slot {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-export const cardBox: Slot = { x: 50, y: 130, w: 495, h: 842 - 175 - 130 };
 const SLOT_GAP = 14;
 
 export function measureWordsSlots(perPage: number, box: Slot = cardBox): Slot[] {
   const layout = measureWordsLayouts.find((l) => l.value === perPage) ?? measureWordsLayouts[0];
-  const { columns, rows } = layout;
-  const w = (box.w - SLOT_GAP * (columns - 1)) / columns;
-  const h = (box.h - SLOT_GAP * (rows - 1)) / rows;
-  const out: Slot[] = [];
-  for (let r = 0; r < rows; r++) for (let c = 0; c < columns; c++) out.push({ x: box.x + c * (w + SLOT_GAP), y: box.y + box.h - (r + 1) * h - r * SLOT_GAP, w, h });
-  return out;
+  return gridSlots(box, layout.columns, layout.rows, SLOT_GAP);
 }
 
 /** The phrase's three pieces: "一（", the blank or the measure word, "）" and the noun. */
@@ -246,7 +235,6 @@ export function MeasureWordsParamsPanel({ params: raw, onChange }: ParamsPanelPr
   const available = (group: string) => Math.max(1, measureWordRows(group).length);
   const A = available(params.group);
   const G = measureWordGroups.length;
-  const M = Math.max(1, Math.ceil(A / params.perPage));
   const pages = measureWordsPageCount(params);
   const chooseGroup = (group: string) => set({ group, count: Math.min(params.count, available(group)) });
   return (
@@ -262,31 +250,20 @@ export function MeasureWordsParamsPanel({ params: raw, onChange }: ParamsPanelPr
         <SectionLabel>排版</SectionLabel>
         <OptionChips columns={3} value={params.perPage} onSelect={(perPage) => set({ perPage })} options={measureWordsLayouts.map((l) => ({ value: l.value as number, label: l.label, sub: l.hint }))} />
       </div>
-      <div>
-        <CountSlider value={pages} max={M} showMax onChange={(p) => set({ count: Math.min(p * params.perPage, A) })} />
-        <div className="mt-1.5">
-          <PageCountCaption pages={pages} perPage={params.perPage} unit="卡" total={params.count} />
-        </div>
-        <div className="mt-1 text-xs text-[#6B7280]">
-          {params.group === "all" ? `${G} 个量词族共 ${A} 词，最多生成 ${A} 卡不重复` : `量词族「${params.group}」共 ${A} 词`}
-        </div>
-      </div>
-      <ToggleSwitch title="奶油纸面" hint="关掉则用纯白底，更省墨" checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+      <CardCountSlider pages={pages} perPage={params.perPage} count={params.count} available={A} onCount={(count) => set({ count })}>
+        {params.group === "all" ? `${G} 个量词族共 ${A} 词，最多生成 ${A} 卡不重复` : `量词族「${params.group}」共 ${A} 词`}
+      </CardCountSlider>
+      <CreamPaperSwitch checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function MeasureWordsPreview({ params, page }: PreviewProps<MeasureWordsParams>) {
-  return <PdfPreview generatePdf={generateMeasureWordsPdf} params={params} page={page} />;
-}
-
-export const measureWordsGenerator: Generator<MeasureWordsParams> = {
+export const measureWordsGenerator = sheetGenerator<MeasureWordsParams>({
   code: "measure-words",
   title: "量词练习卡",
   defaultParams: measureWordsDefaults,
   ParamsPanel: MeasureWordsParamsPanel,
-  Preview: MeasureWordsPreview,
   getPageCount: measureWordsPageCount,
   generatePdf: generateMeasureWordsPdf,
   answerKey: "withAnswer",
-};
+});

@@ -1,4 +1,5 @@
 import type { PageTheme } from "../../framework/contract";
+import { themesOfRows, type ThemeRow } from "../../framework/themeRows";
 
 // The measure-word cards, group by group: the noun and the picture key. Every phrase is the one a
 // primary-school teacher accepts: nouns whose usual measure word has no group of its own here
@@ -42,7 +43,6 @@ export const measureWordTable: readonly (readonly [primary: string, cards: reado
   ["段", [["视频", "video-camera"], ["公路", "motorway"], ["铁路", "railway-track"]]],
 ];
 
-type ThemeRow = readonly [string, string, string, PageTheme["startBg"], PageTheme["endBg"], string, string];
 // Row 19 draws the hospital itself as its start picture.
 const themeRows: readonly ThemeRow[] = [
   ["清晨", "sun-with-face", "cloud", [255, 235, 200], [240, 235, 220], "sparkles", "sun"],
@@ -79,4 +79,4 @@ const themeRows: readonly ThemeRow[] = [
   ["万圣节", "jack-o-lantern", "ghost", [250, 230, 205], [235, 228, 240], "candy", "bat"],
 ];
 
-export const measureWordsThemes: readonly PageTheme[] = themeRows.map(([title, start, end, startBg, endBg, a, b]) => ({ title, start, end, startBg, endBg, ambient: [a, b] }));
+export const measureWordsThemes: readonly PageTheme[] = themesOfRows(themeRows);

@@ -6,10 +6,7 @@ export function clampInt(value: unknown, min: number, max: number, fallback: num
   return Math.min(max, Math.max(min, n));
 }
 
-/** A stored seed as an integer; 1 when it is not a number. */
-export function storedSeed(value: unknown): number {
-  return typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 1;
-}
+export { storedSeed } from "../../framework/storedParams";
 
 /**
  * Pages that walk a list of n items k at a time, page i starting at item i·k mod n, come round to

@@ -1,10 +1,9 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { PDFDocument, type PDFFont } from "pdf-lib";
-import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
-import { flashcardImageUrl, imageCache } from "../../framework/pictures";
+import { provideCjkFontBytes } from "../../framework/fonts";
+import { readPdf } from "../../framework/nodeSupport";
+import { flashcardImageUrl } from "../../framework/pictures";
 import { textWidth } from "../../framework/text";
-import { injectPictures, resetPictures } from "../cognition/sheetReadBack";
 import { bankCategoryThemes, bankText, characterBank } from "./characterBank";
 import { shownTexts } from "./literacyReadBack";
 import {
@@ -22,21 +21,14 @@ import {
   tracingCells,
   type PictureWordsParams,
 } from "./pictureWords";
+import { testDocFonts, useSheetTestHost } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const pictures = injectPictures();
+useSheetTestHost();
 let cjk: PDFFont;
 beforeAll(async () => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  const doc = await PDFDocument.create();
-  doc.registerFontkit(fontkitAdapter);
-  cjk = await doc.embedFont(cjkFontBytesForTests(), { subset: true });
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-  imageCache.clear();
+  ({ cjk } = await testDocFonts());
 });
 
 const params = (patch: Partial<PictureWordsParams> = {}): PictureWordsParams => ({ ...pictureWordsDefaults, ...patch });

@@ -1,14 +1,10 @@
 import type { PDFFont, PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
   drawBrandLines,
   drawFooterCaption,
-  drawPageFrame,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   setupSheetDocument,
   titleInk,
@@ -16,13 +12,16 @@ import {
 } from "../../framework/document";
 import { textWidth } from "../../framework/text";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { cardRangeText, cardsOfPage, clampInt, oneOf, pickShuffledCards } from "./cardPicker";
-import { ChipGrid, WideChip } from "./cardPanel";
+import { ChipGrid, WideChip, CardCountSlider } from "./cardPanel";
 import { bankCategories, bankCategoryLabels, bankCategoryThemes, bankText, characterBank, type BankEntry } from "./characterBank";
 import { drawWritingCell, type WritingCellStyle } from "./writingCell";
+import { storedSeed } from "../../framework/storedParams";
+import { startSheetPage } from "../../framework/sheetPage";
+import { CreamPaperSwitch } from "../../framework/panelSections";
+import { cardBox, gridSlots, type Slot } from "./literacyFrame";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -86,7 +85,7 @@ export function normalizePictureWordsParams(raw: Partial<PictureWordsParams> | n
     showGrid: p.showGrid !== false,
     count: clampInt(p.count, 1, pictureWordsMaxCount, pictureWordsDefaults.count),
     decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
@@ -120,23 +119,11 @@ export function pageCards(raw: Partial<PictureWordsParams>, cards: readonly Bank
   return { cards: onPage, theme: bankCategoryThemes[onPage[0]?.category ?? "animals"] };
 }
 
-export interface Slot {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-export const cardBox: Slot = { x: 50, y: 130, w: 495, h: 842 - 175 - 130 };
 const SLOT_GAP = 12;
 
 export function pictureWordsSlots(perPage: number, box: Slot = cardBox): Slot[] {
   const n = perPage === 9 ? 3 : perPage === 4 ? 2 : 1;
-  const w = (box.w - SLOT_GAP * (n - 1)) / n;
-  const h = (box.h - SLOT_GAP * (n - 1)) / n;
-  const out: Slot[] = [];
-  for (let r = 0; r < n; r++) for (let c = 0; c < n; c++) out.push({ x: box.x + c * (w + SLOT_GAP), y: box.y + box.h - (r + 1) * h - r * SLOT_GAP, w, h });
-  return out;
+  return gridSlots(box, n, n, SLOT_GAP);
 }
 
 /** The footer says only what the page draws: cut lines with 4 or 9 cards, tracing cells only when they are there. */
@@ -301,14 +288,15 @@ export async function generatePictureWordsPdf(raw: PictureWordsParams, options: 
   const footer = pictureWordsFooter(params.perPage, params.showGrid);
   for (let i = 0; i < pages; i++) {
     const { cards: onPage, theme } = pageCards(params, cards, i);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, { cjkText: theme.title, englishText: "Picture Words", baseline: TITLE_BASELINE, pictureSize: 36, gap: 14, decorate: params.decorate });
-    await drawSubtitleRow(sheet, page, theme, {
-      left: cjk ? `难度：${level.label}    每页 ${params.perPage} 卡    共 ${params.count} 卡` : `${level.en} · ${params.perPage}/page · total ${params.count}`,
-      right: cjk ? cardRangeText(i * params.perPage + 1, onPage.length, params.count) : `Page ${i + 1} / ${pages}`,
-      baseline: SUBTITLE_BASELINE,
-      decorate: params.decorate,
+    const page = await startSheetPage(sheet, theme, {
+      frame: params.decorate,
+      title: { cjkText: theme.title, englishText: "Picture Words", baseline: TITLE_BASELINE, pictureSize: 36, gap: 14, decorate: params.decorate },
+      subtitle: {
+        left: cjk ? `难度：${level.label}    每页 ${params.perPage} 卡    共 ${params.count} 卡` : `${level.en} · ${params.perPage}/page · total ${params.count}`,
+        right: cjk ? cardRangeText(i * params.perPage + 1, onPage.length, params.count) : `Page ${i + 1} / ${pages}`,
+        baseline: SUBTITLE_BASELINE,
+        decorate: params.decorate,
+      },
     });
     if (params.perPage !== 1) drawCutGrid(page, cardBox, params.perPage === 9 ? 3 : 2);
     for (const [j, row] of onPage.entries()) await drawWordCard(sheet, page, row, slots[j]!, params);
@@ -326,7 +314,6 @@ export function PictureWordsParamsPanel({ params: raw, onChange }: ParamsPanelPr
   const set = (patch: Partial<PictureWordsParams>) => onChange({ ...raw, ...patch });
   const available = (category: string, level: string) => Math.max(1, countBankRows(category, level));
   const A = available(params.category, params.level);
-  const M = Math.max(1, Math.ceil(A / params.perPage));
   const pages = pictureWordsPageCount(params);
   const big = params.perPage === 1;
   const chooseCategory = (category: string) => set({ category, count: Math.min(params.count, available(category, params.level)) });
@@ -356,31 +343,20 @@ export function PictureWordsParamsPanel({ params: raw, onChange }: ParamsPanelPr
       <div className={big ? "" : "pointer-events-none opacity-50"} aria-disabled={!big}>
         <ToggleSwitch title="田字格描红" hint={big ? "大卡片下方加 4 个田字格" : "仅大卡片模式可用"} checked={params.showGrid} onChange={(showGrid) => big && set({ showGrid })} />
       </div>
-      <div>
-        <CountSlider value={pages} max={M} showMax onChange={(p) => set({ count: Math.min(p * params.perPage, A) })} />
-        <div className="mt-1.5">
-          <PageCountCaption pages={pages} perPage={params.perPage} unit="卡" total={params.count} />
-        </div>
-        <div className="mt-1 text-xs text-[#6B7280]">
-          {big ? "每卡独立编号 · " : `${params.perPage} 卡/页带剪切虚线（含外框），可剪开做 flashcard · `}
-          当前主题/难度共 {A} 个字，最多生成 {A} 卡不重复
-        </div>
-      </div>
-      <ToggleSwitch title="奶油纸面" hint="关掉则用纯白底，更省墨" checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+      <CardCountSlider pages={pages} perPage={params.perPage} count={params.count} available={A} onCount={(count) => set({ count })}>
+        {big ? "每卡独立编号 · " : `${params.perPage} 卡/页带剪切虚线（含外框），可剪开做 flashcard · `}
+        当前主题/难度共 {A} 个字，最多生成 {A} 卡不重复
+      </CardCountSlider>
+      <CreamPaperSwitch checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function PictureWordsPreview({ params, page }: PreviewProps<PictureWordsParams>) {
-  return <PdfPreview generatePdf={generatePictureWordsPdf} params={params} page={page} />;
-}
-
-export const pictureWordsGenerator: Generator<PictureWordsParams> = {
+export const pictureWordsGenerator = sheetGenerator<PictureWordsParams>({
   code: "picture-words",
   title: "看图识字",
   defaultParams: pictureWordsDefaults,
   ParamsPanel: PictureWordsParamsPanel,
-  Preview: PictureWordsPreview,
   getPageCount: pictureWordsPageCount,
   generatePdf: generatePictureWordsPdf,
-};
+});

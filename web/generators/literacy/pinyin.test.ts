@@ -1,10 +1,8 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { PDFDocument, StandardFonts, type PDFFont } from "pdf-lib";
-import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf, type ReadPage } from "../../framework/nodeSupport";
-import { imageCache } from "../../framework/pictures";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { PDFDocument, type PDFFont } from "pdf-lib";
+import { provideCjkFontBytes } from "../../framework/fonts";
+import { readPdf, type ReadPage } from "../../framework/nodeSupport";
 import { textWidth } from "../../framework/text";
-import { injectPictures, resetPictures } from "../cognition/sheetReadBack";
 import { bankWords } from "./characterBank";
 import { cjkGlyphCount, shownTexts } from "./literacyReadBack";
 import {
@@ -31,23 +29,15 @@ import {
 import { addToneMark, isWellFormedSyllable, mandarinSyllables, standardFinals, standardInitials } from "./pinyinSyllables";
 import { flashcardImageUrl } from "../../framework/pictures";
 import { fitTitleSize } from "./literacyFrame";
+import { testDocFonts, useSheetTestHost } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const pictures = injectPictures();
+useSheetTestHost();
 let cjk: PDFFont;
 let helvetica: PDFFont;
 beforeAll(async () => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  const doc = await PDFDocument.create();
-  doc.registerFontkit(fontkitAdapter);
-  cjk = await doc.embedFont(cjkFontBytesForTests(), { subset: true });
-  helvetica = await doc.embedFont(StandardFonts.Helvetica);
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-  imageCache.clear();
+  ({ cjk, helvetica } = await testDocFonts());
 });
 
 const params = (patch: Partial<PinyinParams> = {}): PinyinParams => ({ ...pinyinDefaults, ...patch });

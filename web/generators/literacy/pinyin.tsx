@@ -1,14 +1,10 @@
 import type { PDFFont, PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
   drawBrandLines,
   drawFooterCaption,
-  drawPageFrame,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   setupSheetDocument,
   type SheetDocument,
@@ -16,9 +12,8 @@ import {
 import { mulberry32, pageSeed, pickByHash, seedOr1, shuffle, themeHash } from "../../framework/random";
 import { drawableText, textWidth, toPrintableAscii } from "../../framework/text";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { ChildNameField, PresetButtons, cutChildName, type PresetRow } from "../../framework/sheetPanel";
 import { bankCategoryLabels, bankWords, type BankEntry } from "./characterBank";
 import { fitTitleSize } from "./literacyFrame";
@@ -26,6 +21,8 @@ import { pinyinSets, pinyinThemes, type PinyinSetKey } from "./pinyinData";
 import { addToneMark, splitSyllable, stripTone, toneMarks } from "./pinyinSyllables";
 import { drawCellText, drawWritingCell, fitTextSize, type WritingCellStyle } from "./writingCell";
 import { clampInt, storedSeed, cyclePages } from "./params";
+import { startSheetPage } from "../../framework/sheetPage";
+import { CreamPaperSwitch, CaptionedSlider } from "../../framework/panelSections";
 
 export { addToneMark, pinyinSets, pinyinThemes, splitSyllable, toneMarks };
 
@@ -418,21 +415,22 @@ export async function generatePinyinPdf(raw: PinyinParams, options: GenerateOpti
   const [footerCjk, footerEn] = footers[params.type];
   for (let i = 0; i < pages; i++) {
     const theme: PageTheme = pickByHash(themeHash(seedOr1(params.seed), i), pinyinThemes);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: title,
-      englishText: title,
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      size: titleSize,
-      decorate: params.decorate,
-    });
-    await drawSubtitleRow(sheet, page, theme, {
-      left: pinyinSubtitle(params, cjk !== null),
-      right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
-      baseline: SUBTITLE_BASELINE,
-      decorate: params.decorate,
+    const page = await startSheetPage(sheet, theme, {
+      frame: params.decorate,
+      title: {
+        cjkText: title,
+        englishText: title,
+        baseline: TITLE_BASELINE,
+        pictureSize: TITLE_PICTURE,
+        size: titleSize,
+        decorate: params.decorate,
+      },
+      subtitle: {
+        left: pinyinSubtitle(params, cjk !== null),
+        right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
+        baseline: SUBTITLE_BASELINE,
+        decorate: params.decorate,
+      },
     });
     if (params.type === "trace") drawTracePage(page, font, params, i);
     else if (params.type === "tone") drawTonePage(page, font, params, i);
@@ -530,33 +528,27 @@ export function PinyinParamsPanel({ params: raw, onChange }: ParamsPanelProps<Pi
           </div>
         </>
       )}
-      <div>
-        <CountSlider value={params.pages} min={pinyinPagesRange[0]} max={pinyinPagesRange[1]} onChange={(p) => set({ pages: p })} />
-        <div className="mt-1.5">
-          <PageCountCaption pages={pages} unit="页" />
-        </div>
+      <CaptionedSlider
+        slider={{ value: params.pages, min: pinyinPagesRange[0], max: pinyinPagesRange[1], onChange: (p) => set({ pages: p }) }}
+        caption={{ pages, unit: "页" }}
+      >
         {pages < params.pages && (
           <div className="mt-1 text-xs text-[#B45309]" data-testid="pinyin-distinct">
             这个题集每页 {params.rows} 行只排得出 {pages} 页不重复的内容，就生成 {pages} 页
           </div>
         )}
-      </div>
-      <ToggleSwitch title="奶油纸面" hint="关掉则用纯白底，更省墨" checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+      </CaptionedSlider>
+      <CreamPaperSwitch checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function PinyinPreview({ params, page }: PreviewProps<PinyinParams>) {
-  return <PdfPreview generatePdf={generatePinyinPdf} params={params} page={page} />;
-}
-
-export const pinyinGenerator: Generator<PinyinParams> = {
+export const pinyinGenerator = sheetGenerator<PinyinParams>({
   code: "pinyin",
   title: "拼音练习",
   defaultParams: pinyinDefaults,
   ParamsPanel: PinyinParamsPanel,
-  Preview: PinyinPreview,
   getPageCount: pinyinPageCount,
   generatePdf: generatePinyinPdf,
   answerKey: "withAnswer",
-};
+});

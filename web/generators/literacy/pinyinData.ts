@@ -1,4 +1,5 @@
 import type { PageTheme } from "../../framework/contract";
+import { themesOfRows, type ThemeRow } from "../../framework/themeRows";
 
 // The pinyin sheet's syllable sets and page themes (their titles are not printed).
 
@@ -15,8 +16,7 @@ export const pinyinSets: Readonly<Record<PinyinSetKey, readonly string[]>> = {
   ).split(" "),
 };
 
-type Row = readonly [string, string, string, PageTheme["startBg"], PageTheme["endBg"], string, string];
-const rows: readonly Row[] = [
+const rows: readonly ThemeRow[] = [
   ["字母乐园", "graduation-cap", "books", [255, 235, 190], [255, 245, 200], "star", "sparkles"],
   ["阅读时光", "open-book", "hot-beverage", [245, 235, 220], [240, 230, 210], "herb", "sparkles"],
   ["童话学院", "magic-wand", "scroll", [240, 225, 250], [255, 225, 240], "crescent-moon", "star"],
@@ -56,11 +56,4 @@ const rows: readonly Row[] = [
   ["银河拼音", "milky-way", "books", [210, 218, 250], [228, 222, 250], "star", "glowing-star"],
 ];
 
-export const pinyinThemes: readonly PageTheme[] = rows.map(([title, start, end, startBg, endBg, a, b]) => ({
-  title,
-  start,
-  end,
-  startBg,
-  endBg,
-  ambient: [a, b],
-}));
+export const pinyinThemes: readonly PageTheme[] = themesOfRows(rows);

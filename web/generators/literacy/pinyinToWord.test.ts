@@ -1,11 +1,11 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { PDFDocument, type PDFFont } from "pdf-lib";
 import { pinyin } from "pinyin-pro";
-import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
-import { flashcardImageUrl, imageCache } from "../../framework/pictures";
+import { provideCjkFontBytes } from "../../framework/fonts";
+import { readPdf } from "../../framework/nodeSupport";
+import { flashcardImageUrl } from "../../framework/pictures";
 import { drawableText, textWidth } from "../../framework/text";
-import { filledCircles, injectPictures, pageOperators, resetPictures } from "../cognition/sheetReadBack";
+import { filledCircles, pageOperators } from "../cognition/sheetReadBack";
 import { cjkGlyphCount, shownTexts } from "./literacyReadBack";
 import { isWellFormedSyllable } from "./pinyinSyllables";
 import {
@@ -23,6 +23,7 @@ import {
   type PinyinToWordParams,
 } from "./pinyinToWord";
 import { cellTextPlacement } from "./writingCell";
+import { testDocFonts, useSheetTestHost } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
@@ -31,18 +32,10 @@ const reviewedDictationReadings: Readonly<Record<string, string>> = {
   朋友: "péng you", 月亮: "yuè liang", 早上: "zǎo shang", 晚上: "wǎn shang", 故事: "gù shi",
 };
 
-const pictures = injectPictures();
+useSheetTestHost();
 let cjk: PDFFont;
 beforeAll(async () => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  const doc = await PDFDocument.create();
-  doc.registerFontkit(fontkitAdapter);
-  cjk = await doc.embedFont(cjkFontBytesForTests(), { subset: true });
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-  imageCache.clear();
+  ({ cjk } = await testDocFonts());
 });
 
 const params = (patch: Partial<PinyinToWordParams> = {}): PinyinToWordParams => ({ ...pinyinToWordDefaults, ...patch });

@@ -1,45 +1,28 @@
 import type { PDFFont, PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
-import {
-  addSheetPage,
-  color,
-  drawBrandLines,
-  drawCentredText,
-  drawPageFrame,
-  drawSubtitleRow,
-  drawText,
-  drawTitleRow,
-  finishSheetDocument,
-  setupSheetDocument,
-  themeInk,
-} from "../../framework/document";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
+import { color, drawText, finishSheetDocument, setupSheetDocument } from "../../framework/document";
 import { mulberry32, pickByHash, seedOr1, shuffle, themeHash } from "../../framework/random";
 import { drawableText, textWidth, toPrintableAscii } from "../../framework/text";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
-import { ChildNameField, cutChildName } from "../../framework/sheetPanel";
+import { themesOfRows, type ThemeRow } from "../../framework/themeRows";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
+import { ChildNameField } from "../../framework/sheetPanel";
 import { badgeColors, dottedToday } from "../math/arithmetic";
 import { fitTitleSize } from "./literacyFrame";
 import { gradeWordBanks, type GradeKey, type GradeWord } from "./pinyinToWordData";
 import { drawCellText, drawWritingCell, fitTextSize, type WritingCellStyle } from "./writingCell";
-import { clampInt, storedSeed, cyclePages } from "./params";
+import { clampInt, cyclePages } from "./params";
+import { startWorksheetPage, finishWorksheetPage, storedWorksheetFields, worksheetLayout, type PagedWorksheetFields } from "../../framework/worksheet";
+import { CaptionedSlider, DecorateSwitch } from "../../framework/panelSections";
 
 export { gradeWordBanks };
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
 
-export interface PinyinToWordParams {
+export interface PinyinToWordParams extends PagedWorksheetFields {
   level: GradeKey;
-  perPage: number;
-  pages: number;
-  withAnswer: boolean;
-  childName: string;
-  decorate: boolean;
-  seed: number;
-  [key: string]: unknown;
 }
 
 export const pinyinToWordDefaults: PinyinToWordParams = {
@@ -58,7 +41,6 @@ export const gradeLabels: Readonly<Record<GradeKey, { cn: string; en: string }>>
   g3: { cn: "三年级", en: "Grade 3" },
 };
 
-type ThemeRow = readonly [string, string, string, PageTheme["startBg"], PageTheme["endBg"], string, string];
 const themeRows: readonly ThemeRow[] = [
   ["书海寻宝", "books", "gem-stone", [240, 230, 250], [240, 235, 250], "star", "sparkles"],
   ["识字乐园", "graduation-cap", "open-book", [255, 235, 200], [225, 240, 235], "glowing-star", "sparkles"],
@@ -69,14 +51,7 @@ const themeRows: readonly ThemeRow[] = [
   ["星空夜读", "telescope", "open-book", [220, 225, 248], [240, 235, 222], "comet", "shooting-star"],
   ["书法小馆", "books", "graduation-cap", [250, 240, 225], [240, 230, 250], "sparkles", "glowing-star"],
 ];
-export const pinyinToWordThemes: readonly PageTheme[] = themeRows.map(([title, start, end, startBg, endBg, a, b]) => ({
-  title,
-  start,
-  end,
-  startBg,
-  endBg,
-  ambient: [a, b],
-}));
+export const pinyinToWordThemes: readonly PageTheme[] = themesOfRows(themeRows);
 
 export const pinyinToWordPerPageRange = [6, 12] as const;
 export const pinyinToWordPagesRange = [1, 20] as const;
@@ -90,10 +65,7 @@ export function normalizePinyinToWordParams(raw: Partial<PinyinToWordParams> | n
     level: gradeKeys.includes(p.level) ? p.level : "g1",
     perPage: clampInt(p.perPage, pinyinToWordPerPageRange[0], pinyinToWordPerPageRange[1], pinyinToWordDefaults.perPage),
     pages: clampInt(p.pages, pinyinToWordPagesRange[0], pinyinToWordPagesRange[1], pinyinToWordDefaults.pages),
-    withAnswer: p.withAnswer === true,
-    childName: typeof p.childName === "string" ? cutChildName(p.childName) : "",
-    decorate: p.decorate !== false,
-    seed: storedSeed(p.seed),
+    ...storedWorksheetFields(p),
   };
 }
 
@@ -148,17 +120,11 @@ export function rowCells(word: GradeWord, j: number, layout: RowLayout): { x: nu
 // ---------------------------------------------------------------------------
 // 3. Drawing
 
-const TITLE_BASELINE = 842 - 110;
-const TITLE_PICTURE = 32;
-const SUBTITLE_BASELINE = 842 - 138;
 const ROWS_TOP = 670;
 const CELLS_LEFT = 70;
 const CELL_GAP = 6;
 const BADGE_X = 48;
 const BADGE_RADIUS = 9;
-const FOOTER_BASELINE = 95;
-const BRAND_BASELINE = 70;
-const AUTHOR_BASELINE = 55;
 const FOOTER_CJK = "看着拼音，把字端端正正写进田字格";
 const FOOTER_PENCIL = " ✏️";
 const FOOTER_EN = "Read the pinyin, write the characters!";
@@ -206,34 +172,24 @@ export async function generatePinyinToWordPdf(raw: PinyinToWordParams, options: 
     imageKeys: pinyinToWordImageKeys(),
     embedWarning: (key) => `[pinyinword] embed_emoji_failed slug=${key}`,
   });
-  const { cjk, bold, helvetica } = sheet.fonts;
+  const { cjk, bold } = sheet.fonts;
   const title = pinyinToWordTitle(params.childName, cjk !== null);
-  const titleSize = fitTitleSize(cjk ?? bold, title, TITLE_PICTURE);
+  const titleSize = fitTitleSize(cjk ?? bold, title, worksheetLayout.titlePicture);
   const date = todayDotted();
   const grade = gradeLabels[params.level];
   const pages = pinyinToWordPages(params);
   for (let i = 0; i < pages.length; i++) {
     const theme = pickByHash(themeHash(seedOr1(params.seed), i), pinyinToWordThemes);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: title,
-      englishText: title,
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      size: titleSize,
-      decorate: params.decorate,
-    });
-    await drawSubtitleRow(sheet, page, theme, {
+    const page = await startWorksheetPage(sheet, theme, {
+      titleCjk: title,
+      titleEnglish: title,
+      titleSize,
       left: cjk ? `${grade.cn} · 看拼音写词语    ${date}` : `${grade.en}    ${date}`,
       right: cjk ? `第 ${i + 1} / ${pages.length} 页` : `Page ${i + 1} / ${pages.length}`,
-      baseline: SUBTITLE_BASELINE,
       decorate: params.decorate,
     });
     drawRows(page, { bold, cjk }, pages[i]!, params.withAnswer);
-    const font = cjk ?? helvetica;
-    drawCentredText(page, cjk ? dictationFooter(cjk) : FOOTER_EN, FOOTER_BASELINE, { font, size: 11, color: themeInk(theme, 0.4) });
-    drawBrandLines(sheet, page, "Mirelo · Notes for childhood", BRAND_BASELINE, AUTHOR_BASELINE);
+    finishWorksheetPage(sheet, page, theme, cjk ? dictationFooter(cjk) : FOOTER_EN, "Mirelo · Notes for childhood");
   }
   return finishSheetDocument(sheet, options);
 }
@@ -262,33 +218,27 @@ export function PinyinToWordParamsPanel({ params: raw, onChange }: ParamsPanelPr
         ticks={["6", "9", "12"]}
         onChange={(perPage) => set({ perPage })}
       />
-      <div>
-        <CountSlider value={params.pages} min={pinyinToWordPagesRange[0]} max={pinyinToWordPagesRange[1]} onChange={(p) => set({ pages: p })} />
-        <div className="mt-1.5">
-          <PageCountCaption pages={pages} perPage={params.perPage} unit="词" />
-        </div>
+      <CaptionedSlider
+        slider={{ value: params.pages, min: pinyinToWordPagesRange[0], max: pinyinToWordPagesRange[1], onChange: (p) => set({ pages: p }) }}
+        caption={{ pages, perPage: params.perPage, unit: "词" }}
+      >
         {pages < params.pages && (
           <div className="mt-1 text-xs text-[#B45309]" data-testid="pinyin-to-word-distinct">
             {gradeLabels[params.level].cn}共 {gradeWordBanks[params.level].length} 个词，每页 {params.perPage} 词排 {pages} 页后就和第 1 页一样，就生成 {pages} 页
           </div>
         )}
-      </div>
-      <ToggleSwitch title="童趣装饰" hint="背景色 + emoji 边框（关闭走极简版）" checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+      </CaptionedSlider>
+      <DecorateSwitch checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function PinyinToWordPreview({ params, page }: PreviewProps<PinyinToWordParams>) {
-  return <PdfPreview generatePdf={generatePinyinToWordPdf} params={params} page={page} ratio="210/297" />;
-}
-
-export const pinyinToWordGenerator: Generator<PinyinToWordParams> = {
+export const pinyinToWordGenerator = sheetGenerator<PinyinToWordParams>({
   code: "pinyin-to-word",
   title: "看拼音写词语",
   defaultParams: pinyinToWordDefaults,
   ParamsPanel: PinyinToWordParamsPanel,
-  Preview: PinyinToWordPreview,
   getPageCount: pinyinToWordPageCount,
   generatePdf: generatePinyinToWordPdf,
   answerKey: "withAnswer",
-};
+});

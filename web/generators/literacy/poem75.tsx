@@ -1,11 +1,11 @@
 import { useState } from "react";
 import clsx from "clsx";
 import type { PDFImage } from "pdf-lib";
-import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import { addSheetPage, color, drawCentredText, drawRule, finishSheetDocument, pageHeight, pageWidth, setupSheetDocument } from "../../framework/document";
 import { contentHost } from "../../framework/pictures";
 import { PanelStack, SectionLabel } from "../../framework/controls";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { poemRows } from "./poem75Data";
 
 // ---------------------------------------------------------------------------
@@ -266,16 +266,11 @@ export function PoemParamsPanel({ params, onChange }: ParamsPanelProps<PoemParam
   );
 }
 
-export function PoemPreview({ params, page }: PreviewProps<PoemParams>) {
-  return <PdfPreview generatePdf={generatePoemPdf} params={params} page={page} />;
-}
-
-export const poem75Generator: Generator<PoemParams> = {
+export const poem75Generator = sheetGenerator<PoemParams>({
   code: "poem-75",
   title: "古诗 75 首",
   defaultParams: poemDefaults,
   ParamsPanel: PoemParamsPanel,
-  Preview: PoemPreview,
   getPageCount: poemPageCount,
   generatePdf: generatePoemPdf,
-};
+});

@@ -1,9 +1,8 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf, renderFirstPage, type ReadPage } from "../../framework/nodeSupport";
 import { shownTexts } from "./literacyReadBack";
-import { imageCache } from "../../framework/pictures";
-import { injectPictures, pageOperators, resetPictures } from "../cognition/sheetReadBack";
+import { pageOperators } from "../cognition/sheetReadBack";
 import { PDFDocument } from "pdf-lib";
 import {
   GRID_BOTTOM,
@@ -23,19 +22,14 @@ import {
   type TracingParams,
 } from "./tracing";
 import { cellTextPlacement, crossDashSpans } from "./writingCell";
+import { testDocFonts, useSheetTestHost } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const pictures = injectPictures();
+useSheetTestHost();
 let coverage: ReadonlySet<number>;
 beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
   coverage = new Set((fontkitAdapter.create(cjkFontBytesForTests()) as unknown as { characterSet: number[] }).characterSet);
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-  imageCache.clear();
 });
 
 const params = (patch: Partial<TracingParams> = {}): TracingParams => ({ ...tracingDefaults, ...patch });
@@ -174,9 +168,7 @@ describe("grid geometry", () => {
     expect(shown).toHaveLength(model.grid.cells.length);
     expect(gridText((await readPdf(bytes))[0]!)).toBe(model.grid.cells.map((c) => c.ch).join(""));
     const side = model.grid.side;
-    const doc = await PDFDocument.create();
-    doc.registerFontkit(fontkitAdapter);
-    const font = await doc.embedFont(cjkFontBytesForTests(), { subset: true });
+    const font = (await testDocFonts()).cjk;
     for (const cell of model.grid.cells) {
       const at = cellTextPlacement(font, cell.ch, cell.x, cell.y, side, 0.7 * side, 0.85 * side);
       const op = shown.find((t) => Math.abs(t.x - at.x) < 0.01 && Math.abs(t.y - at.baseline) < 0.01);

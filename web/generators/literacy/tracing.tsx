@@ -1,13 +1,9 @@
 import { useEffect, useState } from "react";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   drawBrandLines,
   drawCentredText,
   drawFooterCaption,
-  drawPageFrame,
-  drawSubtitleRow,
-  drawTitleRow,
   finishSheetDocument,
   setupSheetDocument,
 } from "../../framework/document";
@@ -15,11 +11,12 @@ import { pickByHash, seedOr1, themeHash } from "../../framework/random";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
 import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
 import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { knownTextCoverage, loadCjkCoverage } from "./fontCoverage";
 import { tracingPhraseGroups, tracingThemes } from "./tracingData";
 import { drawCellText, drawWritingCell, type WritingCellStyle } from "./writingCell";
 import { clampInt, storedSeed } from "./params";
+import { startSheetPage } from "../../framework/sheetPage";
 
 export { tracingPhraseGroups, tracingThemes };
 
@@ -205,20 +202,21 @@ export async function generateTracingPdf(raw: TracingParams, options: GenerateOp
   if (nothingToTrace) console.warn(`[tracing] nothing_to_trace: ${cjk ? "the font draws none of the set" : "the Chinese font is missing"}`);
   for (let i = 0; i < pages; i++) {
     const model = tracingPage(params, i, drawable);
-    const page = addSheetPage(sheet);
-    await drawPageFrame(sheet, page, model.theme);
-    await drawTitleRow(sheet, page, model.theme, {
-      cjkText: `练 写：${model.first}`,
-      englishText: `Trace: ${model.first}`,
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: true,
-    });
-    await drawSubtitleRow(sheet, page, model.theme, {
-      left: cjk ? "沿着灰色笔画描一描，再自己写一写" : "Trace along the gray strokes",
-      right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
-      baseline: SUBTITLE_BASELINE,
-      decorate: true,
+    const page = await startSheetPage(sheet, model.theme, {
+      frame: true,
+      title: {
+        cjkText: `练 写：${model.first}`,
+        englishText: `Trace: ${model.first}`,
+        baseline: TITLE_BASELINE,
+        pictureSize: TITLE_PICTURE,
+        decorate: true,
+      },
+      subtitle: {
+        left: cjk ? "沿着灰色笔画描一描，再自己写一写" : "Trace along the gray strokes",
+        right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
+        baseline: SUBTITLE_BASELINE,
+        decorate: true,
+      },
     });
     if (nothingToTrace) {
       // Every character of the set lies outside the font: the page says why instead of empty cells.
@@ -340,16 +338,11 @@ export function TracingParamsPanel({ params: raw, onChange }: ParamsPanelProps<T
   );
 }
 
-export function TracingPreview({ params, page }: PreviewProps<TracingParams>) {
-  return <PdfPreview generatePdf={generateTracingPdf} params={params} page={page} />;
-}
-
-export const tracingGenerator: Generator<TracingParams> = {
+export const tracingGenerator = sheetGenerator<TracingParams>({
   code: "tracing",
   title: "描红字帖",
   defaultParams: tracingDefaults,
   ParamsPanel: TracingParamsPanel,
-  Preview: TracingPreview,
   getPageCount: (params) => tracingPageCount(params),
   generatePdf: generateTracingPdf,
-};
+});

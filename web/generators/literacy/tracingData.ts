@@ -1,9 +1,9 @@
 import type { PageTheme } from "../../framework/contract";
+import { themesOfRows, type ThemeRow } from "../../framework/themeRows";
 
 // The tracing sheet's page themes (their titles are not printed) and the quick phrases of the panel.
 
-type Row = readonly [string, string, string, PageTheme["startBg"], PageTheme["endBg"], string, string];
-const rows: readonly Row[] = [
+const rows: readonly ThemeRow[] = [
   ["笔尖小匠", "pencil", "notebook", [255, 235, 200], [255, 225, 210], "star", "sparkles"],
   ["墨水时光", "fountain-pen", "scroll", [245, 235, 220], [240, 230, 210], "herb", "books"],
   ["学堂晨光", "graduation-cap", "books", [255, 235, 190], [255, 245, 200], "sun", "star"],
@@ -36,14 +36,7 @@ const rows: readonly Row[] = [
   ["水果摊", "strawberry", "watermelon", [255, 225, 225], [230, 242, 222], "cherries", "grapes"],
 ];
 
-export const tracingThemes: readonly PageTheme[] = rows.map(([title, start, end, startBg, endBg, a, b]) => ({
-  title,
-  start,
-  end,
-  startBg,
-  endBg,
-  ambient: [a, b],
-}));
+export const tracingThemes: readonly PageTheme[] = themesOfRows(rows);
 
 export const tracingPhraseGroups: readonly { label: string; phrases: readonly string[] }[] = [
   { label: "亲情", phrases: ["妈妈", "爸爸", "妈妈我爱你", "爸爸辛苦了", "爷爷", "奶奶"] },

@@ -1,16 +1,13 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { PDFDocument, type PDFFont } from "pdf-lib";
-import { fontkitAdapter } from "../../framework/fonts";
-import { cjkFontBytesForTests } from "../../framework/nodeSupport";
 import { textWidth } from "../../framework/text";
 import { pageOperators } from "../cognition/sheetReadBack";
 import { cellTextPlacement, crossDashSpans, drawWritingCell, fitTextSize, type WritingCellStyle } from "./writingCell";
+import { testDocFonts } from "../../framework/sheetTestHost";
 
 let cjk: PDFFont;
 beforeAll(async () => {
-  const doc = await PDFDocument.create();
-  doc.registerFontkit(fontkitAdapter);
-  cjk = await doc.embedFont(cjkFontBytesForTests(), { subset: true });
+  ({ cjk } = await testDocFonts());
 });
 
 const style: WritingCellStyle = { outlineWidth: 1.2, outline: [0.23, 0.23, 0.23], crossWidth: 0.6, cross: [0.86, 0.71, 0.71] };

@@ -1,9 +1,9 @@
-import { PDFDocument, PDFName, PDFRawStream, StandardFonts } from "pdf-lib";
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
-import { imageCache, setImageFetch } from "../../framework/pictures";
+import { PDFDocument, PDFName, PDFRawStream } from "pdf-lib";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { provideCjkFontBytes } from "../../framework/fonts";
+import { imageCache } from "../../framework/pictures";
 import { mulberry32 } from "../../framework/random";
-import { cjkFontBytesForTests, makePng, readPdf, renderFirstPage, type ReadPage } from "../../framework/nodeSupport";
+import { readPdf, renderFirstPage, type ReadPage } from "../../framework/nodeSupport";
 import type { DocFonts } from "../../framework/document";
 import {
   applyOp,
@@ -25,29 +25,12 @@ import {
   type ArithmeticParams,
   type ArithmeticProblem,
 } from "./arithmetic";
+import { useSheetTestHost, testFontsWithFallback } from "../../framework/sheetTestHost";
 
 // Parsing the 15 MB font takes seconds when several test files run at once.
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const png = makePng(4, 4, () => [250, 120, 20, 255]);
-let fetched: string[] = [];
-let missing = new Set<string>();
-
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  setImageFetch(async (input) => {
-    const url = String(input);
-    fetched.push(url);
-    const key = url.split("/").pop()!.replace(/\.png.*$/, "");
-    return missing.has(key) ? new Response(null, { status: 404 }) : new Response(png as BodyInit, { status: 200 });
-  });
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  imageCache.clear();
-  fetched = [];
-  missing = new Set();
-});
+const { fetched, missing } = useSheetTestHost();
 
 const params = (patch: Partial<ArithmeticParams> = {}): ArithmeticParams => ({ ...arithmeticDefaults, ...patch });
 const generate = async (p: ArithmeticParams, options = {}) => readPdf(await arithmeticGenerator.generatePdf(p, options));
@@ -253,7 +236,7 @@ describe("the sheet read back from the PDF", () => {
 
     const withPictures = (await readPdf(bytes))[0]!.runs.find((r) => r.str === "口 算 闯 关")!;
     imageCache.clear();
-    missing = new Set([themes[0]!.start, themes[0]!.end]);
+    missing.add(themes[0]!.start).add(themes[0]!.end);
     const without = (await generate(params({ pages: 1 })))[0]!.runs.find((r) => r.str === "口 算 闯 关")!;
     expect(without.x).toBeCloseTo(withPictures.x, 6);
   });
@@ -307,14 +290,7 @@ function boxValues(p: ArithmeticProblem): number[] {
 describe("grid layout", () => {
   let fonts: DocFonts;
   let fallback: DocFonts;
-  beforeAll(async () => {
-    const doc = await PDFDocument.create();
-    doc.registerFontkit(fontkitAdapter);
-    const helvetica = await doc.embedFont(StandardFonts.Helvetica);
-    const bold = await doc.embedFont(StandardFonts.HelveticaBold);
-    fonts = { helvetica, bold, cjk: await doc.embedFont(cjkFontBytesForTests(), { subset: true }) };
-    fallback = { helvetica, bold, cjk: null };
-  });
+  beforeAll(async () => ({ fonts, fallback } = await testFontsWithFallback()));
 
   const inside = (r: { x: number; y: number; width: number; height: number }, c: typeof r) =>
     r.x >= c.x - 1e-6 && r.x + r.width <= c.x + c.width + 1e-6 && r.y >= c.y - 1e-6 && r.y + r.height <= c.y + c.height + 1e-6;

@@ -1,13 +1,8 @@
 import type { PDFFont, PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
-  drawBrandLines,
-  drawPageFrame,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   pageWidth,
   setupSheetDocument,
@@ -17,10 +12,8 @@ import {
 import { mulberry32, pickByHash, seedOr1, themeHash, type Rng } from "../../framework/random";
 import { textWidth, toPrintableAscii } from "../../framework/text";
 import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { ChildNameField, PresetButtons, type PresetRow } from "../../framework/sheetPanel";
-import { drawCentredStarLine } from "../../framework/starLine";
 import {
   arithmeticDifficulties,
   arithmeticPresetRows,
@@ -29,6 +22,9 @@ import {
   type ArithmeticOp,
 } from "./arithmeticData";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
+import { storedInt } from "../../framework/storedParams";
+import { startWorksheetPage, finishWorksheetPage, type PagedWorksheetFields, storedWorksheetFields } from "../../framework/worksheet";
+import { CaptionedSlider, DecorateSwitch, decorateHints } from "../../framework/panelSections";
 
 export { arithmeticDifficulties, arithmeticThemes };
 
@@ -38,19 +34,12 @@ export { arithmeticDifficulties, arithmeticThemes };
 export type BlankMode = "classic" | "mixed";
 export type Structure = "single" | "twoStep";
 
-export interface ArithmeticParams {
+export interface ArithmeticParams extends PagedWorksheetFields {
   difficulty: ArithmeticDifficulty;
   ops: ArithmeticOp[];
-  perPage: number;
-  pages: number;
-  withAnswer: boolean;
   blankMode: BlankMode;
   structure: Structure;
   divRemainder: boolean;
-  childName: string;
-  decorate: boolean;
-  seed: number;
-  [key: string]: unknown;
 }
 
 export const arithmeticDefaults: ArithmeticParams = {
@@ -72,11 +61,6 @@ export const pagesRange = [1, 20] as const;
 export const childNameMax = 12;
 const allOps: readonly ArithmeticOp[] = ["+", "-", "*", "/"];
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /**
  * Stored params (history, favourites, topics) may hold what the panel never offers;
  * bring them into the panel's ranges so no record can break a sheet. Values the panel
@@ -89,15 +73,12 @@ export function normalizeArithmeticParams(raw: Partial<ArithmeticParams> | null 
     ...p,
     difficulty: p.difficulty in arithmeticDifficulties ? p.difficulty : arithmeticDefaults.difficulty,
     ops,
-    perPage: clampInt(p.perPage, perPageRange[0], perPageRange[1], arithmeticDefaults.perPage),
-    pages: clampInt(p.pages, pagesRange[0], pagesRange[1], arithmeticDefaults.pages),
-    withAnswer: p.withAnswer === true,
+    perPage: storedInt(p.perPage, perPageRange[0], perPageRange[1], arithmeticDefaults.perPage),
+    pages: storedInt(p.pages, pagesRange[0], pagesRange[1], arithmeticDefaults.pages),
     blankMode: p.blankMode === "mixed" ? "mixed" : "classic",
     structure: p.structure === "twoStep" ? "twoStep" : "single",
     divRemainder: p.divRemainder === true,
-    childName: typeof p.childName === "string" ? [...p.childName].slice(0, childNameMax).join("") : "",
-    decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    ...storedWorksheetFields(p, childNameMax),
   };
 }
 
@@ -252,6 +233,11 @@ export function dottedToday(now: Date = new Date()): string {
   return `${now.getFullYear()}.${pad(now.getMonth() + 1)}.${pad(now.getDate())}`;
 }
 
+/** The page counter of the math sheets, whose pages are rounds to clear. */
+export function roundCounter(i: number, n: number, cjk: boolean): string {
+  return cjk ? `第 ${i + 1} / ${n} 关` : `Round ${i + 1} / ${n}`;
+}
+
 export function arithmeticTitle(childName: string, cjk: boolean): string {
   const name = childName.trim();
   if (cjk) return name ? `${name} 的口算闯关` : "口 算 闯 关";
@@ -286,9 +272,6 @@ const equalsInk: RgbFraction = [0.4, 0.4, 0.4];
 const parenInk: RgbFraction = [0.3, 0.3, 0.34];
 const checkInInk: RgbFraction = [0.45, 0.45, 0.5];
 
-const TITLE_BASELINE = 732;
-const TITLE_PICTURE = 32;
-const SUBTITLE_BASELINE = 704;
 const GRID_TOP = 677;
 const GRID_BOTTOM = 165;
 const GRID_LEFT = 40;
@@ -301,9 +284,6 @@ const BOX_ADVANCE = 24;
 /** Room kept free before the next cell's badge. */
 const CELL_RIGHT_PAD = 3;
 const CHECKIN_BASELINE = 145;
-const FOOTER_BASELINE = 95;
-const BRAND_BASELINE = 70;
-const AUTHOR_BASELINE = 55;
 const ENCOURAGEMENT_CJK = "认 真 算 一 算，全 对 了 给 自 己 一 个 ⭐";
 const ENCOURAGEMENT_EN = "Try your best — earn a ⭐!";
 
@@ -504,25 +484,16 @@ export async function generateArithmeticPdf(raw: ArithmeticParams, options: Gene
   const pages = buildArithmeticPages(params);
   for (let i = 0; i < pages.length; i++) {
     const theme = pickByHash(themeHash(params.seed, i), arithmeticThemes);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: arithmeticTitle(params.childName, true),
-      englishText: arithmeticTitle(params.childName, false),
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: params.decorate,
-    });
-    await drawSubtitleRow(sheet, page, theme, {
+    const page = await startWorksheetPage(sheet, theme, {
+      titleCjk: arithmeticTitle(params.childName, true),
+      titleEnglish: arithmeticTitle(params.childName, false),
       left: cjk ? `难度：${difficulty.cn}    ${date}` : `${difficulty.en}    ${date}`,
-      right: cjk ? `第 ${i + 1} / ${pages.length} 关` : `Round ${i + 1} / ${pages.length}`,
-      baseline: SUBTITLE_BASELINE,
+      right: roundCounter(i, pages.length, cjk),
       decorate: params.decorate,
     });
     drawGrid(page, layoutArithmeticGrid(pages[i]!, params.structure, fonts), params.withAnswer, fonts);
     drawCheckIn(page, fonts, themeInk(theme, 0.3));
-    drawCentredStarLine(page, cjk ? ENCOURAGEMENT_CJK : ENCOURAGEMENT_EN, FOOTER_BASELINE, fonts.cjk ?? fonts.helvetica, 11, themeInk(theme, 0.4));
-    drawBrandLines(sheet, page, "Mirelo · Notes for childhood", BRAND_BASELINE, AUTHOR_BASELINE);
+    finishWorksheetPage(sheet, page, theme, cjk ? ENCOURAGEMENT_CJK : ENCOURAGEMENT_EN, "Mirelo · Notes for childhood");
   }
   return finishSheetDocument(sheet, options);
 }
@@ -646,33 +617,21 @@ export function ArithmeticParamsPanel({ params, onChange }: ParamsPanelProps<Ari
           onChange={(divRemainder) => set({ divRemainder })}
         />
       )}
-      <div>
-        <CountSlider value={params.pages} min={pagesRange[0]} max={pagesRange[1]} onChange={(pages) => set({ pages })} />
-        <div className="mt-1.5">
-          <PageCountCaption pages={params.pages} perPage={params.perPage} unit="题" />
-        </div>
-      </div>
-      <ToggleSwitch
-        title="童趣装饰"
-        hint="背景色 + emoji 边框（首次生成需联网拉取，关闭走极简版）"
-        checked={params.decorate}
-        onChange={(decorate) => set({ decorate })}
+      <CaptionedSlider
+        slider={{ value: params.pages, min: pagesRange[0], max: pagesRange[1], onChange: (pages) => set({ pages }) }}
+        caption={{ pages: params.pages, perPage: params.perPage, unit: "题" }}
       />
+      <DecorateSwitch hint={decorateHints.online} checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function ArithmeticPreview({ params, page }: PreviewProps<ArithmeticParams>) {
-  return <PdfPreview generatePdf={generateArithmeticPdf} params={params} page={page} ratio="210/297" />;
-}
-
-export const arithmeticGenerator: Generator<ArithmeticParams> = {
+export const arithmeticGenerator = sheetGenerator<ArithmeticParams>({
   code: "arithmetic",
   title: "口算练习",
   defaultParams: arithmeticDefaults,
   ParamsPanel: ArithmeticParamsPanel,
-  Preview: ArithmeticPreview,
   getPageCount: (params) => normalizeArithmeticParams(params).pages,
   generatePdf: generateArithmeticPdf,
   answerKey: "withAnswer",
-};
+});

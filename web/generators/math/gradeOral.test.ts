@@ -1,9 +1,8 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { PDFDocument, StandardFonts } from "pdf-lib";
-import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
-import { imageCache, setImageFetch } from "../../framework/pictures";
+import { provideCjkFontBytes } from "../../framework/fonts";
 import { mulberry32 } from "../../framework/random";
-import { cjkFontBytesForTests, makePng, readPdf, type ReadPage, type TextRun } from "../../framework/nodeSupport";
+import { readPdf, type ReadPage, type TextRun } from "../../framework/nodeSupport";
 import type { DocFonts } from "../../framework/document";
 import {
   buildOralPages,
@@ -26,23 +25,11 @@ import {
   type OralLevel,
   type OralValue,
 } from "./gradeOral";
+import { useSheetTestHost, testFontsWithFallback } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const png = makePng(4, 4, () => [250, 120, 20, 255]);
-let fetched: string[] = [];
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  setImageFetch(async (input) => {
-    fetched.push(String(input));
-    return new Response(png as BodyInit, { status: 200 });
-  });
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  imageCache.clear();
-  fetched = [];
-});
+const { fetched } = useSheetTestHost();
 
 const params = (patch: Partial<GradeOralParams> = {}): GradeOralParams => ({ ...gradeOralDefaults, ...patch });
 const generate = async (p: GradeOralParams, options = {}) => readPdf(await gradeOralGenerator.generatePdf(p, options));
@@ -165,14 +152,7 @@ describe("stored params", () => {
 describe("layout", () => {
   let fonts: DocFonts;
   let fallback: DocFonts;
-  beforeAll(async () => {
-    const doc = await PDFDocument.create();
-    doc.registerFontkit(fontkitAdapter);
-    const helvetica = await doc.embedFont(StandardFonts.Helvetica);
-    const bold = await doc.embedFont(StandardFonts.HelveticaBold);
-    fonts = { helvetica, bold, cjk: await doc.embedFont(cjkFontBytesForTests(), { subset: true }) };
-    fallback = { helvetica, bold, cjk: null };
-  });
+  beforeAll(async () => ({ fonts, fallback } = await testFontsWithFallback()));
 
   it("grid shapes: 4 columns of 5 rows by default, 3 columns for grades 3, 5 and 6", () => {
     expect(oralGridShape(20, 1)).toMatchObject({ cols: 4, rows: 5 });

@@ -1,28 +1,23 @@
 import { LineCapStyle, type PDFFont, type PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
-  drawBrandLines,
-  drawPageFrame,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   pageWidth,
   setupSheetDocument,
-  themeInk,
   type DocFonts,
 } from "../../framework/document";
 import { mulberry32, pickByHash, seedOr1, themeHash, type Rng } from "../../framework/random";
 import { textWidth } from "../../framework/text";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
-import { ChildNameField, cutChildName } from "../../framework/sheetPanel";
-import { drawCentredStarLine } from "../../framework/starLine";
-import { arithmeticThemes, badgeColors, dottedToday } from "./arithmetic";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
+import { ChildNameField } from "../../framework/sheetPanel";
+import { arithmeticThemes, badgeColors, dottedToday, roundCounter } from "./arithmetic";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
+import { storedInt } from "../../framework/storedParams";
+import { startWorksheetPage, finishWorksheetPage, storedWorksheetFields, type PagedWorksheetFields } from "../../framework/worksheet";
+import { CaptionedSlider, DecorateSwitch } from "../../framework/panelSections";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -30,16 +25,9 @@ import { themeFrameKeys } from "../../framework/countTopicFrame";
 export type OralLevel = "basic" | "standard" | "advanced";
 export type Grade = 1 | 2 | 3 | 4 | 5 | 6;
 
-export interface GradeOralParams {
+export interface GradeOralParams extends PagedWorksheetFields {
   grade: Grade;
   level: OralLevel;
-  perPage: number;
-  pages: number;
-  withAnswer: boolean;
-  childName: string;
-  decorate: boolean;
-  seed: number;
-  [key: string]: unknown;
 }
 
 export const gradeOralDefaults: GradeOralParams = {
@@ -78,26 +66,18 @@ export const oralPagesRange = [1, 20] as const;
 const levels: readonly OralLevel[] = ["basic", "standard", "advanced"];
 const grades: readonly Grade[] = [1, 2, 3, 4, 5, 6];
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /** Stored params brought into the panel's ranges (perPage onto the slider's even steps). */
 export function normalizeGradeOralParams(raw: Partial<GradeOralParams> | null | undefined): GradeOralParams {
   const p = { ...gradeOralDefaults, ...(raw ?? {}) };
   const [lo, hi] = oralPerPageRange;
-  const perPage = clampInt(p.perPage, lo, hi, gradeOralDefaults.perPage);
+  const perPage = storedInt(p.perPage, lo, hi, gradeOralDefaults.perPage);
   return {
     ...p,
     grade: grades.includes(p.grade as Grade) ? p.grade : gradeOralDefaults.grade,
     level: levels.includes(p.level as OralLevel) ? p.level : gradeOralDefaults.level,
     perPage: Math.min(hi, lo + oralPerPageStep * Math.round((perPage - lo) / oralPerPageStep)),
-    pages: clampInt(p.pages, oralPagesRange[0], oralPagesRange[1], gradeOralDefaults.pages),
-    withAnswer: p.withAnswer === true,
-    childName: typeof p.childName === "string" ? cutChildName(p.childName) : "",
-    decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    pages: storedInt(p.pages, oralPagesRange[0], oralPagesRange[1], gradeOralDefaults.pages),
+    ...storedWorksheetFields(p),
   };
 }
 
@@ -437,9 +417,6 @@ const equalsInk: RgbFraction = [0.4, 0.4, 0.4];
 const answerRed: RgbFraction = [0.86, 0.24, 0.24];
 const lineInk: RgbFraction = [0.55, 0.58, 0.62];
 
-const TITLE_BASELINE = 732;
-const TITLE_PICTURE = 32;
-const SUBTITLE_BASELINE = 704;
 const GRID_TOP = 674;
 const GRID_BOTTOM = 150;
 const GRID_LEFT = 44;
@@ -451,9 +428,6 @@ const ANSWER_LINE = 30;
 /** Room kept free before the next cell's badge. */
 const CELL_RIGHT_PAD = 4;
 const FRACTION_SCALE = 0.82;
-const FOOTER_BASELINE = 95;
-const BRAND_BASELINE = 70;
-const AUTHOR_BASELINE = 55;
 const FOOTER_CJK = "认 真 算 一 算，全 对 给 自 己 一 个 ⭐";
 const FOOTER_EN = "Try your best!";
 
@@ -568,21 +542,14 @@ export async function generateGradeOralPdf(raw: GradeOralParams, options: Genera
   const pages = buildOralPages(params);
   for (let i = 0; i < pages.length; i++) {
     const theme = pickByHash(themeHash(params.seed, i), oralThemes);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: gradeOralTitle(params.childName, true),
-      englishText: gradeOralTitle(params.childName, false),
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: params.decorate,
-    });
     // This sheet's subtitle has neither ambient pictures nor a rule.
-    await drawSubtitleRow(sheet, page, theme, {
+    const page = await startWorksheetPage(sheet, theme, {
+      titleCjk: gradeOralTitle(params.childName, true),
+      titleEnglish: gradeOralTitle(params.childName, false),
       left: gradeOralSubtitle(params.grade, params.level, date, cjk),
-      right: cjk ? `第 ${i + 1} / ${pages.length} 关` : `${i + 1}/${pages.length}`,
-      baseline: SUBTITLE_BASELINE,
-      decorate: false,
+      right: cjk ? roundCounter(i, pages.length, true) : `${i + 1}/${pages.length}`,
+      decorate: params.decorate,
+      plainSubtitle: true,
     });
     const items = pages[i]!;
     const { cols, rowHeight: h, colWidth } = oralGridShape(items.length, params.grade);
@@ -591,8 +558,7 @@ export async function generateGradeOralPdf(raw: GradeOralParams, options: Genera
       const m = GRID_TOP - Math.floor(j / cols) * h - h / 2;
       drawOralItem(page, fonts, it, j, x, m, colWidth, params.withAnswer);
     });
-    drawCentredStarLine(page, cjk ? FOOTER_CJK : FOOTER_EN, FOOTER_BASELINE, fonts.cjk ?? fonts.helvetica, 11, themeInk(theme, 0.4));
-    drawBrandLines(sheet, page, "Mirelo", BRAND_BASELINE, AUTHOR_BASELINE);
+    finishWorksheetPage(sheet, page, theme, cjk ? FOOTER_CJK : FOOTER_EN, "Mirelo");
   }
   return finishSheetDocument(sheet, options);
 }
@@ -625,33 +591,21 @@ export function GradeOralParamsPanel({ params, onChange }: ParamsPanelProps<Grad
         ticks={["12", "20", "28"]}
         onChange={(perPage) => set({ perPage })}
       />
-      <div>
-        <CountSlider value={params.pages} min={oralPagesRange[0]} max={oralPagesRange[1]} onChange={(pages) => set({ pages })} />
-        <div className="mt-1.5">
-          <PageCountCaption pages={params.pages} perPage={params.perPage} unit="题" />
-        </div>
-      </div>
-      <ToggleSwitch
-        title="童趣装饰"
-        hint="背景色 + emoji 边框（关闭走极简版）"
-        checked={params.decorate}
-        onChange={(decorate) => set({ decorate })}
+      <CaptionedSlider
+        slider={{ value: params.pages, min: oralPagesRange[0], max: oralPagesRange[1], onChange: (pages) => set({ pages }) }}
+        caption={{ pages: params.pages, perPage: params.perPage, unit: "题" }}
       />
+      <DecorateSwitch checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function GradeOralPreview({ params, page }: PreviewProps<GradeOralParams>) {
-  return <PdfPreview generatePdf={generateGradeOralPdf} params={params} page={page} ratio="210/297" />;
-}
-
-export const gradeOralGenerator: Generator<GradeOralParams> = {
+export const gradeOralGenerator = sheetGenerator<GradeOralParams>({
   code: "grade-oral",
   title: "年级口算",
   defaultParams: gradeOralDefaults,
   ParamsPanel: GradeOralParamsPanel,
-  Preview: GradeOralPreview,
   getPageCount: (params) => normalizeGradeOralParams(params).pages,
   generatePdf: generateGradeOralPdf,
   answerKey: "withAnswer",
-};
+});

@@ -1,9 +1,8 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { PDFDocument, StandardFonts, type PDFPage } from "pdf-lib";
-import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
-import { imageCache, setImageFetch } from "../../framework/pictures";
+import { describe, expect, it, vi } from "vitest";
+import { type PDFPage } from "pdf-lib";
+import { provideCjkFontBytes } from "../../framework/fonts";
 import { mulberry32, shuffle } from "../../framework/random";
-import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { drawableText, textWidth } from "../../framework/text";
 import { wrapByChars } from "../../framework/wrapText";
 import { bankFor, type BankSection, type Semester } from "./gradeBanks";
@@ -28,18 +27,11 @@ import {
   type WorksheetDrawContext,
   type WorksheetTier,
 } from "./gradeWorksheet";
+import { useSheetTestHost, testDocFonts } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
 
-const png = makePng(4, 4, () => [250, 120, 20, 255]);
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  setImageFetch(async () => new Response(png as BodyInit, { status: 200 }));
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  imageCache.clear();
-});
+useSheetTestHost();
 
 const params = (patch: Partial<GradeWorksheetParams> = {}): GradeWorksheetParams => ({ ...gradeWorksheetDefaults, ...patch });
 const tiers: readonly WorksheetTier[] = ["easy", "medium", "hard"];
@@ -149,11 +141,7 @@ interface Mark {
 }
 
 async function recordingContext(withAnswer: boolean) {
-  const doc = await PDFDocument.create();
-  doc.registerFontkit(fontkitAdapter);
-  const helvetica = await doc.embedFont(StandardFonts.Helvetica);
-  const bold = await doc.embedFont(StandardFonts.HelveticaBold);
-  const cjk = await doc.embedFont(cjkFontBytesForTests(), { subset: true });
+  const { helvetica, bold, cjk } = await testDocFonts();
   const marks: Mark[] = [];
   const page = {
     drawText: (text: string, o: { x: number; y: number; size: number; font: typeof cjk }) =>

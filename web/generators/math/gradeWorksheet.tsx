@@ -1,15 +1,11 @@
 import { LineCapStyle, type PDFFont, type PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
   drawBrandLines,
   drawCentredText,
-  drawPageFrame,
   drawRule,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   pageWidth,
   setupSheetDocument,
@@ -19,29 +15,28 @@ import {
 import { mulberry32, pickByHash, seedOr1, shuffle } from "../../framework/random";
 import { textWidth, toPrintableAscii } from "../../framework/text";
 import { wrapByChars } from "../../framework/wrapText";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PdfPreview } from "../../framework/PdfPreview";
-import { ChildNameField, cutChildName } from "../../framework/sheetPanel";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
+import { ChildNameField } from "../../framework/sheetPanel";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
 import { arithmeticThemes, dottedToday } from "./arithmetic";
 import { gradeNames, type Grade } from "./gradeOral";
 import { bankFor, type BankSection, type Semester } from "./gradeBanks";
+import { storedInt } from "../../framework/storedParams";
+import { storedWorksheetFields, type WorksheetFields } from "../../framework/worksheet";
+import { startSheetPage } from "../../framework/sheetPage";
+import { DecorateSwitch } from "../../framework/panelSections";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
 
 export type WorksheetTier = "easy" | "medium" | "hard";
 
-export interface GradeWorksheetParams {
+export interface GradeWorksheetParams extends WorksheetFields {
   grade: Grade;
   tier: WorksheetTier;
   semester: Semester;
   sets: number;
-  withAnswer: boolean;
-  childName: string;
-  decorate: boolean;
-  seed: number;
-  [key: string]: unknown;
 }
 
 export const gradeWorksheetDefaults: GradeWorksheetParams = {
@@ -81,24 +76,16 @@ const tiers = Object.keys(worksheetTiers) as WorksheetTier[];
 const semesters = Object.keys(semesterNames) as Semester[];
 const grades: readonly Grade[] = [1, 2, 3, 4, 5, 6];
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /** Stored params brought into the panel's choices and ranges. */
 export function normalizeGradeWorksheetParams(raw: Partial<GradeWorksheetParams> | null | undefined): GradeWorksheetParams {
   const p = { ...gradeWorksheetDefaults, ...(raw ?? {}) };
   return {
     ...p,
-    grade: clampInt(p.grade, 1, 6, gradeWorksheetDefaults.grade) as Grade,
+    grade: storedInt(p.grade, 1, 6, gradeWorksheetDefaults.grade) as Grade,
     tier: tiers.includes(p.tier) ? p.tier : gradeWorksheetDefaults.tier,
     semester: semesters.includes(p.semester) ? p.semester : gradeWorksheetDefaults.semester,
-    sets: clampInt(p.sets, worksheetSetsRange[0], worksheetSetsRange[1], gradeWorksheetDefaults.sets),
-    withAnswer: p.withAnswer === true,
-    childName: typeof p.childName === "string" ? cutChildName(p.childName, worksheetChildNameMax) : "",
-    decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    sets: storedInt(p.sets, worksheetSetsRange[0], worksheetSetsRange[1], gradeWorksheetDefaults.sets),
+    ...storedWorksheetFields(p, worksheetChildNameMax),
   };
 }
 
@@ -441,25 +428,26 @@ export async function generateGradeWorksheetPdf(raw: GradeWorksheetParams, optio
   for (let z = 0; z < N; z++) {
     const { setIndex: s, blocks } = pages[z]!;
     const theme = pickByHash(seedOr1(params.seed) * 37 + s * 101 + z * 13, worksheetThemes);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: gradeWorksheetTitle(params.childName, true),
-      englishText: gradeWorksheetTitle(params.childName, false),
-      baseline: TITLE_BASELINE,
-      size: TITLE_SIZE,
-      pictureSize: TITLE_PICTURE,
-      gap: TITLE_GAP,
-      decorate: params.decorate,
-    });
     // This sheet's subtitle has no ambient pictures; its rule sits 9 pt under the line.
-    await drawSubtitleRow(sheet, page, theme, {
-      left: cjk
-        ? `${gradeNames[params.grade]} · ${semesterNames[params.semester]} · ${worksheetTiers[params.tier].cn}    ${date}`
-        : `Grade ${params.grade}    ${date}`,
-      right: cjk ? `第 ${z + 1} / ${N} 页` : `Page ${z + 1} / ${N}`,
-      baseline: SUBTITLE_BASELINE,
-      decorate: false,
+    const page = await startSheetPage(sheet, theme, {
+      frame: params.decorate,
+      title: {
+        cjkText: gradeWorksheetTitle(params.childName, true),
+        englishText: gradeWorksheetTitle(params.childName, false),
+        baseline: TITLE_BASELINE,
+        size: TITLE_SIZE,
+        pictureSize: TITLE_PICTURE,
+        gap: TITLE_GAP,
+        decorate: params.decorate,
+      },
+      subtitle: {
+        left: cjk
+          ? `${gradeNames[params.grade]} · ${semesterNames[params.semester]} · ${worksheetTiers[params.tier].cn}    ${date}`
+          : `Grade ${params.grade}    ${date}`,
+        right: cjk ? `第 ${z + 1} / ${N} 页` : `Page ${z + 1} / ${N}`,
+        baseline: SUBTITLE_BASELINE,
+        decorate: false,
+      },
     });
     if (params.decorate) drawRule(page, pageWidth / 2 - 40, pageWidth / 2 + 40, SUBTITLE_RULE_Y, 1.2, themeInk(theme, 0.18));
     const text = fonts.cjk ?? fonts.helvetica;
@@ -520,22 +508,17 @@ export function GradeWorksheetParamsPanel({ params, onChange }: ParamsPanelProps
           共 {shown.sets} 份 × 20 题，约 {pages} 页（每份不同题）
         </div>
       </div>
-      <ToggleSwitch title="童趣装饰" hint="背景色 + emoji 边框（关闭走极简版）" checked={shown.decorate} onChange={(decorate) => set({ decorate })} />
+      <DecorateSwitch checked={shown.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function GradeWorksheetPreview({ params, page }: PreviewProps<GradeWorksheetParams>) {
-  return <PdfPreview generatePdf={generateGradeWorksheetPdf} params={params} page={page} ratio="210/297" />;
-}
-
-export const gradeWorksheetGenerator: Generator<GradeWorksheetParams> = {
+export const gradeWorksheetGenerator = sheetGenerator<GradeWorksheetParams>({
   code: "grade-worksheet",
   title: "数学综合练习卷",
   defaultParams: gradeWorksheetDefaults,
   ParamsPanel: GradeWorksheetParamsPanel,
-  Preview: GradeWorksheetPreview,
   getPageCount: worksheetPageCount,
   generatePdf: generateGradeWorksheetPdf,
   answerKey: "withAnswer",
-};
+});

@@ -1,12 +1,12 @@
 import { LineCapStyle, type PDFFont, type PDFImage, type PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps } from "../../framework/contract";
 import { color, drawText, finishSheetDocument, themeInk, titleInk } from "../../framework/document";
 import { answerRed, pickCountTopic } from "../../framework/countTopics";
 import type { CountTopicRow } from "../../framework/countTopicsData";
 import { mulberry32, poolWindow, randInt, seedOr1 } from "../../framework/random";
 import { textWidth } from "../../framework/text";
 import { OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import {
   clampChoice,
   clampCount,
@@ -372,17 +372,12 @@ export function NumberBondsParamsPanel({ params, onChange }: ParamsPanelProps<Nu
   );
 }
 
-export function NumberBondsPreview({ params, page }: PreviewProps<NumberBondsParams>) {
-  return <PdfPreview generatePdf={generateNumberBondsPdf} params={params} page={page} />;
-}
-
-export const numberBondsGenerator: Generator<NumberBondsParams> = {
+export const numberBondsGenerator = sheetGenerator<NumberBondsParams>({
   code: "number-bonds",
   title: "数的分解与组合",
   defaultParams: numberBondsDefaults,
   ParamsPanel: NumberBondsParamsPanel,
-  Preview: NumberBondsPreview,
   getPageCount: numberBondsPageCount,
   generatePdf: generateNumberBondsPdf,
   answerKey: "withAnswer",
-};
+});

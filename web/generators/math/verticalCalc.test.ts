@@ -1,8 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { imageCache, setImageFetch } from "../../framework/pictures";
 import { mulberry32 } from "../../framework/random";
-import { cjkFontBytesForTests, makePng, readPdf, type ReadPage, type TextRun } from "../../framework/nodeSupport";
+import { readPdf, type ReadPage, type TextRun } from "../../framework/nodeSupport";
 import {
   buildVerticalPages,
   columnBlock,
@@ -18,24 +17,11 @@ import {
   type VerticalCalcParams,
   type VerticalProblem,
 } from "./verticalCalc";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const png = makePng(4, 4, () => [250, 120, 20, 255]);
-let fetched: string[] = [];
-
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  setImageFetch(async (input) => {
-    fetched.push(String(input));
-    return new Response(png as BodyInit, { status: 200 });
-  });
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  imageCache.clear();
-  fetched = [];
-});
+const { fetched } = useSheetTestHost();
 
 const params = (patch: Partial<VerticalCalcParams> = {}): VerticalCalcParams => ({ ...verticalCalcDefaults, ...patch });
 const generate = async (p: VerticalCalcParams, options = {}) => readPdf(await verticalCalcGenerator.generatePdf(p, options));

@@ -1,44 +1,32 @@
 import type { PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
-  drawBrandLines,
-  drawPageFrame,
   drawRule,
-  drawSubtitleRow,
-  drawTitleRow,
   finishSheetDocument,
   pageWidth,
   setupSheetDocument,
-  themeInk,
   type DocFonts,
 } from "../../framework/document";
 import { mulberry32, pickByHash, seedOr1, themeHash, type Rng } from "../../framework/random";
 import { toPrintableAscii } from "../../framework/text";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
-import { ChildNameField, PresetButtons, cutChildName, type PresetRow } from "../../framework/sheetPanel";
-import { drawCentredStarLine } from "../../framework/starLine";
-import { arithmeticThemes, badgeColors, dottedToday } from "./arithmetic";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
+import { ChildNameField, PresetButtons, type PresetRow } from "../../framework/sheetPanel";
+import { arithmeticThemes, badgeColors, dottedToday, roundCounter } from "./arithmetic";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
+import { storedInt } from "../../framework/storedParams";
+import { startWorksheetPage, finishWorksheetPage, storedWorksheetFields, type PagedWorksheetFields } from "../../framework/worksheet";
+import { CaptionedSlider, DecorateSwitch } from "../../framework/panelSections";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
 
 export type VerticalOp = "+" | "-" | "*";
 
-export interface VerticalCalcParams {
+export interface VerticalCalcParams extends PagedWorksheetFields {
   op: VerticalOp;
   digits: 2 | 3;
-  perPage: number;
-  pages: number;
-  withAnswer: boolean;
-  childName: string;
-  decorate: boolean;
-  seed: number;
-  [key: string]: unknown;
 }
 
 export const verticalCalcDefaults: VerticalCalcParams = {
@@ -61,11 +49,6 @@ export const verticalOps: Readonly<Record<VerticalOp, { cn: string; symbol: stri
 export const verticalPerPageRange = [6, 15] as const;
 export const verticalPagesRange = [1, 20] as const;
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /** Stored params brought into the panel's ranges; what the panel makes passes unchanged. */
 export function normalizeVerticalCalcParams(raw: Partial<VerticalCalcParams> | null | undefined): VerticalCalcParams {
   const p = { ...verticalCalcDefaults, ...(raw ?? {}) };
@@ -73,12 +56,9 @@ export function normalizeVerticalCalcParams(raw: Partial<VerticalCalcParams> | n
     ...p,
     op: typeof p.op === "string" && p.op in verticalOps ? p.op : verticalCalcDefaults.op,
     digits: p.digits === 2 ? 2 : p.digits === 3 ? 3 : verticalCalcDefaults.digits,
-    perPage: clampInt(p.perPage, verticalPerPageRange[0], verticalPerPageRange[1], verticalCalcDefaults.perPage),
-    pages: clampInt(p.pages, verticalPagesRange[0], verticalPagesRange[1], verticalCalcDefaults.pages),
-    withAnswer: p.withAnswer === true,
-    childName: typeof p.childName === "string" ? cutChildName(p.childName) : "",
-    decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    perPage: storedInt(p.perPage, verticalPerPageRange[0], verticalPerPageRange[1], verticalCalcDefaults.perPage),
+    pages: storedInt(p.pages, verticalPagesRange[0], verticalPagesRange[1], verticalCalcDefaults.pages),
+    ...storedWorksheetFields(p),
   };
 }
 
@@ -178,9 +158,6 @@ const boxFill: RgbFraction = [0.93, 0.96, 1];
 const boxBorder: RgbFraction = [0.31, 0.51, 0.88];
 const answerRed: RgbFraction = [0.86, 0.24, 0.24];
 
-const TITLE_BASELINE = 732;
-const TITLE_PICTURE = 32;
-const SUBTITLE_BASELINE = 704;
 const GRID_TOP = 670;
 const GRID_BOTTOM = 120;
 const GRID_LEFT = 40;
@@ -195,9 +172,6 @@ const BOX_BOTTOM_DROP = 81;
 const BOX_WIDTH = COLUMN - 3;
 const BOX_HEIGHT = 22 - 3;
 const ANSWER_SIZE = DIGIT_SIZE * 0.85;
-const FOOTER_BASELINE = 95;
-const BRAND_BASELINE = 70;
-const AUTHOR_BASELINE = 55;
 const FOOTER_CJK = "对齐数位，一位一位算，全对给自己一个 ⭐";
 const FOOTER_EN = "Line up the digits — you can do it!";
 
@@ -278,19 +252,11 @@ export async function generateVerticalCalcPdf(raw: VerticalCalcParams, options: 
   const pages = buildVerticalPages(params);
   for (let i = 0; i < pages.length; i++) {
     const theme = pickByHash(themeHash(params.seed, i), verticalThemes);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: verticalTitle(params.childName, true),
-      englishText: verticalTitle(params.childName, false),
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: params.decorate,
-    });
-    await drawSubtitleRow(sheet, page, theme, {
+    const page = await startWorksheetPage(sheet, theme, {
+      titleCjk: verticalTitle(params.childName, true),
+      titleEnglish: verticalTitle(params.childName, false),
       left: verticalSubtitle(params.op, params.digits, date, cjk),
-      right: cjk ? `第 ${i + 1} / ${pages.length} 关` : `Round ${i + 1} / ${pages.length}`,
-      baseline: SUBTITLE_BASELINE,
+      right: roundCounter(i, pages.length, cjk),
       decorate: params.decorate,
     });
     const problems = pages[i]!;
@@ -301,8 +267,7 @@ export async function generateVerticalCalcPdf(raw: VerticalCalcParams, options: 
       const top = GRID_TOP - row * rowHeight;
       drawColumnProblem(page, fonts, x0, top, colWidth, problem, j, badgeColors[j % badgeColors.length]!, params.withAnswer);
     });
-    drawCentredStarLine(page, cjk ? FOOTER_CJK : FOOTER_EN, FOOTER_BASELINE, fonts.cjk ?? fonts.helvetica, 11, themeInk(theme, 0.4));
-    drawBrandLines(sheet, page, "Mirelo · Notes for childhood", BRAND_BASELINE, AUTHOR_BASELINE);
+    finishWorksheetPage(sheet, page, theme, cjk ? FOOTER_CJK : FOOTER_EN, "Mirelo · Notes for childhood");
   }
   return finishSheetDocument(sheet, options);
 }
@@ -348,33 +313,21 @@ export function VerticalCalcParamsPanel({ params, onChange }: ParamsPanelProps<V
         ticks={["6", "12", "15"]}
         onChange={(perPage) => set({ perPage })}
       />
-      <div>
-        <CountSlider value={params.pages} min={verticalPagesRange[0]} max={verticalPagesRange[1]} onChange={(pages) => set({ pages })} />
-        <div className="mt-1.5">
-          <PageCountCaption pages={params.pages} perPage={params.perPage} unit="题" />
-        </div>
-      </div>
-      <ToggleSwitch
-        title="童趣装饰"
-        hint="背景色 + emoji 边框（关闭走极简版）"
-        checked={params.decorate}
-        onChange={(decorate) => set({ decorate })}
+      <CaptionedSlider
+        slider={{ value: params.pages, min: verticalPagesRange[0], max: verticalPagesRange[1], onChange: (pages) => set({ pages }) }}
+        caption={{ pages: params.pages, perPage: params.perPage, unit: "题" }}
       />
+      <DecorateSwitch checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function VerticalCalcPreview({ params, page }: PreviewProps<VerticalCalcParams>) {
-  return <PdfPreview generatePdf={generateVerticalCalcPdf} params={params} page={page} ratio="210/297" />;
-}
-
-export const verticalCalcGenerator: Generator<VerticalCalcParams> = {
+export const verticalCalcGenerator = sheetGenerator<VerticalCalcParams>({
   code: "vertical-calc",
   title: "竖式计算",
   defaultParams: verticalCalcDefaults,
   ParamsPanel: VerticalCalcParamsPanel,
-  Preview: VerticalCalcPreview,
   getPageCount: (params) => normalizeVerticalCalcParams(params).pages,
   generatePdf: generateVerticalCalcPdf,
   answerKey: "withAnswer",
-};
+});

@@ -1,9 +1,7 @@
-import { PDFDocument, StandardFonts } from "pdf-lib";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
-import { imageCache, setImageFetch } from "../../framework/pictures";
+import { provideCjkFontBytes } from "../../framework/fonts";
 import { mulberry32, type Rng } from "../../framework/random";
-import { cjkFontBytesForTests, makePng, readPdf, type ReadPage } from "../../framework/nodeSupport";
+import { readPdf, type ReadPage } from "../../framework/nodeSupport";
 import type { DocFonts } from "../../framework/document";
 import {
   buildSumDiffPages,
@@ -23,23 +21,15 @@ import {
   type SumDiffDifficulty,
   type WordSumDiffParams,
 } from "./wordSumDiff";
+import { useSheetTestHost, testPicture, testFontsWithFallback } from "../../framework/sheetTestHost";
 
 // Parsing the 15 MB font takes seconds when several test files run at once.
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const png = makePng(4, 4, () => [250, 120, 20, 255]);
+// A broken key is answered with bytes that are no PNG.
 let broken = new Set<string>();
-
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  setImageFetch(async (input) => {
-    const key = String(input).split("/").pop()!.replace(/\.png.*$/, "");
-    return new Response((broken.has(key) ? new Uint8Array([1, 2, 3]) : png) as BodyInit, { status: 200 });
-  });
-});
+useSheetTestHost({ answer: (key) => (broken.has(key) ? new Uint8Array([1, 2, 3]) : testPicture) });
 afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  imageCache.clear();
   broken = new Set();
   vi.restoreAllMocks();
 });
@@ -335,14 +325,7 @@ describe("the sheet read back from the PDF", () => {
 describe("layout", () => {
   let fonts: DocFonts;
   let fallback: DocFonts;
-  beforeAll(async () => {
-    const doc = await PDFDocument.create();
-    doc.registerFontkit(fontkitAdapter);
-    const helvetica = await doc.embedFont(StandardFonts.Helvetica);
-    const bold = await doc.embedFont(StandardFonts.HelveticaBold);
-    fonts = { helvetica, bold, cjk: await doc.embedFont(cjkFontBytesForTests(), { subset: true }) };
-    fallback = { helvetica, bold, cjk: null };
-  });
+  beforeAll(async () => ({ fonts, fallback } = await testFontsWithFallback()));
 
   type Box = { x: number; y: number; width: number; height: number };
   const overlap = (a: Box, b: Box) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;

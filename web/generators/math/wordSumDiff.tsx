@@ -1,15 +1,9 @@
 import type { PDFFont, PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
-  drawBrandLines,
-  drawCentredText,
-  drawPageFrame,
   drawRule,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   setupSheetDocument,
   themeInk,
@@ -18,10 +12,9 @@ import {
 import { mulberry32, pageSeed, pickByHash, seedOr1, shuffle, themeHash, type Rng } from "../../framework/random";
 import { textWidth, toPrintableAscii } from "../../framework/text";
 import { wrapByChars } from "../../framework/wrapText";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PageCountCaption } from "../../framework/PageCountCaption";
-import { PdfPreview } from "../../framework/PdfPreview";
-import { badgeColors, dottedToday } from "./arithmetic";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
+import { badgeColors, dottedToday, roundCounter } from "./arithmetic";
 import {
   sumDiffDifficulties,
   sumDiffScenarios,
@@ -30,6 +23,10 @@ import {
   type SumDiffScenario,
 } from "./wordSumDiffData";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
+import { storedInt } from "../../framework/storedParams";
+import { startWorksheetPage, finishWorksheetPage, storedWorksheetFields, type PagedWorksheetFields } from "../../framework/worksheet";
+import { CaptionedSlider, DecorateSwitch, decorateHints } from "../../framework/panelSections";
+import { ChildNameField } from "../../framework/sheetPanel";
 
 export { sumDiffDifficulties, sumDiffScenarios, sumDiffThemes, wrapByChars };
 export type { SumDiffDifficulty, SumDiffScenario };
@@ -37,15 +34,8 @@ export type { SumDiffDifficulty, SumDiffScenario };
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
 
-export interface WordSumDiffParams {
+export interface WordSumDiffParams extends PagedWorksheetFields {
   difficulty: SumDiffDifficulty;
-  perPage: number;
-  pages: number;
-  withAnswer: boolean;
-  childName: string;
-  decorate: boolean;
-  seed: number;
-  [key: string]: unknown;
 }
 
 export const wordSumDiffDefaults: WordSumDiffParams = {
@@ -62,11 +52,6 @@ export const sumDiffPerPageRange = [3, 8] as const;
 export const sumDiffPagesRange = [1, 20] as const;
 export const sumDiffChildNameMax = 12;
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /** Stored params may hold what the panel never offers; bring them into its ranges. */
 export function normalizeWordSumDiffParams(raw: Partial<WordSumDiffParams> | null | undefined): WordSumDiffParams {
   const p = { ...wordSumDiffDefaults, ...(raw ?? {}) };
@@ -75,12 +60,9 @@ export function normalizeWordSumDiffParams(raw: Partial<WordSumDiffParams> | nul
     difficulty: Object.prototype.hasOwnProperty.call(sumDiffDifficulties, p.difficulty as string)
       ? p.difficulty
       : wordSumDiffDefaults.difficulty,
-    perPage: clampInt(p.perPage, sumDiffPerPageRange[0], sumDiffPerPageRange[1], wordSumDiffDefaults.perPage),
-    pages: clampInt(p.pages, sumDiffPagesRange[0], sumDiffPagesRange[1], wordSumDiffDefaults.pages),
-    withAnswer: p.withAnswer === true,
-    childName: typeof p.childName === "string" ? [...p.childName].slice(0, sumDiffChildNameMax).join("") : "",
-    decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    perPage: storedInt(p.perPage, sumDiffPerPageRange[0], sumDiffPerPageRange[1], wordSumDiffDefaults.perPage),
+    pages: storedInt(p.pages, sumDiffPagesRange[0], sumDiffPagesRange[1], wordSumDiffDefaults.pages),
+    ...storedWorksheetFields(p, sumDiffChildNameMax),
   };
 }
 
@@ -133,18 +115,12 @@ export function sumDiffTexts(n: SumDiffNumbers, chinese: boolean): SumDiffTexts 
   const row = sumDiffScenarios[n.sc]!;
   const [a, b] = chinese ? [row.a, row.b] : [row.enA, row.enB];
   const [more, less] = n.aIsMore ? [a, b] : [b, a];
-  const aVal = n.aIsMore ? n.big : n.small;
-  const bVal = n.aIsMore ? n.small : n.big;
+  const names = { moreName: more, lessName: less, aName: a, bName: b, aVal: n.aIsMore ? n.big : n.small, bVal: n.aIsMore ? n.small : n.big };
   if (chinese) {
     const { unit, item } = row;
     return {
       question: `${a}和${b}一共有 ${n.sum} ${unit}${item}，${more}比${less}多 ${n.diff} ${unit}，${a}和${b}各有多少${unit}${item}？`,
-      moreName: more,
-      lessName: less,
-      aName: a,
-      bName: b,
-      aVal,
-      bVal,
+      ...names,
       unitItem: unit + item,
       stepLess: `少的（${less}）：(${n.sum} − ${n.diff}) ÷ 2 = ${n.small}（${unit}）`,
       stepMore: `多的（${more}）：${n.small} + ${n.diff} = ${n.big}（${unit}）`,
@@ -152,12 +128,7 @@ export function sumDiffTexts(n: SumDiffNumbers, chinese: boolean): SumDiffTexts 
   }
   return {
     question: `${a} and ${b} have ${n.sum} ${row.enItem} in total. ${more} has ${n.diff} more than ${less}. How many does each have?`,
-    moreName: more,
-    lessName: less,
-    aName: a,
-    bName: b,
-    aVal,
-    bVal,
+    ...names,
     unitItem: row.enItem,
     stepLess: `Fewer (${less}): (${n.sum} - ${n.diff}) / 2 = ${n.small}`,
     stepMore: `More (${more}): ${n.small} + ${n.diff} = ${n.big}`,
@@ -201,9 +172,6 @@ export function sumDiffDifficultyEnglish(difficulty: SumDiffDifficulty): string 
 // ---------------------------------------------------------------------------
 // 3. Drawing
 
-const TITLE_BASELINE = 732;
-const TITLE_PICTURE = 32;
-const SUBTITLE_BASELINE = 704;
 const BLOCKS_TOP = 674;
 const BLOCKS_BOTTOM = 125;
 const BADGE_X = 50;
@@ -229,9 +197,6 @@ const STEP_FIRST_DROP = 40;
 const STEP_SECOND_DROP = 59;
 /** Where the steps go when there is no room under the answer lines. */
 const STEPS_BESIDE_X = 300;
-const FOOTER_BASELINE = 95;
-const BRAND_BASELINE = 70;
-const AUTHOR_BASELINE = 55;
 const FOOTER_CJK = "想 一 想：先 求 多 的，还 是 少 的？";
 const FOOTER_EN = "Think: find the smaller one first!";
 
@@ -416,28 +381,15 @@ export async function generateWordSumDiffPdf(raw: WordSumDiffParams, options: Ge
   const pages = buildSumDiffPages(params);
   for (let i = 0; i < pages.length; i++) {
     const theme = pickByHash(themeHash(params.seed, i), sumDiffThemes);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: wordSumDiffTitle(params.childName, true),
-      englishText: wordSumDiffTitle(params.childName, false),
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: params.decorate,
-    });
-    await drawSubtitleRow(sheet, page, theme, {
+    const page = await startWorksheetPage(sheet, theme, {
+      titleCjk: wordSumDiffTitle(params.childName, true),
+      titleEnglish: wordSumDiffTitle(params.childName, false),
       left: cjk ? `难度：${difficulty.cn}    ${date}` : `${sumDiffDifficultyEnglish(params.difficulty)}    ${date}`,
-      right: cjk ? `第 ${i + 1} / ${pages.length} 关` : `Round ${i + 1} / ${pages.length}`,
-      baseline: SUBTITLE_BASELINE,
+      right: roundCounter(i, pages.length, cjk),
       decorate: params.decorate,
     });
     drawBlocks(page, layoutSumDiffPage(pages[i]!, params.withAnswer, fonts), params.withAnswer, themeInk(theme, 0.3));
-    drawCentredText(page, cjk ? FOOTER_CJK : FOOTER_EN, FOOTER_BASELINE, {
-      font: fonts.cjk ?? fonts.helvetica,
-      size: 11,
-      color: themeInk(theme, 0.4),
-    });
-    drawBrandLines(sheet, page, "Mirelo · Notes for childhood", BRAND_BASELINE, AUTHOR_BASELINE);
+    finishWorksheetPage(sheet, page, theme, cjk ? FOOTER_CJK : FOOTER_EN, "Mirelo · Notes for childhood");
   }
   return finishSheetDocument(sheet, options);
 }
@@ -450,20 +402,12 @@ export function WordSumDiffParamsPanel({ params, onChange }: ParamsPanelProps<Wo
   const name = params.childName || "小荷";
   return (
     <PanelStack>
-      <div>
-        <SectionLabel>
-          孩子姓名 <span className="text-[#9CA3AF]">（可选）</span>
-        </SectionLabel>
-        <input
-          className="w-full rounded-md border border-[#E5E7EB] px-3 py-2 text-sm"
-          value={params.childName}
-          placeholder="小荷"
-          onChange={(e) => set({ childName: [...e.target.value].slice(0, sumDiffChildNameMax).join("") })}
-        />
-        <div className="mt-1 text-xs text-[#9CA3AF]">
-          填了会显示在标题：「{name} 的和差问题 · {dottedToday()}」
-        </div>
-      </div>
+      <ChildNameField
+        value={params.childName}
+        max={sumDiffChildNameMax}
+        onChange={(childName) => set({ childName })}
+        hint={<>填了会显示在标题：「{name} 的和差问题 · {dottedToday()}」</>}
+      />
       <div>
         <SectionLabel>难度（数的范围）</SectionLabel>
         <OptionChips
@@ -489,38 +433,21 @@ export function WordSumDiffParamsPanel({ params, onChange }: ParamsPanelProps<Wo
         ticks={["3", "5", "8"]}
         onChange={(perPage) => set({ perPage })}
       />
-      <div>
-        <CountSlider
-          value={params.pages}
-          min={sumDiffPagesRange[0]}
-          max={sumDiffPagesRange[1]}
-          onChange={(pages) => set({ pages })}
-        />
-        <div className="mt-1.5">
-          <PageCountCaption pages={params.pages} perPage={params.perPage} unit="题" />
-        </div>
-      </div>
-      <ToggleSwitch
-        title="童趣装饰"
-        hint="背景色 + emoji 边框（首次生成需联网拉取，关闭走极简版）"
-        checked={params.decorate}
-        onChange={(decorate) => set({ decorate })}
+      <CaptionedSlider
+        slider={{ value: params.pages, min: sumDiffPagesRange[0], max: sumDiffPagesRange[1], onChange: (pages) => set({ pages }) }}
+        caption={{ pages: params.pages, perPage: params.perPage, unit: "题" }}
       />
+      <DecorateSwitch hint={decorateHints.online} checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function WordSumDiffPreview({ params, page }: PreviewProps<WordSumDiffParams>) {
-  return <PdfPreview generatePdf={generateWordSumDiffPdf} params={params} page={page} ratio="210/297" />;
-}
-
-export const wordSumDiffGenerator: Generator<WordSumDiffParams> = {
+export const wordSumDiffGenerator = sheetGenerator<WordSumDiffParams>({
   code: "word-sum-diff",
   title: "和差问题",
   defaultParams: wordSumDiffDefaults,
   ParamsPanel: WordSumDiffParamsPanel,
-  Preview: WordSumDiffPreview,
   getPageCount: (params) => normalizeWordSumDiffParams(params).pages,
   generatePdf: generateWordSumDiffPdf,
   answerKey: "withAnswer",
-};
+});

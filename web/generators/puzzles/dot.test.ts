@@ -1,9 +1,8 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { PDFDocument, StandardFonts } from "pdf-lib";
 import { inflateSync } from "node:zlib";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { imageCache, setImageFetch } from "../../framework/pictures";
-import { cjkFontBytesForTests, makePng, readPdf, type ReadPage } from "../../framework/nodeSupport";
+import { readPdf, type ReadPage } from "../../framework/nodeSupport";
 import {
   dotDefaults,
   dotGenerator,
@@ -21,19 +20,11 @@ import {
   DOT_BOX,
   type DotParams,
 } from "./dot";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const png = makePng(4, 4, () => [250, 120, 20, 255]);
-
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  setImageFetch(async () => new Response(png as BodyInit, { status: 200 }));
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  imageCache.clear();
-});
+useSheetTestHost();
 
 const params = (patch: Partial<DotParams> = {}): DotParams => ({ ...dotDefaults, ...patch });
 const generate = async (p: DotParams) => readPdf(await dotGenerator.generatePdf(p));

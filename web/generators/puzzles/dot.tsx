@@ -1,14 +1,10 @@
 import { LineCapStyle, type PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
   drawBrandLines,
   drawFooterCaption,
-  drawPageFrame,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   pageHeight,
   setupSheetDocument,
@@ -16,7 +12,7 @@ import {
 } from "../../framework/document";
 import { pickByHash, seedOr1 } from "../../framework/random";
 import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { dotThemes, type DotLevel, type DotTheme } from "./dotData";
 import { dotShapes, type DotStroke, type Point } from "./dotFigures";
 
@@ -31,6 +27,8 @@ export {
   type DotStroke,
   type Point,
 } from "./dotFigures";
+import { storedSeed } from "../../framework/storedParams";
+import { startSheetPage } from "../../framework/sheetPage";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -72,7 +70,7 @@ export function normalizeDotParams(raw: Partial<DotParams> | null | undefined): 
     themeKey: typeof p.themeKey === "string" && themeByKey.has(p.themeKey) ? p.themeKey : "random",
     count: Math.min(dotCountRange[1], Math.max(dotCountRange[0], count)),
     withAnswer: p.withAnswer === true,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
@@ -276,26 +274,27 @@ export async function generateDotPdf(raw: DotParams, options: GenerateOptions = 
   const pages = dotPageCount(params);
   for (let i = 0; i < pages; i++) {
     const { theme, dots, strokes } = makeDotPage(params, i);
-    const page = addSheetPage(sheet);
-    await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: theme.title,
-      englishText: "Connect the Dots",
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: true,
-    });
-    await drawSubtitleRow(sheet, page, theme, {
-      left: cjk
-        ? withAnswer
-          ? "答案版（红色为参考连线）"
-          : `用笔把 1 → 2 → 3 …… 连起来${strokes.length > 1 ? RESTART_HINT : ""}`
-        : withAnswer
-          ? "Answer (red lines)"
-          : `${englishSubtitle}${strokes.length > 1 ? RESTART_HINT_EN : ""}`,
-      right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
-      baseline: SUBTITLE_BASELINE,
-      decorate: true,
+    const page = await startSheetPage(sheet, theme, {
+      frame: true,
+      title: {
+        cjkText: theme.title,
+        englishText: "Connect the Dots",
+        baseline: TITLE_BASELINE,
+        pictureSize: TITLE_PICTURE,
+        decorate: true,
+      },
+      subtitle: {
+        left: cjk
+          ? withAnswer
+            ? "答案版（红色为参考连线）"
+            : `用笔把 1 → 2 → 3 …… 连起来${strokes.length > 1 ? RESTART_HINT : ""}`
+          : withAnswer
+            ? "Answer (red lines)"
+            : `${englishSubtitle}${strokes.length > 1 ? RESTART_HINT_EN : ""}`,
+        right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
+        baseline: SUBTITLE_BASELINE,
+        decorate: true,
+      },
     });
     drawDots(sheet, page, dots, strokes, withAnswer);
     await drawFooterCaption(
@@ -353,17 +352,12 @@ export function DotParamsPanel({ params, onChange }: ParamsPanelProps<DotParams>
   );
 }
 
-export function DotPreview({ params, page }: PreviewProps<DotParams>) {
-  return <PdfPreview generatePdf={generateDotPdf} params={params} page={page} />;
-}
-
-export const dotGenerator: Generator<DotParams> = {
+export const dotGenerator = sheetGenerator<DotParams>({
   code: "dot",
   title: "连点成图",
   defaultParams: dotDefaults,
   ParamsPanel: DotParamsPanel,
-  Preview: DotPreview,
   getPageCount: dotPageCount,
   generatePdf: generateDotPdf,
   answerKey: "withAnswer",
-};
+});

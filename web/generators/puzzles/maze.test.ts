@@ -1,29 +1,17 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { PDFPage } from "pdf-lib";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { imageCache, setImageFetch } from "../../framework/pictures";
-import { cjkFontBytesForTests, makePng, readPdf, renderFirstPage } from "../../framework/nodeSupport";
+import { makePng, readPdf, renderFirstPage } from "../../framework/nodeSupport";
 import { hexDirections, polarNeighbours, squareDirections, type Maze } from "./mazeConstruction";
 import { mazeAlgorithmHint, mazeDefaults, mazeGenerator, normalizeMazeParams, planMazePage, type MazeParams } from "./maze";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 
 // Parsing the 15 MB font takes seconds when several test files run at once.
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
 const png = makePng(4, 4, () => [40, 160, 40, 255]);
-let fetched: string[] = [];
-
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  setImageFetch(async (input) => {
-    fetched.push(String(input));
-    return new Response(png as BodyInit, { status: 200 });
-  });
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  imageCache.clear();
-  fetched = [];
-});
+const { fetched } = useSheetTestHost({ answer: () => png });
 
 const params = (patch: Partial<MazeParams> = {}): MazeParams => ({ ...mazeDefaults, ...patch });
 const generate = async (p: MazeParams, options = {}) => readPdf(await mazeGenerator.generatePdf(p, options));

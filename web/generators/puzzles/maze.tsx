@@ -1,5 +1,5 @@
 import { PDFNumber, PDFOperator, popGraphicsState, pushGraphicsState, rgb, type PDFImage, type PDFOperatorNames, type PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, Rgb255, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, Rgb255, RgbFraction } from "../../framework/contract";
 import {
   addSheetPage,
   color,
@@ -21,8 +21,8 @@ import {
 } from "../../framework/document";
 import { pageSeed } from "../../framework/random";
 import { textWidth } from "../../framework/text";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import {
   fittedGridSize,
   makeHexMaze,
@@ -40,6 +40,8 @@ import {
 } from "./mazeConstruction";
 import { mazeDifficulties, mazePitch, mazeShapeLabels, mazeShapes, mazeThemes, type MazeDifficulty, type MazeShape } from "./mazeData";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
+import { storedSeed } from "../../framework/storedParams";
+import { CreamPaperSwitch } from "../../framework/panelSections";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -91,7 +93,7 @@ export function normalizeMazeParams(raw: Partial<MazeParams> | null | undefined)
     count: Math.min(mazeCountRange[1], Math.max(mazeCountRange[0], count)),
     decorate: p.decorate !== false,
     withSolution: p.withSolution === true,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
@@ -701,22 +703,17 @@ export function MazeParamsPanel({ params, onChange }: ParamsPanelProps<MazeParam
         />
       </div>
       <CountSlider label="页数" value={params.count} min={mazeCountRange[0]} max={mazeCountRange[1]} onChange={(count) => set({ count })} />
-      <ToggleSwitch title="奶油纸面" hint="关掉则用纯白底，更省墨" checked={params.decorate} onChange={(decorate) => set({ decorate })} />
+      <CreamPaperSwitch checked={params.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function MazePreview({ params, page }: PreviewProps<MazeParams>) {
-  return <PdfPreview generatePdf={generateMazePdf} params={params} page={page} ratio="210/297" />;
-}
-
-export const mazeGenerator: Generator<MazeParams> = {
+export const mazeGenerator = sheetGenerator<MazeParams>({
   code: "maze",
   title: "趣味迷宫",
   defaultParams: mazeDefaults,
   ParamsPanel: MazeParamsPanel,
-  Preview: MazePreview,
   getPageCount: (params) => Math.max(1, normalizeMazeParams(params).count),
   generatePdf: generateMazePdf,
   answerKey: "withSolution",
-};
+});

@@ -1,14 +1,11 @@
 import type { PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, Rgb255, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, Rgb255, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
   drawBrandLines,
   drawCentredText,
-  drawPageFrame,
   drawRule,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   pageWidth,
   setupSheetDocument,
@@ -21,8 +18,11 @@ import { pickCountTopic } from "../../framework/countTopics";
 import { countTopicFrameKeys } from "../../framework/countTopicFrame";
 import { mulberry32, pageSeed, shuffle, themeHash } from "../../framework/random";
 import { textWidth } from "../../framework/text";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
+import { storedInt, storedSeed } from "../../framework/storedParams";
+import { startSheetPage } from "../../framework/sheetPage";
+import { CreamPaperSwitch } from "../../framework/panelSections";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -61,22 +61,17 @@ export const schultePastels: readonly Rgb255[] = [
   [235, 225, 250],
 ];
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /** Stored records may hold what the panel never offers; bring them into its ranges. */
 export function normalizeSchulteParams(raw: Partial<SchulteParams> | null | undefined): SchulteParams {
   const p = { ...schulteDefaults, ...(raw ?? {}) };
   return {
     ...p,
-    size: clampInt(p.size, schulteSizes[0], schulteSizes[schulteSizes.length - 1]!, schulteDefaults.size),
+    size: storedInt(p.size, schulteSizes[0], schulteSizes[schulteSizes.length - 1]!, schulteDefaults.size),
     mode: p.mode === "color" ? "color" : "number",
-    perPage: clampInt(p.perPage, 1, 3, schulteDefaults.perPage),
-    pages: clampInt(p.pages, schultePagesRange[0], schultePagesRange[1], schulteDefaults.pages),
+    perPage: storedInt(p.perPage, 1, 3, schulteDefaults.perPage),
+    pages: storedInt(p.pages, schultePagesRange[0], schultePagesRange[1], schulteDefaults.pages),
     decorate: p.decorate !== false,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
@@ -247,14 +242,15 @@ export async function generateSchultePdf(raw: SchulteParams, options: GenerateOp
   const pages = schultePageCount(params);
   for (let i = 0; i < pages; i++) {
     const theme = schultePageTheme(params.seed, i);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: "舒 尔 特 方 格",
-      englishText: "Schulte Grid",
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: params.decorate,
+    const page = await startSheetPage(sheet, theme, {
+      frame: params.decorate,
+      title: {
+        cjkText: "舒 尔 特 方 格",
+        englishText: "Schulte Grid",
+        baseline: TITLE_BASELINE,
+        pictureSize: TITLE_PICTURE,
+        decorate: params.decorate,
+      },
     });
     drawCentredText(page, schulteInstruction(params.size, cjk !== null), INSTRUCTION_BASELINE, {
       font: cjk ?? helvetica,
@@ -319,26 +315,16 @@ export function SchulteParamsPanel({ params, onChange }: ParamsPanelProps<Schult
         onChange={(pages) => set({ pages })}
         caption={{ perPage: p.perPage, unit: "组" }}
       />
-      <ToggleSwitch
-        title="奶油纸面"
-        hint="关掉则用纯白底，更省墨"
-        checked={p.decorate}
-        onChange={(decorate) => set({ decorate })}
-      />
+      <CreamPaperSwitch checked={p.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function SchultePreview({ params, page }: PreviewProps<SchulteParams>) {
-  return <PdfPreview generatePdf={generateSchultePdf} params={params} page={page} />;
-}
-
-export const schulteGenerator: Generator<SchulteParams> = {
+export const schulteGenerator = sheetGenerator<SchulteParams>({
   code: "schulte",
   title: "舒尔特方格",
   defaultParams: schulteDefaults,
   ParamsPanel: SchulteParamsPanel,
-  Preview: SchultePreview,
   getPageCount: schultePageCount,
   generatePdf: generateSchultePdf,
-};
+});

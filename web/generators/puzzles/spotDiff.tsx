@@ -1,15 +1,11 @@
 import { LineCapStyle, type PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
   drawBrandLines,
   drawCentredText,
   drawFooterCaption,
-  drawPageFrame,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   pageWidth,
   setupSheetDocument,
@@ -19,9 +15,12 @@ import {
 import { answerRed } from "../../framework/countTopics";
 import { mulberry32, pickByHash, seedOr1, shuffle, type Rng } from "../../framework/random";
 import { textWidth } from "../../framework/text";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { spotDiffThemes, type SpotDiffTheme } from "./spotDiffData";
+import { storedSeed } from "../../framework/storedParams";
+import { startSheetPage } from "../../framework/sheetPage";
+import { CreamPaperSwitch } from "../../framework/panelSections";
 
 export { spotDiffThemes, type SpotDiffTheme };
 
@@ -80,7 +79,7 @@ export function normalizeSpotDiffParams(raw: Partial<SpotDiffParams> | null | un
     count: Math.min(spotDiffCountRange[1], Math.max(spotDiffCountRange[0], count)),
     decorate: p.decorate !== false,
     withAnswer: p.withAnswer === true,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
@@ -629,20 +628,21 @@ export async function generateSpotDiffPdf(raw: SpotDiffParams, options: Generate
     const diffs = findableDifferences(model, (k) => drawnKeys.has(k));
     const n = diffs.length;
     const level = spotDiffLevels[model.difficulty];
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: theme.title,
-      englishText: "Spot the Difference",
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: params.decorate,
-    });
-    await drawSubtitleRow(sheet, page, theme, {
-      left: cjk ? `难度：${level.label}    找出 ${n} 处不同` : `${englishLevel[model.difficulty]} · ${n} differences`,
-      right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
-      baseline: SUBTITLE_BASELINE,
-      decorate: params.decorate,
+    const page = await startSheetPage(sheet, theme, {
+      frame: params.decorate,
+      title: {
+        cjkText: theme.title,
+        englishText: "Spot the Difference",
+        baseline: TITLE_BASELINE,
+        pictureSize: TITLE_PICTURE,
+        decorate: params.decorate,
+      },
+      subtitle: {
+        left: cjk ? `难度：${level.label}    找出 ${n} 处不同` : `${englishLevel[model.difficulty]} · ${n} differences`,
+        right: cjk ? `第 ${i + 1} / ${pages} 页` : `Page ${i + 1} / ${pages}`,
+        baseline: SUBTITLE_BASELINE,
+        decorate: params.decorate,
+      },
     });
     await drawScene(sheet, page, model.sceneA, UPPER_PANEL_BOTTOM);
     await drawScene(sheet, page, model.sceneB, LOWER_PANEL_BOTTOM);
@@ -696,22 +696,17 @@ export function SpotDiffParamsPanel({ params, onChange }: ParamsPanelProps<SpotD
         <CountSlider value={p.count} min={spotDiffCountRange[0]} max={spotDiffCountRange[1]} onChange={(count) => set({ count })} />
         <div className="mt-1.5 text-xs text-[#6B7280]">每页一个独立场景（10 种主题随机抽），父母可点底部「答案版」按钮看红圈标注</div>
       </div>
-      <ToggleSwitch title="奶油纸面" hint="关掉则用纯白底，更省墨" checked={p.decorate} onChange={(decorate) => set({ decorate })} />
+      <CreamPaperSwitch checked={p.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function SpotDiffPreview({ params, page }: PreviewProps<SpotDiffParams>) {
-  return <PdfPreview generatePdf={generateSpotDiffPdf} params={params} page={page} />;
-}
-
-export const spotDiffGenerator: Generator<SpotDiffParams> = {
+export const spotDiffGenerator = sheetGenerator<SpotDiffParams>({
   code: "spot-diff",
   title: "找不同",
   defaultParams: spotDiffDefaults,
   ParamsPanel: SpotDiffParamsPanel,
-  Preview: SpotDiffPreview,
   getPageCount: spotDiffPageCount,
   generatePdf: generateSpotDiffPdf,
   answerKey: "withAnswer",
-};
+});

@@ -1,7 +1,6 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { imageCache, setImageFetch } from "../../framework/pictures";
-import { cjkFontBytesForTests, makePng, readPdf, renderFirstPage, type ReadPage } from "../../framework/nodeSupport";
+import { readPdf, renderFirstPage, type ReadPage } from "../../framework/nodeSupport";
 import {
   makeStroopGrid,
   normalizeStroopParams,
@@ -13,20 +12,12 @@ import {
   type StroopGridKey,
   type StroopParams,
 } from "./stroop";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 
 // Parsing the 15 MB font takes seconds when several test files run at once.
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-const png = makePng(4, 4, () => [250, 120, 20, 255]);
-
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  setImageFetch(async () => new Response(png as BodyInit, { status: 200 }));
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  imageCache.clear();
-});
+useSheetTestHost();
 
 const params = (patch: Partial<StroopParams> = {}): StroopParams => ({ ...stroopDefaults, ...patch });
 const generate = async (p: StroopParams) => readPdf(await stroopGenerator.generatePdf(p));

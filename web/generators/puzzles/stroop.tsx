@@ -1,13 +1,10 @@
 import type { PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
   drawBrandLines,
   drawFooterCaption,
-  drawPageFrame,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   pageWidth,
   setupSheetDocument,
@@ -19,8 +16,11 @@ import { drawAnswerEllipse, pickCountTopic } from "../../framework/countTopics";
 import { countTopicFrameKeys } from "../../framework/countTopicFrame";
 import { mulberry32, pageSeed, shuffle, themeHash } from "../../framework/random";
 import { textWidth } from "../../framework/text";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
+import { storedInt, storedSeed } from "../../framework/storedParams";
+import { startSheetPage } from "../../framework/sheetPage";
+import { CreamPaperSwitch } from "../../framework/panelSections";
 
 // ---------------------------------------------------------------------------
 // 1. Params and defaults
@@ -75,11 +75,6 @@ export const stroopMatchChance = 0.3;
 export const stroopColorCounts = [3, 4, 5] as const;
 export const stroopPagesRange = [1, 10] as const;
 
-function clampInt(value: unknown, min: number, max: number, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
-
 /** Stored records may hold what the panel never offers; an unknown grid falls back to the default one. */
 export function normalizeStroopParams(raw: Partial<StroopParams> | null | undefined): StroopParams {
   const p = { ...stroopDefaults, ...(raw ?? {}) };
@@ -87,11 +82,11 @@ export function normalizeStroopParams(raw: Partial<StroopParams> | null | undefi
     ...p,
     mode: p.mode === "block" ? "block" : "word",
     grid: gridKeys.includes(p.grid) ? p.grid : stroopDefaults.grid,
-    colorCount: clampInt(p.colorCount, 3, 5, stroopDefaults.colorCount),
-    pages: clampInt(p.pages, stroopPagesRange[0], stroopPagesRange[1], stroopDefaults.pages),
+    colorCount: storedInt(p.colorCount, 3, 5, stroopDefaults.colorCount),
+    pages: storedInt(p.pages, stroopPagesRange[0], stroopPagesRange[1], stroopDefaults.pages),
     decorate: p.decorate !== false,
     withAnswer: p.withAnswer === true,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
@@ -237,14 +232,15 @@ export async function generateStroopPdf(raw: StroopParams, options: GenerateOpti
   for (let i = 0; i < pages; i++) {
     const theme = stroopPageTheme(params.seed, i);
     const grid = makeStroopGrid(params, i);
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: "颜 色 挑 战",
-      englishText: "Color Challenge",
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: params.decorate,
+    const page = await startSheetPage(sheet, theme, {
+      frame: params.decorate,
+      title: {
+        cjkText: "颜 色 挑 战",
+        englishText: "Color Challenge",
+        baseline: TITLE_BASELINE,
+        pictureSize: TITLE_PICTURE,
+        decorate: params.decorate,
+      },
     });
     drawInstruction(page, instructionPieces(sheet, theme, params.mode, stroopInks[grid.target]!, i, pages));
     drawGrid(sheet, page, theme, grid, params.mode, params.withAnswer);
@@ -312,22 +308,17 @@ export function StroopParamsPanel({ params, onChange }: ParamsPanelProps<StroopP
         onChange={(pages) => set({ pages })}
         caption={{ perPage: 1, unit: "网格" }}
       />
-      <ToggleSwitch title="奶油纸面" hint="关掉则用纯白底，更省墨" checked={p.decorate} onChange={(decorate) => set({ decorate })} />
+      <CreamPaperSwitch checked={p.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function StroopPreview({ params, page }: PreviewProps<StroopParams>) {
-  return <PdfPreview generatePdf={generateStroopPdf} params={params} page={page} />;
-}
-
-export const stroopGenerator: Generator<StroopParams> = {
+export const stroopGenerator = sheetGenerator<StroopParams>({
   code: "stroop",
   title: "颜色挑战",
   defaultParams: stroopDefaults,
   ParamsPanel: StroopParamsPanel,
-  Preview: StroopPreview,
   getPageCount: stroopPageCount,
   generatePdf: generateStroopPdf,
   answerKey: "withAnswer",
-};
+});

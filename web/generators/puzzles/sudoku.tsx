@@ -1,15 +1,11 @@
 import { LineCapStyle, type PDFPage } from "pdf-lib";
-import type { GenerateOptions, Generator, PageTheme, ParamsPanelProps, PreviewProps, RgbFraction } from "../../framework/contract";
+import type { GenerateOptions, PageTheme, ParamsPanelProps, RgbFraction } from "../../framework/contract";
 import {
-  addSheetPage,
   color,
   drawBrandLines,
   drawCentredText,
   drawFooterCaption,
-  drawPageFrame,
-  drawSubtitleRow,
   drawText,
-  drawTitleRow,
   finishSheetDocument,
   setupSheetDocument,
   subtitleGrey,
@@ -18,11 +14,14 @@ import {
 } from "../../framework/document";
 import { mulberry32, pageSeed, pickByHash, shuffle, themeHash, type Rng } from "../../framework/random";
 import { textWidth } from "../../framework/text";
-import { CountSlider, OptionChips, PanelStack, SectionLabel, ToggleSwitch } from "../../framework/controls";
-import { PdfPreview } from "../../framework/PdfPreview";
+import { CountSlider, OptionChips, PanelStack, SectionLabel } from "../../framework/controls";
+import { sheetGenerator } from "../../framework/sheetRecord";
 import { sudokuDifficulties, sudokuSizeLabels, sudokuThemes, type SudokuDifficulty } from "./sudokuData";
 import { countSudokuSolutions, onlyCandidate } from "./sudokuSolver";
 import { themeFrameKeys } from "../../framework/countTopicFrame";
+import { storedSeed } from "../../framework/storedParams";
+import { startSheetPage } from "../../framework/sheetPage";
+import { CreamPaperSwitch } from "../../framework/panelSections";
 
 export { sudokuDifficulties, sudokuSizeLabels, sudokuThemes };
 export { countSudokuSolutions };
@@ -79,7 +78,7 @@ export function normalizeSudokuParams(raw: Partial<SudokuParams> | null | undefi
     perPage: nearest(p.perPage, sudokuPerPageChoices, 1),
     decorate: p.decorate !== false,
     withAnswer: p.withAnswer === true,
-    seed: typeof p.seed === "number" && Number.isFinite(p.seed) ? Math.trunc(p.seed) : 1,
+    seed: storedSeed(p.seed),
   };
 }
 
@@ -299,23 +298,24 @@ export async function generateSudokuPdf(raw: SudokuParams, options: GenerateOpti
     const indices = sudokuPagePuzzles(params, i);
     const puzzles = indices.map((q) => makeSudoku(params, q));
     const theme = puzzles[0]!.theme;
-    const page = addSheetPage(sheet);
-    if (params.decorate) await drawPageFrame(sheet, page, theme);
-    await drawTitleRow(sheet, page, theme, {
-      cjkText: "儿童数独",
-      englishText: "Kids Sudoku",
-      baseline: TITLE_BASELINE,
-      pictureSize: TITLE_PICTURE,
-      decorate: params.decorate,
-    });
     const first = indices[0]! + 1;
     const last = indices[indices.length - 1]! + 1;
     const counter = first === last ? `${first}` : `${first}-${last}`;
-    await drawSubtitleRow(sheet, page, theme, {
-      left: cjk ? `规格：${n}×${n}    难度：${difficulty.label}    主题：${theme.title}` : `${n}x${n}    ${difficulty.english}`,
-      right: cjk ? `第 ${counter} / 共 ${params.count} 题` : `Page ${i + 1} / ${pages}`,
-      baseline: SUBTITLE_BASELINE,
-      decorate: params.decorate,
+    const page = await startSheetPage(sheet, theme, {
+      frame: params.decorate,
+      title: {
+        cjkText: "儿童数独",
+        englishText: "Kids Sudoku",
+        baseline: TITLE_BASELINE,
+        pictureSize: TITLE_PICTURE,
+        decorate: params.decorate,
+      },
+      subtitle: {
+        left: cjk ? `规格：${n}×${n}    难度：${difficulty.label}    主题：${theme.title}` : `${n}x${n}    ${difficulty.english}`,
+        right: cjk ? `第 ${counter} / 共 ${params.count} 题` : `Page ${i + 1} / ${pages}`,
+        baseline: SUBTITLE_BASELINE,
+        decorate: params.decorate,
+      },
     });
     puzzles.forEach((p, k) => drawPuzzle(sheet, page, p, indices[k]!, boxes[k]!, several, params.withAnswer));
     if (!several && cjk && !params.withAnswer) {
@@ -388,22 +388,17 @@ export function SudokuParamsPanel({ params, onChange }: ParamsPanelProps<SudokuP
         />
         <div className="mt-2 text-xs text-[#6B7280]">{sudokuLayoutHint(p.size, p.perPage)}</div>
       </div>
-      <ToggleSwitch title="奶油纸面" hint="关掉则用纯白底，更省墨" checked={p.decorate} onChange={(decorate) => set({ decorate })} />
+      <CreamPaperSwitch checked={p.decorate} onChange={(decorate) => set({ decorate })} />
     </PanelStack>
   );
 }
 
-export function SudokuPreview({ params, page }: PreviewProps<SudokuParams>) {
-  return <PdfPreview generatePdf={generateSudokuPdf} params={params} page={page} />;
-}
-
-export const sudokuGenerator: Generator<SudokuParams> = {
+export const sudokuGenerator = sheetGenerator<SudokuParams>({
   code: "sudoku",
   title: "儿童数独",
   defaultParams: sudokuDefaults,
   ParamsPanel: SudokuParamsPanel,
-  Preview: SudokuPreview,
   getPageCount: sudokuPageCount,
   generatePdf: generateSudokuPdf,
   answerKey: "withAnswer",
-};
+});

@@ -1,15 +1,8 @@
 import type { PageTheme } from "../../framework/contract";
+import { themeOfRow, type ThemeRow } from "../../framework/themeRows";
 
 // Forty-two page themes; a puzzle picks one by hash, so the order is fixed.
-const row = (
-  title: string,
-  start: string,
-  end: string,
-  startBg: [number, number, number],
-  endBg: [number, number, number],
-  a: string,
-  b: string,
-): PageTheme => ({ title, start, end, startBg, endBg, ambient: [a, b] });
+const row = (...r: ThemeRow): PageTheme => themeOfRow(r);
 
 export const sudokuThemes: readonly PageTheme[] = [
   row("数字工坊", "abacus", "input-numbers", [220, 230, 245], [235, 235, 240], "gear", "sparkles"),
