@@ -10,7 +10,16 @@ namespace mirelo::config {
 
 namespace {
 
-constexpr std::size_t kBlock = 4096;
+struct DestroyDecoder {
+  void operator()(BrotliDecoderState* s) const { BrotliDecoderDestroyInstance(s); }
+};
+
+// The decoder's ring buffer (up to its window, 4 MiB for the table's streams) is a large block
+// too, so it takes the same memory as the bodies.
+void* decoder_alloc(void*, std::size_t size) { return acquire_block(size); }
+void decoder_free(void*, void* block) { release_block(block); }
+
+std::string bytes_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -56,24 +65,56 @@ bool has_dot_segment(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> compressed) {
-  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-  if (!state) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  std::array<std::uint8_t, kBlock> block{};
+std::optional<AssetBody> AssetBody::with_size(std::size_t size) {
+  AssetBody body;
+  if (size > 0) {
+    body.block_.reset(static_cast<std::uint8_t*>(acquire_block(size)));
+    if (!body.block_) return std::nullopt;
+  }
+  body.size_ = size;
+  return body;
+}
+
+Result<AssetBody> brotli_decompress(std::span<const std::uint8_t> compressed, std::size_t size) {
+  std::optional<AssetBody> body = AssetBody::with_size(size);
+  if (!body) return make_error("no memory for " + bytes_text(size));
+  std::unique_ptr<BrotliDecoderState, DestroyDecoder> state(
+      BrotliDecoderCreateInstance(&decoder_alloc, &decoder_free, nullptr));
+  if (!state) return make_error("no memory for the Brotli decoder");
   const std::uint8_t* next_in = compressed.data();
   std::size_t avail_in = compressed.size();
-  BrotliDecoderResult r = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
-  while (true) {
-    std::uint8_t* next_out = block.data();
-    std::size_t avail_out = block.size();
-    r = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
-    out.insert(out.end(), block.data(), next_out);
-    if (r != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) break;
+  std::uint8_t* next_out = body->data();
+  std::size_t avail_out = size;
+  BrotliDecoderResult r;
+  do {
+    r = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+  } while (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT && avail_out > 0);
+  if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+    // The stated size is filled; the stream may still end without giving another byte.
+    std::uint8_t extra = 0;
+    std::uint8_t* extra_out = &extra;
+    std::size_t extra_room = 1;
+    r = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &extra_room, &extra_out, nullptr);
+    if (extra_room == 0 || r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+      return make_error("the Brotli stream gives more than its stated " + bytes_text(size));
+    }
   }
-  BrotliDecoderDestroyInstance(state);
-  if (r != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0) return std::nullopt;
-  return out;
+  const std::size_t produced = size - avail_out;
+  if (r == BROTLI_DECODER_RESULT_ERROR) {
+    return make_error(std::string("corrupt Brotli stream (") +
+                      BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state.get())) + ") after " +
+                      bytes_text(produced) + " of " + std::to_string(size));
+  }
+  if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
+    return make_error("truncated Brotli stream: it stops after " + bytes_text(produced) + " of " +
+                      std::to_string(size));
+  }
+  if (produced != size) {
+    return make_error("the Brotli stream ends after " + bytes_text(produced) + " of its stated " +
+                      std::to_string(size));
+  }
+  if (avail_in != 0) return make_error(bytes_text(avail_in) + " after the end of the Brotli stream");
+  return std::move(*body);
 }
 
 const AssetEntry* EmbeddedAssets::find(std::string_view key) const {
@@ -83,10 +124,15 @@ const AssetEntry* EmbeddedAssets::find(std::string_view key) const {
   return &*it;
 }
 
-std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get(std::string_view key) const {
+Result<AssetBody> EmbeddedAssets::get(std::string_view key) const {
   const AssetEntry* e = find(key);
-  if (!e) return std::nullopt;
-  return brotli_decompress({e->data, e->size});
+  if (!e) return make_error("no asset " + std::string(key));
+  Result<AssetBody> body = brotli_decompress({e->data, e->size}, e->decompressed_size);
+  // The stream is not read again until the asset is asked again (most are asked once); let go,
+  // its pages stop counting against the process (the font's are 8.9 MB).
+  if (storage_ == Storage::kExecutable) drop_file_pages(e->data, e->size);
+  if (!body) return make_error(std::string(key) + ": " + body.error());
+  return body;
 }
 
 std::string content_type_for(std::string_view key) {
@@ -146,9 +192,7 @@ std::optional<ServedAsset> serve_asset(const EmbeddedAssets& assets, std::string
   const std::string key = "/" + path;
   for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
     if (!assets.contains(candidate)) continue;
-    auto body = assets.get(candidate);
-    if (!body) return std::nullopt;
-    return ServedAsset{candidate, std::move(*body), content_type_for(candidate)};
+    return ServedAsset{candidate, content_type_for(candidate), assets.get(candidate)};
   }
   return std::nullopt;
 }

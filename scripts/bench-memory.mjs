@@ -5,7 +5,9 @@
 //   drawers the third drawer open with its preview, 5 s after (two drawers opened and closed before)
 //   closed  5 s after that drawer was closed
 // Runs alternate host, MiniBrowser, host… and each pair gives a ratio per point; prints min /
-// median / max and each program's processes at the last pair.
+// median / max and each program's processes at the last pair. PSS splits a library's pages among
+// every process on the machine that maps them, so it moves with whatever else runs there; the
+// private pages (USS, mapped by no other process) are printed beside it, free of that.
 // The page reaches its service only at 127.0.0.1:10003: run through bench-memory.sh, which gives
 // the run a private network (and a display).
 // Usage: node scripts/bench-memory.mjs [pairs]
@@ -88,11 +90,13 @@ function pssBelow(driverPid) {
   const parts = [];
   for (const [pid, comm] of below(driverPid)) {
     try {
-      const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-      if (m) parts.push({ comm, mib: Number(m[1]) / 1024 });
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+      const kb = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? NaN);
+      const pss = kb("Pss");
+      if (!Number.isNaN(pss)) parts.push({ comm, mib: pss / 1024, uss: (kb("Private_Clean") + kb("Private_Dirty")) / 1024 });
     } catch {}
   }
-  return { mib: parts.reduce((a, p) => a + p.mib, 0), parts };
+  return { mib: parts.reduce((a, p) => a + p.mib, 0), uss: parts.reduce((a, p) => a + p.uss, 0), parts };
 }
 
 // ---- a minimal WebDriver client ----
@@ -278,19 +282,27 @@ try {
   }
   const names = ["home", "drawers", "closed"];
   console.log("PSS, host against MiniBrowser on the same page (MiB; ratio host/MiniBrowser per pair, min / median / max)");
-  for (const point of names) {
-    const h = runs.host.map((r) => r[point].mib);
-    const m = runs.MiniBrowser.map((r) => r[point].mib);
-    console.log(
-      `${point.padEnd(8)} host ${fmt(stats(h), "", 0)}  MiniBrowser ${fmt(stats(m), "", 0)}  ratio ${fmt(stats(h.map((x, j) => x / m[j])))}`,
-    );
-  }
+  const table = (figure) => {
+    for (const point of names) {
+      const h = runs.host.map((r) => r[point][figure]);
+      const m = runs.MiniBrowser.map((r) => r[point][figure]);
+      console.log(
+        `${point.padEnd(8)} host ${fmt(stats(h), "", 0)}  MiniBrowser ${fmt(stats(m), "", 0)}  ratio ${fmt(stats(h.map((x, j) => x / m[j])))}`,
+      );
+    }
+  };
+  table("mib");
+  console.log("USS, the same runs (private pages only)");
+  table("uss");
   for (const name of ["host", "MiniBrowser"]) {
     const last = runs[name][runs[name].length - 1];
     for (const point of names) {
       const byName = new Map();
-      for (const p of last[point].parts) byName.set(p.comm, (byName.get(p.comm) ?? 0) + p.mib);
-      console.log(`  ${name} ${point}: ${[...byName].map(([c, v]) => `${c} ${v.toFixed(0)}`).join(", ")}`);
+      for (const p of last[point].parts) {
+        const [pss, uss] = byName.get(p.comm) ?? [0, 0];
+        byName.set(p.comm, [pss + p.mib, uss + p.uss]);
+      }
+      console.log(`  ${name} ${point} (PSS/USS): ${[...byName].map(([c, [pss, uss]]) => `${c} ${pss.toFixed(0)}/${uss.toFixed(0)}`).join(", ")}`);
     }
   }
   console.log(`(${pairs} alternating pairs; ${SETTLE_MS / 1000} s after each step; ${os.cpus().length} CPUs)`);

@@ -69,12 +69,16 @@ std::string c_string(const std::string& s) {
   return out + "\"";
 }
 
+// The window bounds the decoder's ring buffer, which the host allocates on every answer: a
+// 4 MiB window keeps it near 4.5 MiB, where 16 MiB took 24 MiB while decoding the font and saved
+// 579 of its 8.9 million bytes.
+constexpr int kWindowBits = 22;
+
 bool compress(const std::string& in, int quality, std::string& out) {
   std::size_t size = BrotliEncoderMaxCompressedSize(in.size());
   if (size == 0) size = in.size() + 1024;
   out.resize(size);
-  int lgwin = in.size() > (1u << 22) ? 24 : 22;
-  if (!BrotliEncoderCompress(quality, lgwin, BROTLI_MODE_GENERIC, in.size(),
+  if (!BrotliEncoderCompress(quality, kWindowBits, BROTLI_MODE_GENERIC, in.size(),
                              reinterpret_cast<const std::uint8_t*>(in.data()), &size,
                              reinterpret_cast<std::uint8_t*>(out.data()))) {
     return false;
@@ -129,7 +133,6 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(fnv1a(item.key)));
     item.blob = blobs / (std::string(name) + ".br");
-    item.original = entry.file_size();
     Job job{entry.path(), blobs / (std::string(name) + ".stamp"), {}};
     items.push_back(std::move(item));
     jobs.push_back(std::move(job));
@@ -147,8 +150,10 @@ int main(int argc, char** argv) {
         job.ok = false;
         return;
       }
+      item.original = source.size();
       std::ostringstream stamp;
-      stamp << item.key << ' ' << source.size() << ' ' << std::hex << fnv1a(source) << std::dec << ' ' << quality << '\n';
+      stamp << item.key << ' ' << source.size() << ' ' << std::hex << fnv1a(source) << std::dec << ' ' << quality
+            << " w" << kWindowBits << '\n';
       job.stamp = stamp.str();
       std::string old_stamp;
       std::string data;
@@ -199,11 +204,13 @@ int main(int argc, char** argv) {
   }
   src << "\nnamespace mirelo::config {\n\nnamespace {\nconst AssetEntry kEntries[] = {\n";
   for (std::size_t i = 0; i < items.size(); ++i) {
-    src << "    {" << c_string(items[i].key) << ", mirelo_asset_" << i << ", " << items[i].stored << "u},\n";
+    src << "    {" << c_string(items[i].key) << ", mirelo_asset_" << i << ", " << items[i].stored << "u, "
+        << items[i].original << "u},\n";
   }
   src << "};\n}  // namespace\n\n"
       << "const EmbeddedAssets& embedded_assets() {\n"
-      << "  static const EmbeddedAssets assets{kEntries};\n  return assets;\n}\n\n"
+      << "  static const EmbeddedAssets assets{kEntries, EmbeddedAssets::Storage::kExecutable};\n"
+      << "  return assets;\n}\n\n"
       << "}  // namespace mirelo::config\n";
   if (!write_if_changed(out_dir / "assets_table.cpp", src.str())) {
     std::cerr << "mirelo_asset_gen: cannot write " << (out_dir / "assets_table.cpp").string() << "\n";

@@ -35,15 +35,28 @@ void finish_asset(WebKitURISchemeRequest* request, const std::string& type, GByt
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// GBytes that own the body; it is dropped (a large one's pages given back) once WebKit has
+// read the answer and let its stream go.
+GBytes* body_bytes(config::AssetBody body) {
+  auto holder = std::make_unique<config::AssetBody>(std::move(body));
+  const auto* data = holder->data();
+  gsize size = holder->size();
+  return g_bytes_new_with_free_func(
+      data, size, [](gpointer p) { std::unique_ptr<config::AssetBody>(static_cast<config::AssetBody*>(p)); },
+      holder.release());
+}
+
 void on_page_served(GObject*, GAsyncResult* result, gpointer data) {
   auto* request = static_cast<WebKitURISchemeRequest*>(data);
   auto* job = static_cast<PageJob*>(g_task_get_task_data(G_TASK(result)));
   if (!job->served) {
     finish_text(request, 404, "not found");
+  } else if (!job->served->body) {
+    finish_text(request, 500, "the embedded asset is broken: " + job->served->body.error());
   } else {
     std::string type = job->served->content_type;
     if (type.rfind("text/", 0) == 0) type += "; charset=utf-8";
-    finish_asset(request, type, bytes_of(std::move(job->served->body)));
+    finish_asset(request, type, body_bytes(std::move(job->served->body).value()));
   }
   g_object_unref(request);
 }
