@@ -1,7 +1,7 @@
 #pragma once
 // The permission tables compiled into the host: which plugin commands window "main" may call and
 // which URLs and paths those commands may touch. Nothing here changes at run time; the paths a
-// user picks or drops are added to the live fs scope by the shell (native/shell/acl.h).
+// user picks or drops are added to the live fs scope by the shell (native/shell/scopes/acl.h).
 #include <map>
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "shell/ipc.h"
+#include "shell/ipc/ipc.h"
 
 namespace mirelo::native {
 

@@ -9,7 +9,7 @@
 
 #include "common/result.h"
 #include "native_commands.h"
-#include "shell/ipc.h"
+#include "shell/ipc/ipc.h"
 
 namespace mirelo::native {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dispatcher.h"
-#include "shell/builder.h"
+#include "shell/app/builder.h"
 #include "printing/prints_folder.h"
 #include "shell/plugins/plugins.h"
 #include "shell/plugins/known_folders.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/ipc.h"
+#include "shell/ipc/ipc.h"
 
 namespace mirelo::native::testing {
 

@@ -1,4 +1,4 @@
-#include "shell/ipc_request.h"
+#include "shell/ipc/ipc_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "shell/page_origin.h"
+#include "shell/page/page_origin.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include "shell/scripts.h"
+#include "shell/page/scripts.h"
 
 namespace mirelo::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/router.h"
+#include "shell/ipc/router.h"
 
 #include <gtest/gtest.h>
 

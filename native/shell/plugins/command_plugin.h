@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "common/result.h"
-#include "shell/ipc.h"
+#include "shell/ipc/ipc.h"
 
 namespace mirelo::shell::plugins {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "shell/acl.h"
+#include "shell/scopes/acl.h"
 #include "shell/plugins/command_plugin.h"
 
 namespace mirelo::shell::plugins {

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/files.h"
-#include "shell/acl.h"
+#include "shell/scopes/acl.h"
 #include "shell/plugins/command_plugin.h"
 #include "shell/plugins/fs_workers.h"
 #include "shell/plugins/known_folders.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "shell/acl.h"
+#include "shell/scopes/acl.h"
 #include "shell/plugins/command_plugin.h"
 
 namespace mirelo::shell::plugins {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "shell/acl.h"
+#include "shell/scopes/acl.h"
 
 namespace mirelo::shell::plugins {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/acl.h"
+#include "shell/scopes/acl.h"
 #include "shell/plugins/known_folders.h"
 
 namespace mirelo::shell::plugins {

@@ -17,7 +17,7 @@
 
 #include "common/json_depth.h"
 #include "config/app_config.h"
-#include "shell/acl.h"
+#include "shell/scopes/acl.h"
 #include "shell/plugins/core_plugins.h"
 #include "shell/plugins/known_folders.h"
 #include "updater/install.h"

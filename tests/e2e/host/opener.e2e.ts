@@ -6,7 +6,7 @@ import type { Page } from "playwright-core";
 import { openChromium, type ChromiumRun } from "../lib/chromium";
 import { repoRoot } from "../lib/paths";
 
-const opener = fs.readFileSync(path.join(repoRoot, "native/shell/scripts/opener.js"), "utf8");
+const opener = fs.readFileSync(path.join(repoRoot, "native/shell/page/scripts/opener.js"), "utf8");
 let web: ChromiumRun;
 let page: Page;
 

@@ -1,4 +1,4 @@
-#include "shell/acl.h"
+#include "shell/scopes/acl.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

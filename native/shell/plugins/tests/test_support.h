@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/ipc.h"
+#include "shell/ipc/ipc.h"
 
 namespace mirelo::shell::testing {
 

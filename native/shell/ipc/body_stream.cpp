@@ -1,4 +1,4 @@
-#include "shell/body_stream.h"
+#include "shell/ipc/body_stream.h"
 
 #include <iterator>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "shell/body_stream.h"
-#include "shell/ipc_request.h"
+#include "shell/ipc/body_stream.h"
+#include "shell/ipc/ipc_request.h"
 
 namespace mirelo::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/application.h"
+#include "shell/app/application.h"
 
 #include <gtk/gtk.h>
 #include <sodium.h>
@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shell/anchor_scheme.h"
-#include "shell/asset_scheme.h"
-#include "shell/ipc_scheme.h"
-#include "shell/main_thread.h"
-#include "shell/page_origin.h"
-#include "shell/scheme_answer.h"
-#include "shell/scripts.h"
+#include "shell/app/anchor_scheme.h"
+#include "shell/page/asset_scheme.h"
+#include "shell/ipc/ipc_scheme.h"
+#include "shell/app/main_thread.h"
+#include "shell/page/page_origin.h"
+#include "shell/ipc/scheme_answer.h"
+#include "shell/page/scripts.h"
 
 namespace mirelo::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/ipc_scheme.h"
+#include "shell/ipc/ipc_scheme.h"
 
 #include <sodium.h>
 
@@ -8,10 +8,10 @@
 #include <set>
 #include <thread>
 
-#include "shell/ipc_body.h"
-#include "shell/ipc_request.h"
-#include "shell/main_thread.h"
-#include "shell/scheme_answer.h"
+#include "shell/ipc/ipc_body.h"
+#include "shell/ipc/ipc_request.h"
+#include "shell/app/main_thread.h"
+#include "shell/ipc/scheme_answer.h"
 
 namespace mirelo::shell {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "config/permissions.h"
-#include "shell/ipc.h"
-#include "shell/path_scope.h"
-#include "shell/url_scope.h"
+#include "shell/ipc/ipc.h"
+#include "shell/scopes/path_scope.h"
+#include "shell/scopes/url_scope.h"
 
 namespace mirelo::shell {
 

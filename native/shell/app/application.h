@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "shell/builder.h"
-#include "shell/schemes.h"
+#include "shell/app/builder.h"
+#include "shell/ipc/schemes.h"
 
 namespace mirelo::shell {
 

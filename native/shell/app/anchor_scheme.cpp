@@ -1,9 +1,9 @@
-#include "shell/anchor_scheme.h"
+#include "shell/app/anchor_scheme.h"
 
 #include <string>
 #include <vector>
 
-#include "shell/scheme_answer.h"
+#include "shell/ipc/scheme_answer.h"
 
 namespace mirelo::shell {
 

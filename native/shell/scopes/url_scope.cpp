@@ -1,9 +1,9 @@
-#include "shell/url_scope.h"
+#include "shell/scopes/url_scope.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "shell/acl.h"
+#include "shell/scopes/acl.h"
 
 namespace mirelo::shell {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/ipc.h"
+#include "shell/ipc/ipc.h"
 
 namespace mirelo::shell {
 

@@ -9,8 +9,8 @@
 
 #include "common/result.h"
 #include "config/app_config.h"
-#include "shell/ipc.h"
-#include "shell/router.h"
+#include "shell/ipc/ipc.h"
+#include "shell/ipc/router.h"
 
 namespace mirelo::shell {
 

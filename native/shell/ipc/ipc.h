@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_depth.h"
-#include "shell/body_stream.h"
+#include "shell/ipc/body_stream.h"
 
 namespace mirelo::shell {
 

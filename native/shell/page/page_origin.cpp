@@ -1,6 +1,6 @@
-#include "shell/page_origin.h"
+#include "shell/page/page_origin.h"
 
-#include "shell/application.h"
+#include "shell/app/application.h"
 
 namespace mirelo::shell {
 

@@ -1,6 +1,6 @@
-#include "shell/builder.h"
+#include "shell/app/builder.h"
 
-#include "shell/application.h"
+#include "shell/app/application.h"
 
 namespace mirelo::shell {
 

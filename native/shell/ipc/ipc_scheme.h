@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/router.h"
+#include "shell/ipc/router.h"
 
 namespace mirelo::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/ipc_body.h"
+#include "shell/ipc/ipc_body.h"
 
 #include <algorithm>
 #include <cstdint>

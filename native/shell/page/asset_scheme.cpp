@@ -1,12 +1,12 @@
-#include "shell/asset_scheme.h"
+#include "shell/page/asset_scheme.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "shell/page_origin.h"
-#include "shell/scheme_answer.h"
-#include "shell/schemes.h"
+#include "shell/page/page_origin.h"
+#include "shell/ipc/scheme_answer.h"
+#include "shell/ipc/schemes.h"
 
 namespace mirelo::shell {
 

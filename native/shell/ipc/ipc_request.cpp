@@ -1,7 +1,7 @@
-#include "shell/ipc_request.h"
+#include "shell/ipc/ipc_request.h"
 
 #include "common/json_depth.h"
-#include "shell/schemes.h"
+#include "shell/ipc/schemes.h"
 
 namespace mirelo::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/scripts.h"
+#include "shell/page/scripts.h"
 
 #include <sodium.h>
 

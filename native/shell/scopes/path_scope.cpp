@@ -1,10 +1,10 @@
-#include "shell/path_scope.h"
+#include "shell/scopes/path_scope.h"
 
 #include <cstring>
 #include <deque>
 
 #include "platform/files.h"
-#include "shell/acl.h"
+#include "shell/scopes/acl.h"
 
 namespace mirelo::shell {
 

@@ -1,8 +1,8 @@
-#include "shell/scheme_answer.h"
+#include "shell/ipc/scheme_answer.h"
 
 #include <atomic>
 
-#include "shell/schemes.h"
+#include "shell/ipc/schemes.h"
 
 namespace mirelo::shell {
 

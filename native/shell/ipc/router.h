@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ipc.h"
+#include "shell/ipc/ipc.h"
 
 namespace mirelo::shell {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/ipc.h"
+#include "shell/ipc/ipc.h"
 
 namespace mirelo::shell {
 
