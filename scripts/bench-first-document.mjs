@@ -11,7 +11,7 @@ import os from "node:os";
 import { openBenchPage } from "./bench-page/serve.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
-const registry = fs.readFileSync(new URL("../web/framework/registry.ts", import.meta.url), "utf8");
+const registry = fs.readFileSync(new URL("../web/sheets/registry.ts", import.meta.url), "utf8");
 const registered = [...registry.matchAll(/\{ code: "([a-z0-9-]+)"/g)].map((m) => m[1]);
 const codes = process.argv[3] ? process.argv[3].split(",") : registered;
 const settles = (process.env.BENCH_SETTLE ?? "0,1500").split(",").map(Number);

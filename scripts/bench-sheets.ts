@@ -8,7 +8,7 @@ import path from "node:path";
 import { provideCjkFontBytes } from "../web/framework/fonts";
 import { setImageFetch } from "../web/framework/pictures";
 import * as documentModule from "../web/framework/document";
-import { generators } from "../web/framework/registry";
+import { generators } from "../web/sheets/registry";
 import { cjkFontBytesForTests } from "../web/framework/nodeSupport";
 import type { Generator, GenerateOptions } from "../web/framework/contract";
 

@@ -5,7 +5,7 @@ import path from "node:path";
 import type { MissingPicture } from "../web/framework/contract";
 import { generateSheet } from "../web/framework/document";
 import { provideCjkFontBytes } from "../web/framework/fonts";
-import { generators } from "../web/framework/registry";
+import { generators } from "../web/sheets/registry";
 import { cjkFontBytesForTests } from "../web/framework/nodeSupport";
 
 export async function main(args: string[]): Promise<number> {

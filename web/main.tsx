@@ -2,7 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./assets/index.css";
 import App from "./shell/App";
-import "./framework/sheetWorkerStart";
+import "./sheets/sheetWorkerStart";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -1,11 +1,11 @@
 // Builds a long sheet the way the page does (in the document worker, or on the page) while a
 // 10 ms timer runs, and reports the longest gap between its firings.
-import "../../web/framework/sheetWorkerStart";
+import "../../web/sheets/sheetWorkerStart";
 import { buildSheet, resetSheetWorker, setSheetWorkerFactory } from "../../web/framework/sheetBuild";
-import { getGenerator } from "../../web/framework/registry";
+import { getGenerator } from "../../web/sheets/registry";
 
 const startWorker = () =>
-  setSheetWorkerFactory(() => new Worker(new URL("../../web/framework/sheetWorker.ts", import.meta.url), { type: "module" }));
+  setSheetWorkerFactory(() => new Worker(new URL("../../web/sheets/sheetWorker.ts", import.meta.url), { type: "module" }));
 
 let current: string | null = null;
 
@@ -20,7 +20,7 @@ async function run(mode: "worker" | "page" | "idle", code: string, params: Recor
   const gen = getGenerator(code);
   if (!gen) throw new Error(`no generator ${code}`);
   const full = { ...(gen.defaultParams as Record<string, unknown>), ...params };
-  if (mode !== "idle") await buildSheet(gen.generatePdf, full); // font, pictures and worker start-up out of the way
+  if (mode !== "idle") await buildSheet(gen, full); // font, pictures and worker start-up out of the way
   let last = performance.now();
   let longest = 0;
   let ticks = 0;
@@ -35,7 +35,7 @@ async function run(mode: "worker" | "page" | "idle", code: string, params: Recor
   const { bytes } =
     mode === "idle"
       ? await new Promise<{ bytes: Uint8Array }>((r) => setTimeout(() => r({ bytes: new Uint8Array() }), 800))
-      : await buildSheet(gen.generatePdf, { ...full, seed: 2 });
+      : await buildSheet(gen, { ...full, seed: 2 });
   const ms = performance.now() - t0;
   // one more firing, so a block at the end counts too
   await new Promise((r) => setTimeout(r, 30));
@@ -54,7 +54,7 @@ async function first(code: string, settle = 0) {
   else resetSheetWorker();
   startWorker();
   const t0 = performance.now();
-  const { bytes } = await buildSheet(gen.generatePdf, gen.defaultParams as never);
+  const { bytes } = await buildSheet(gen, gen.defaultParams as never);
   return { ms: Math.round(performance.now() - t0), bytes: bytes.length };
 }
 

@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { GenerateOptions, MissingPicture } from "./contract";
 import { PdfPreview, PreviewPicturesContext, PreviewStampContext, type PreviewPictures } from "./PdfPreview";
+import { resetSheetWorker, setSheetWorkerFactory, type SheetJob, type SheetReply } from "./sheetBuild";
 
 // While `hold` is set, each page render waits until the test lets it finish.
 const draw = vi.hoisted(() => ({ hold: false, waiting: [] as (() => void)[] }));
@@ -51,7 +52,7 @@ describe("PdfPreview and the pictures of its document", () => {
       const value: PreviewPictures = { retry, onMissing };
       root.render(
         <PreviewPicturesContext.Provider value={value}>
-          <PdfPreview generatePdf={generatePdf} params={{ seed: 1 }} page={1} debounceMs={0} />
+          <PdfPreview code="demo" generatePdf={generatePdf} params={{ seed: 1 }} page={1} debounceMs={0} />
         </PreviewPicturesContext.Provider>,
       );
     };
@@ -72,7 +73,7 @@ describe("PdfPreview and the pictures of its document", () => {
 
   it("works without a holder", async () => {
     const generatePdf = vi.fn(async () => new Uint8Array([37, 80, 68, 70]));
-    await act(async () => root.render(<PdfPreview generatePdf={generatePdf} params={{ seed: 2 }} page={1} debounceMs={0} />));
+    await act(async () => root.render(<PdfPreview code="demo" generatePdf={generatePdf} params={{ seed: 2 }} page={1} debounceMs={0} />));
     await settle();
     expect(generatePdf).toHaveBeenCalledTimes(1);
     expect(host.textContent).not.toContain("预览出错");
@@ -104,7 +105,7 @@ describe("PdfPreview shows the page the document will hold", () => {
     const show = (stamp: GenerateOptions | null) =>
       root.render(
         <PreviewStampContext.Provider value={stamp}>
-          <PdfPreview generatePdf={generatePdf} params={{ seed: 1 }} page={1} debounceMs={0} />
+          <PdfPreview code="demo" generatePdf={generatePdf} params={{ seed: 1 }} page={1} debounceMs={0} />
         </PreviewStampContext.Provider>,
       );
     const on = { personalization: { name: "豆豆", date: "2026-12-16" }, showPersonalization: true };
@@ -124,7 +125,7 @@ describe("PdfPreview shows the page the document will hold", () => {
   it("keeps the shown page until the next one is completely drawn", async () => {
     const shown = fakeContexts();
     const generatePdf = vi.fn(async () => new Uint8Array([37, 80, 68, 70]));
-    const show = (seed: number) => root.render(<PdfPreview generatePdf={generatePdf} params={{ seed }} page={1} debounceMs={0} />);
+    const show = (seed: number) => root.render(<PdfPreview code="demo" generatePdf={generatePdf} params={{ seed }} page={1} debounceMs={0} />);
     await act(async () => show(1));
     await settle();
     const canvas = host.querySelector("canvas")!;
@@ -142,5 +143,50 @@ describe("PdfPreview shows the page the document will hold", () => {
     await act(async () => draw.waiting.shift()!());
     await settle();
     expect(shown).toEqual(["clear", ["draw", width]]);
+  });
+});
+
+describe("PdfPreview builds by its generator's code", () => {
+  afterEach(() => {
+    setSheetWorkerFactory(null);
+    resetSheetWorker();
+  });
+
+  it("posts its code to the document worker, whose document it shows; the builder stays on the page", async () => {
+    const jobs: SheetJob[] = [];
+    class AnsweringWorker {
+      onmessage: ((e: { data: SheetReply }) => void) | null = null;
+      onerror: (() => void) | null = null;
+      postMessage(job: SheetJob) {
+        jobs.push(structuredClone(job));
+        const missingPictures: MissingPicture[] = [{ key: `${job.code}-picture`, reason: "absent" }];
+        setTimeout(() => this.onmessage?.({ data: { id: job.id, bytes: new Uint8Array([37, 80, 68, 70]), missingPictures } }), 0);
+      }
+      terminate() {}
+    }
+    vi.stubGlobal("Worker", AnsweringWorker);
+    setSheetWorkerFactory(() => new AnsweringWorker() as unknown as Worker);
+    try {
+      const generatePdf = vi.fn(async () => new Uint8Array([37, 80, 68, 70]));
+      const onMissing = vi.fn();
+      const show = (code: string) =>
+        root.render(
+          <PreviewPicturesContext.Provider value={{ retry: 0, onMissing }}>
+            <PdfPreview code={code} generatePdf={generatePdf} params={{ seed: 4 }} page={1} debounceMs={0} />
+          </PreviewPicturesContext.Provider>,
+        );
+      await act(async () => show("maze"));
+      await settle();
+      expect(jobs).toEqual([{ id: expect.any(Number), code: "maze", params: { seed: 4 }, options: {} }]);
+      expect(onMissing).toHaveBeenLastCalledWith([{ key: "maze-picture", reason: "absent" }]);
+      // another sheet's code with the same params is another document
+      await act(async () => show("sudoku"));
+      await settle();
+      expect(jobs.map((j) => j.code)).toEqual(["maze", "sudoku"]);
+      expect(onMissing).toHaveBeenLastCalledWith([{ key: "sudoku-picture", reason: "absent" }]);
+      expect(generatePdf).not.toHaveBeenCalled();
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

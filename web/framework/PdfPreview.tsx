@@ -16,6 +16,9 @@ export const PreviewPicturesContext = createContext<PreviewPictures | null>(null
 export const PreviewStampContext = createContext<Pick<GenerateOptions, "personalization" | "showPersonalization"> | null>(null);
 
 export interface PdfPreviewProps<P> {
+  /** The generator's code: the document worker builds by it. */
+  code: string;
+  /** The generator's builder, for a preview built on the page when no worker can run. */
   generatePdf: (params: P, options?: GenerateOptions) => Promise<Uint8Array>;
   params: P;
   page: number;
@@ -23,7 +26,7 @@ export interface PdfPreviewProps<P> {
   debounceMs?: number;
 }
 
-export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", debounceMs = 350 }: PdfPreviewProps<P>) {
+export function PdfPreview<P>({ code, generatePdf, params, page, ratio = "210/297", debounceMs = 350 }: PdfPreviewProps<P>) {
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
@@ -48,7 +51,7 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
       setError(null);
       setLoading(true);
       try {
-        const { bytes, missingPictures } = await buildSheet(builderRef.current, paramsRef.current, { ...stampRef.current });
+        const { bytes, missingPictures } = await buildSheet({ code, generatePdf: builderRef.current }, paramsRef.current, { ...stampRef.current });
         if (stale) return;
         picturesRef.current?.onMissing(missingPictures);
         const { pdfjs } = await import("./pdfjs");
@@ -94,7 +97,7 @@ export function PdfPreview<P>({ generatePdf, params, page, ratio = "210/297", de
       stale = true;
       clearTimeout(timer);
     };
-  }, [key, page, debounceMs, retry, stampKey]);
+  }, [code, key, page, debounceMs, retry, stampKey]);
 
   return (
     <div className="relative mx-auto w-full max-w-[240px]" style={{ aspectRatio: ratio }} data-testid="pdf-preview">

@@ -156,30 +156,3 @@ describe("document set-up", () => {
     expect(pages.every((p) => !p.text.includes("2026-06-07"))).toBe(true);
   });
 });
-
-describe("practice document", () => {
-  it("leaves every later document the bytes it has without practice", async () => {
-    const { generateSheet, practiseDocument } = await import("./document");
-    const { getGenerator } = await import("./registry");
-    vi.spyOn(console, "log").mockImplementation(() => {});
-    vi.useFakeTimers({ toFake: ["Date"] });
-    vi.setSystemTime(new Date(Date.UTC(2026, 5, 7, 8, 30, 59)));
-    try {
-      const gen = getGenerator("pinyin-to-word")!;
-      // fresh copies of the font: each is parsed afresh, with nothing read before
-      const build = async (practise: "before" | "never") => {
-        const bytes = new Uint8Array(cjkFontBytesForTests());
-        provideCjkFontBytes(bytes);
-        if (practise === "before") await practiseDocument(bytes);
-        return (await generateSheet(gen.generatePdf, gen.defaultParams, { withAnswer: true })).bytes;
-      };
-      const plain = await build("never");
-      const practised = await build("before");
-      expect(Buffer.from(practised).equals(Buffer.from(plain))).toBe(true);
-      await expect(practiseDocument(null)).resolves.toBeUndefined();
-    } finally {
-      vi.useRealTimers();
-      vi.restoreAllMocks();
-    }
-  });
-});

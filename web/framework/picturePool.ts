@@ -4,25 +4,7 @@
 // pictures are prepared in the document worker as before.
 // This module loads nothing heavy (pictureStore and pdf-lib only when a picture must be prepared
 // here), so the document worker can start its pool before anything else has loaded.
-import type { EmbedCost, PictureSource } from "./pictureStore";
-
-type Preparer = (source: PictureSource) => Promise<EmbedCost | Error>;
-let preparer: Preparer | null = null;
-
-/** Where pictures are prepared instead of here (a pool of picture workers); null prepares here. */
-export function setPicturePreparer(prepare: Preparer | null): void {
-  preparer = prepare;
-}
-
-/** The preparation that pictures go through now; null: prepared where they are asked for. */
-export function picturePreparer(): Preparer | null {
-  return preparer;
-}
-
-/** Whether pictures are prepared elsewhere, so asking early for many at once gains time. */
-export function preparesInParallel(): boolean {
-  return preparer !== null;
-}
+import { setPicturePreparer, type EmbedCost, type PictureSource, type Preparer } from "./picturePreparer";
 
 const preparePicture: Preparer = (source) => import("./pictureStore").then((store) => store.preparePicture(source));
 

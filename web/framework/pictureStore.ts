@@ -2,18 +2,8 @@
 // once per picture for the page's life; each document then embeds the stored streams.
 import pako from "pako";
 import { PDFImage, PngEmbedder, type PDFContext, type PDFDocument, type PDFRef } from "pdf-lib";
-import { picturePreparer } from "./picturePool";
+import { picturePreparer, type EmbedCost, type PictureSource, type RgbaPixels } from "./picturePreparer";
 import { rgbaPngPlanes, splitRgba, type PngPlanes } from "./pngPlanes";
-
-export interface EmbedCost {
-  width: number;
-  height: number;
-  bitsPerComponent: number;
-  /** Deflated RGB samples. */
-  image: Uint8Array;
-  /** Deflated alpha samples, when the picture has any. */
-  mask: Uint8Array | null;
-}
 
 /**
  * Deflating is most of what a new picture costs. On the pack's pictures pdf-lib's own level (6)
@@ -30,16 +20,6 @@ const costs = new WeakMap<Uint8Array, Promise<EmbedCost | Error>>();
 interface DecodedPng {
   image: { rgbChannel: Uint8Array; alphaChannel?: Uint8Array; width: number; height: number };
 }
-
-/** 8-bit RGBA pixels a sheet made itself (rows packed, top row first). */
-export interface RgbaPixels {
-  width: number;
-  height: number;
-  data: Uint8Array;
-}
-
-/** What a picture is prepared from: PNG bytes, or pixels a sheet made. */
-export type PictureSource = Uint8Array | RgbaPixels;
 
 function madePlanes({ width, height, data }: RgbaPixels): PngPlanes {
   if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1 || data.length !== width * height * 4) {
@@ -74,7 +54,7 @@ export async function pdfLibPlanes(png: Uint8Array): Promise<PngPlanes> {
   return { width, height, rgb: rgbChannel, alpha: alphaChannel ?? null };
 }
 
-export { preparesInParallel, setPicturePreparer } from "./picturePool";
+export { preparesInParallel, setPicturePreparer, type EmbedCost, type PictureSource, type RgbaPixels } from "./picturePreparer";
 
 /**
  * A picture a sheet made: its size known at once, its streams prepared meanwhile (by a picture

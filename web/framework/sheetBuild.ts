@@ -1,7 +1,7 @@
 // Whole documents for the page, built in a worker so a long sheet never freezes the window. The
 // worker holds its own font, pictures and picture store; where no worker can run (Node, an engine
 // without module workers, a worker that failed to start) the document is built here instead.
-import type { GenerateOptions, Generator, MissingPicture } from "./contract";
+import type { GenerateOptions, MissingPicture } from "./contract";
 import { generateSheet, type SheetResult } from "./document";
 
 /** What the page posts: the generator's code and the plain params and options. */
@@ -25,17 +25,6 @@ const pending = new Map<number, Pending>();
 /** Set by the page's entry; a worker module never sets it, so a worker never starts another. */
 export function setSheetWorkerFactory(factory: (() => Worker) | null): void {
   makeWorker = factory;
-}
-
-// The generator's code, found by its builder in the registry (loaded lazily: the registry imports
-// every generator, and they import the preview, which imports this module).
-const codes = new WeakMap<object, string | null>();
-async function codeOf(generatePdf: object): Promise<string | null> {
-  if (codes.has(generatePdf)) return codes.get(generatePdf)!;
-  const { generators } = await import("./registry");
-  const found = Object.values(generators).find((g: Generator) => g.generatePdf === generatePdf);
-  codes.set(generatePdf, found?.code ?? null);
-  return found?.code ?? null;
 }
 
 function giveUp(reason: unknown): void {
@@ -73,25 +62,26 @@ function sheetWorker(): Worker | null {
   return worker;
 }
 
+/** What a document is built from: the generator's code, by which the worker finds its own copy of
+ * the generator, and its builder, for when the document is built on the page. A `Generator` is one. */
+export interface SheetSource<P> {
+  code: string;
+  generatePdf: (params: P, options?: GenerateOptions) => Promise<Uint8Array>;
+}
+
 /**
  * `generateSheet` off the main thread when it can be: the same bytes and missing pictures.
- * Example: `const { bytes, missingPictures } = await buildSheet(gen.generatePdf, params, { withAnswer: true })`.
+ * Example: `const { bytes, missingPictures } = await buildSheet(gen, params, { withAnswer: true })`.
  */
-export async function buildSheet<P>(
-  generatePdf: (params: P, options?: GenerateOptions) => Promise<Uint8Array>,
-  params: P,
-  options: GenerateOptions = {},
-): Promise<SheetResult> {
-  const here = () => generateSheet(generatePdf, params, options);
-  if (!sheetWorker()) return here();
-  const code = await codeOf(generatePdf);
+export async function buildSheet<P>(sheet: SheetSource<P>, params: P, options: GenerateOptions = {}): Promise<SheetResult> {
+  const here = () => generateSheet(sheet.generatePdf, params, options);
   const w = sheetWorker();
-  if (!code || !w) return here();
+  if (!w) return here();
   const { report, ...plain } = options;
   const result = await new Promise<SheetResult>((resolve, reject) => {
     const id = nextId++;
     pending.set(id, { resolve, reject, fallback: () => here().then(resolve, reject) });
-    const job: SheetJob = { id, code, params, options: plain };
+    const job: SheetJob = { id, code: sheet.code, params, options: plain };
     try {
       w.postMessage(job);
     } catch (err) {

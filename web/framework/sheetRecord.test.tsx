@@ -16,7 +16,7 @@ describe("the generator record", () => {
     const preview = g.Preview as (props: PreviewProps<P>) => { type: unknown; props: Record<string, unknown> };
     const shown = preview({ params: { seed: 3, n: 1 }, page: 2 });
     expect(shown.type).toBe(PdfPreview);
-    expect(shown.props).toEqual({ generatePdf, params: { seed: 3, n: 1 }, page: 2 });
+    expect(shown.props).toEqual({ code: "demo", generatePdf, params: { seed: 3, n: 1 }, page: 2 });
   });
 
   it("a sheet without an answer version has no answer key at all", () => {

@@ -3,7 +3,7 @@ import type { ComponentType } from "react";
 import { PdfPreview } from "./PdfPreview";
 
 // The generator record every sheet ends with: its preview is always the A4 preview of its own
-// builder, so the record only names the builder once.
+// code and builder, so the record names each once.
 
 export interface SheetRecord<P> {
   code: string;
@@ -17,6 +17,6 @@ export interface SheetRecord<P> {
 
 export function sheetGenerator<P>(record: SheetRecord<P>): Generator<P> {
   const { code, title, defaultParams, ParamsPanel, getPageCount, generatePdf, answerKey } = record;
-  const Preview = ({ params, page }: PreviewProps<P>) => <PdfPreview generatePdf={generatePdf} params={params} page={page} />;
+  const Preview = ({ params, page }: PreviewProps<P>) => <PdfPreview code={code} generatePdf={generatePdf} params={params} page={page} />;
   return { code, title, defaultParams, ParamsPanel, Preview, getPageCount, generatePdf, ...(answerKey ? { answerKey } : {}) };
 }

@@ -11,7 +11,9 @@ const gen = vi.hoisted(() => {
   // The holes each later whole-document build reports, one list per build; none once used up.
   const holes: { key: string; reason: "failed" }[][] = [];
   const previewHoles: { key: string; reason: "failed" }[][] = [];
-  return { generatePdf, holes, previewHoles, answerKey: "withAnswer" as string | undefined, defaults: { seed: 1, pages: 3, withAnswer: false } as Record<string, unknown> };
+  // The code of each whole-document build, as the worker would be asked for it.
+  const built: string[] = [];
+  return { generatePdf, holes, previewHoles, built, answerKey: "withAnswer" as string | undefined, defaults: { seed: 1, pages: 3, withAnswer: false } as Record<string, unknown> };
 });
 const svc = vi.hoisted(() => ({
   listFavorites: vi.fn(),
@@ -66,10 +68,10 @@ vi.mock("./framework", async () => ({
     bytes: await build(p, o),
     missingPictures: gen.holes.shift() ?? [],
   }),
-  buildSheet: async (build: (p: unknown, o?: unknown) => Promise<Uint8Array>, p: unknown, o?: unknown) => ({
-    bytes: await build(p, o),
-    missingPictures: gen.holes.shift() ?? [],
-  }),
+  buildSheet: async (sheet: { code: string; generatePdf: (p: unknown, o?: unknown) => Promise<Uint8Array> }, p: unknown, o?: unknown) => {
+    gen.built.push(sheet.code);
+    return { bytes: await sheet.generatePdf(p, o), missingPictures: gen.holes.shift() ?? [] };
+  },
   getGenerator: (code: string) =>
     code === "arithmetic" || code === "tracing"
       ? {
@@ -167,6 +169,7 @@ beforeEach(() => {
   useChildStore.setState({ current: null });
   gen.holes.length = 0;
   gen.previewHoles.length = 0;
+  gen.built.length = 0;
   vi.spyOn(console, "info").mockImplementation(() => {});
   vi.spyOn(console, "warn").mockImplementation(() => {});
 });
@@ -272,6 +275,7 @@ describe("actions", () => {
     await render({ initialParams: { seed: 9, pages: 3, withAnswer: false } });
     await click(" 导出 PDF");
     await click(" 导出 PDF");
+    expect(gen.built).toEqual(["arithmetic", "arithmetic"]);
     expect(out.downloadBlob).toHaveBeenCalledWith(expect.any(Uint8Array), "口算练习-2026-12-16.pdf");
     expect(svc.createHistory).toHaveBeenCalledTimes(2);
     expect(svc.createHistory.mock.calls[0][0]).toEqual({

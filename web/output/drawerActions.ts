@@ -53,7 +53,7 @@ function errorText(err: unknown): string {
 // A document with holes goes out only when the user says so; "重试" builds it again.
 async function buildAsked(job: DrawerJob, params: GeneratorParams, options: GenerateOptions): Promise<Uint8Array | null> {
   for (;;) {
-    const { bytes, missingPictures } = await buildSheet(job.generator.generatePdf, params, options);
+    const { bytes, missingPictures } = await buildSheet(job.generator, params, options);
     if (missingPictures.length === 0) return bytes;
     console.warn(`[drawer] pictures_missing code=${job.generator.code} count=${missingPictures.length}`, missingPictures.map((m) => m.key).join(","));
     const choice = await job.askHoles(missingPictures.length, job.action);

@@ -2,7 +2,7 @@
 // one sheet needs instead of all forty. A generator lives in `<group>/<camelCode>.tsx` and exports
 // `<camelCode>Generator` (circle-target: cognition/circleTarget.tsx, circleTargetGenerator); a
 // code whose module does not follow that comes from the whole registry.
-import type { Generator } from "./contract";
+import type { Generator } from "../framework/contract";
 
 const modules = import.meta.glob<Record<string, unknown>>(["../generators/*/*.tsx", "!../generators/**/*.test.tsx"]);
 

@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import type { PreviewProps } from "../framework/contract";
+import { PdfPreview } from "../framework/PdfPreview";
 import { generatorTable, generators, getGenerator, hasGenerator } from "./registry";
 
 describe("registry", () => {
@@ -38,5 +40,13 @@ describe("registry", () => {
   it("finds a registered code", () => {
     expect(hasGenerator("arithmetic")).toBe(true);
     expect(getGenerator("arithmetic")?.title).toBe("口算练习");
+  });
+
+  // The window's worker builds a preview by the code it is handed: a wrong one shows another sheet.
+  it("gives every generator's preview its own code and builder", () => {
+    for (const g of Object.values(generators)) {
+      const shown = (g.Preview as (p: PreviewProps<unknown>) => { type: unknown; props: Record<string, unknown> })({ params: g.defaultParams, page: 1 });
+      expect([g.code, shown.type, shown.props.code, shown.props.generatePdf === g.generatePdf]).toEqual([g.code, PdfPreview, g.code, true]);
+    }
   });
 });

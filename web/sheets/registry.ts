@@ -1,4 +1,6 @@
-import type { AnswerKey, Generator } from "./contract";
+// The forty sheets by code. The registry stands one floor above the generators: it imports them,
+// and nothing they stand on (web/framework) imports it back.
+import type { AnswerKey, Generator } from "../framework/contract";
 import { arithmeticGenerator } from "../generators/math/arithmetic";
 import { verticalCalcGenerator } from "../generators/math/verticalCalc";
 import { wordSumDiffGenerator } from "../generators/math/wordSumDiff";

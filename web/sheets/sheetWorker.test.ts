@@ -1,10 +1,10 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import type { MissingPicture } from "./contract";
-import { generateSheet } from "./document";
-import { provideCjkFontBytes, resetCjkFontSlot } from "./fonts";
-import { setImageFetch } from "./pictures";
+import type { MissingPicture } from "../framework/contract";
+import { generateSheet } from "../framework/document";
+import { provideCjkFontBytes, resetCjkFontSlot } from "../framework/fonts";
+import { setImageFetch } from "../framework/pictures";
 import { getGenerator } from "./registry";
-import { buildSheet, resetSheetWorker, setSheetWorkerFactory, type SheetJob, type SheetReply } from "./sheetBuild";
+import { buildSheet, resetSheetWorker, setSheetWorkerFactory, type SheetJob, type SheetReply } from "../framework/sheetBuild";
 
 // The worker module runs in this process: its `self` is a scope object, and a fake Worker carries
 // every message both ways as a structured clone, moving what the sender transfers.
@@ -18,6 +18,8 @@ class FakeWorker {
   onerror: ((e: { message: string; preventDefault?: () => void }) => void) | null = null;
   jobs: SheetJob[] = [];
   transferred = 0;
+  /** A worker whose script never ran: it takes jobs and never answers them. */
+  deaf = false;
   constructor() {
     workerScope.postMessage = (reply, transfer = []) => {
       this.transferred += transfer.length;
@@ -28,7 +30,7 @@ class FakeWorker {
   postMessage(job: SheetJob) {
     const data = structuredClone(job);
     this.jobs.push(data);
-    setTimeout(() => workerScope.onmessage?.({ data }), 0);
+    if (!this.deaf) setTimeout(() => workerScope.onmessage?.({ data }), 0);
   }
   terminate() {}
 }
@@ -75,7 +77,7 @@ describe("buildSheet", () => {
     startFake();
     const here = await generateSheet(maze.generatePdf, params, { withAnswer: true });
     const report = { missingPictures: [] as MissingPicture[] };
-    const there = await buildSheet(maze.generatePdf, params, { withAnswer: true, report });
+    const there = await buildSheet(maze, params, { withAnswer: true, report });
     expect(made).toHaveLength(1);
     expect(made[0]!.jobs).toEqual([{ id: expect.any(Number), code: "maze", params, options: { withAnswer: true } }]);
     expect(made[0]!.transferred).toBe(1);
@@ -83,7 +85,7 @@ describe("buildSheet", () => {
     expect(there.missingPictures).toEqual(here.missingPictures);
     expect(report.missingPictures).toEqual(there.missingPictures);
     // one worker serves every later document
-    await buildSheet(maze.generatePdf, { ...params, seed: 5 });
+    await buildSheet(maze, { ...params, seed: 5 });
     expect(made).toHaveLength(1);
     expect(made[0]!.jobs).toHaveLength(2);
   });
@@ -93,7 +95,7 @@ describe("buildSheet", () => {
     const run = workerScope.onmessage!;
     workerScope.onmessage = (e) => run({ data: { ...e.data, code: "no-such-code" } });
     try {
-      await expect(buildSheet(maze.generatePdf, params)).rejects.toThrow("generator 未注册: no-such-code");
+      await expect(buildSheet(maze, params)).rejects.toThrow("generator 未注册: no-such-code");
     } finally {
       workerScope.onmessage = run;
     }
@@ -107,29 +109,32 @@ describe("buildSheet", () => {
   ])("builds on the page with %s", async (_name, arrange) => {
     arrange();
     const here = await generateSheet(maze.generatePdf, params);
-    const got = await buildSheet(maze.generatePdf, params);
+    const got = await buildSheet(maze, params);
     expect(Buffer.from(got.bytes).equals(Buffer.from(here.bytes))).toBe(true);
     expect(made.flatMap((w) => w.jobs)).toEqual([]);
   });
 
-  it("builds a builder the registry does not know on the page, and every waiting job when the worker dies", async () => {
+  it("builds by the code it is given: the builder is only for the page, which builds every waiting job when the worker dies", async () => {
     startFake();
+    // the worker builds the code's own generator; the builder beside it is not called
     const own = vi.fn(async () => new Uint8Array([7]));
-    expect((await buildSheet(own, {})).bytes).toEqual(new Uint8Array([7]));
-    expect(own).toHaveBeenCalledTimes(1);
+    const here = await generateSheet(maze.generatePdf, params);
+    const there = await buildSheet({ code: "maze", generatePdf: own }, params);
+    expect(Buffer.from(there.bytes).equals(Buffer.from(here.bytes))).toBe(true);
+    expect(own).not.toHaveBeenCalled();
+    expect(made[0]!.jobs.map((j) => j.code)).toEqual(["maze"]);
 
     // the worker script fails to load: the jobs already posted are built here instead
-    const waiting = buildSheet(maze.generatePdf, params);
-    await vi.waitFor(() => expect(made[0]!.jobs.length).toBe(1), { timeout: 5000 });
-    const run = workerScope.onmessage;
-    workerScope.onmessage = null; // it never answers
+    made[0]!.deaf = true;
+    const waiting = buildSheet({ code: "maze", generatePdf: own }, params);
+    await vi.waitFor(() => expect(made[0]!.jobs.length).toBe(2), { timeout: 5000 });
     made[0]!.onerror?.({ message: "import failed" });
     const got = await waiting;
-    workerScope.onmessage = run;
-    const here = await generateSheet(maze.generatePdf, params);
-    expect(Buffer.from(got.bytes).equals(Buffer.from(here.bytes))).toBe(true);
+    expect(got.bytes).toEqual(new Uint8Array([7]));
+    expect(own).toHaveBeenCalledTimes(1);
     // and later documents too, without starting another worker
-    await buildSheet(maze.generatePdf, params);
+    expect(Buffer.from((await buildSheet(maze, params)).bytes).equals(Buffer.from(here.bytes))).toBe(true);
     expect(made).toHaveLength(1);
+    expect(made[0]!.jobs).toHaveLength(2);
   });
 });

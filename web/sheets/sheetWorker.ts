@@ -1,9 +1,9 @@
 // The document builder's worker: builds by generator code and answers with the bytes (moved, not
 // copied) and what the document could not draw.
-import { fontFetcherWorker, loadCjkFont, setCjkFontFetcher } from "./fontFetch";
+import { fontFetcherWorker, loadCjkFont, setCjkFontFetcher } from "../framework/fontFetch";
 import { loadGenerator } from "./generatorModules";
-import { startPicturePool } from "./picturePool";
-import type { SheetJob, SheetReply } from "./sheetBuild";
+import { startPicturePool } from "../framework/picturePool";
+import type { SheetJob, SheetReply } from "../framework/sheetBuild";
 
 const scope = self as unknown as {
   onmessage: ((e: MessageEvent<SheetJob>) => void) | null;
@@ -16,11 +16,11 @@ const inWorker = typeof (globalThis as { WorkerGlobalScope?: unknown }).WorkerGl
 
 // This module imports nothing heavy, so the font's fetch starts first thing, in a worker of its
 // own, while fontkit, pdf-lib and the builders load here.
-if (inWorker) setCjkFontFetcher(fontFetcherWorker(() => new Worker(new URL("./fontFetchWorker.ts", import.meta.url), { type: "module" })));
+if (inWorker) setCjkFontFetcher(fontFetcherWorker(() => new Worker(new URL("../framework/fontFetchWorker.ts", import.meta.url), { type: "module" })));
 const fontBytes = inWorker ? loadCjkFont() : Promise.resolve(null);
 // A document loads only its own generator's module; the rest of the registry loads once the
 // worker has nothing else to do, so a later sheet finds its generator at hand.
-const builders = Promise.all([import("./fonts"), import("./document")]);
+const builders = Promise.all([import("../framework/fonts"), import("../framework/document")]);
 let jobs = 0;
 let rest: Promise<unknown> | null = null;
 const loadTheRest = () => (rest ??= import("./registry"));
@@ -42,7 +42,7 @@ const fontReady = Promise.all([fontBytes, builders]).then(async ([bytes, [, { pr
 // ready a document's pictures are prepared here. After a few seconds with no picture to prepare
 // (no sheet being made) they are ended, and started again with the next one.
 if (inWorker)
-  startPicturePool(() => new Worker(new URL("./pictureWorker.ts", import.meta.url), { type: "module" }), undefined, {
+  startPicturePool(() => new Worker(new URL("../framework/pictureWorker.ts", import.meta.url), { type: "module" }), undefined, {
     idleMs: 4000,
   });
 

@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const started = vi.fn();
-vi.mock("./sheetBuild", () => ({ setSheetWorkerFactory: () => {}, startSheetWorker: started }));
+vi.mock("../framework/sheetBuild", () => ({ setSheetWorkerFactory: () => {}, startSheetWorker: started }));
 
 async function loadModule() {
   vi.resetModules();

@@ -4,7 +4,7 @@
 // first document is likely rather than at load: when the pointer reaches a template card, when the
 // user presses anything (a drawer may follow), or once the page has stood idle a while after load.
 // A document asked for before any of these starts it at once.
-import { setSheetWorkerFactory, startSheetWorker } from "./sheetBuild";
+import { setSheetWorkerFactory, startSheetWorker } from "../framework/sheetBuild";
 
 setSheetWorkerFactory(() => new Worker(new URL("./sheetWorker.ts", import.meta.url), { type: "module" }));
 

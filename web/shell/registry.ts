@@ -1,2 +1,2 @@
 // The shell's view of the generator registry.
-export { getGenerator, hasGenerator } from "../framework/registry";
+export { getGenerator, hasGenerator } from "../sheets/registry";

@@ -12,7 +12,7 @@ import { generateSheet } from "../../../web/framework/document";
 import { provideCjkFontBytes } from "../../../web/framework/fonts";
 import { cjkFontBytesForTests } from "../../../web/framework/nodeSupport";
 import { flashcardImageUrls, imageCache, maxRequestsInFlight, setImageFetch } from "../../../web/framework/pictures";
-import { generators } from "../../../web/framework/registry";
+import { generators } from "../../../web/sheets/registry";
 import { repoRoot } from "../lib/paths";
 import { startService, type Service } from "../shell/support";
 

@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { localService, repoRoot } from "../lib/paths";
 import { keysUntilClosed } from "../lib/keys";
@@ -23,7 +23,7 @@ const PREVIEW_BOUND_MS = 120_000;
 // The registry's table, read as text: importing it would load every generator into Node.
 const sheets: { code: string; title: string; answerKey?: string }[] = [
   ...fs
-    .readFileSync(path.join(repoRoot, "web", "framework", "registry.ts"), "utf8")
+    .readFileSync(path.join(repoRoot, "web", "sheets", "registry.ts"), "utf8")
     .matchAll(/\{ code: "([^"]+)", title: "([^"]+)"(?:, answerKey: "([^"]+)")? \}/g),
 ].map((m) => ({ code: m[1]!, title: m[2]!, answerKey: m[3] }));
 
@@ -137,6 +137,14 @@ beforeAll(async () => {
   fs.rmSync(artifacts, { recursive: true, force: true });
   fs.mkdirSync(artifacts, { recursive: true });
 }, 120_000);
+
+// The first failed step shows what the host printed last (a crash, a page error), once.
+let hostOutputShown = false;
+afterEach((ctx) => {
+  if (ctx.task.result?.state !== "fail" || hostOutputShown || !host) return;
+  hostOutputShown = true;
+  console.log(`--- the host's last output ---\n${host.output().slice(-12_000)}`);
+});
 
 afterAll(async () => {
   if (host) fs.writeFileSync(path.join(artifacts, "host.log"), host.output());

@@ -529,7 +529,7 @@ export function CircleTargetParamsPanel({ params, onChange }: ParamsPanelProps<C
 }
 
 export function CircleTargetPreview({ params, page }: PreviewProps<CircleTargetParams>) {
-  return <PdfPreview generatePdf={generateCircleTargetPdf} params={params} page={page} />;
+  return <PdfPreview code="circle-target" generatePdf={generateCircleTargetPdf} params={params} page={page} />;
 }
 
 export const circleTargetGenerator: Generator<CircleTargetParams> = {

@@ -222,7 +222,7 @@ export function CompareQuantityParamsPanel({ params, onChange }: ParamsPanelProp
 }
 
 export function CompareQuantityPreview({ params, page }: PreviewProps<CompareQuantityParams>) {
-  return <PdfPreview generatePdf={generateCompareQuantityPdf} params={params} page={page} />;
+  return <PdfPreview code="compare-quantity" generatePdf={generateCompareQuantityPdf} params={params} page={page} />;
 }
 
 export const compareQuantityGenerator: Generator<CompareQuantityParams> = {

@@ -256,7 +256,7 @@ export function CrossOutParamsPanel({ params, onChange }: ParamsPanelProps<Cross
 }
 
 export function CrossOutPreview({ params, page }: PreviewProps<CrossOutParams>) {
-  return <PdfPreview generatePdf={generateCrossOutPdf} params={params} page={page} />;
+  return <PdfPreview code="cross-out" generatePdf={generateCrossOutPdf} params={params} page={page} />;
 }
 
 export const crossOutGenerator: Generator<CrossOutParams> = {

@@ -202,7 +202,7 @@ export function DotQuantityMatchParamsPanel({ params, onChange }: ParamsPanelPro
 }
 
 export function DotQuantityMatchPreview({ params, page }: PreviewProps<DotQuantityMatchParams>) {
-  return <PdfPreview generatePdf={generateDotQuantityMatchPdf} params={params} page={page} />;
+  return <PdfPreview code="dot-quantity-match" generatePdf={generateDotQuantityMatchPdf} params={params} page={page} />;
 }
 
 export const dotQuantityMatchGenerator: Generator<DotQuantityMatchParams> = {

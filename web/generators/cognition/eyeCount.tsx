@@ -202,7 +202,7 @@ export function EyeCountParamsPanel({ params, onChange }: ParamsPanelProps<EyeCo
 }
 
 export function EyeCountPreview({ params, page }: PreviewProps<EyeCountParams>) {
-  return <PdfPreview generatePdf={generateEyeCountPdf} params={params} page={page} />;
+  return <PdfPreview code="eye-count" generatePdf={generateEyeCountPdf} params={params} page={page} />;
 }
 
 export const eyeCountGenerator: Generator<EyeCountParams> = {

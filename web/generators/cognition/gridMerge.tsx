@@ -244,7 +244,7 @@ export function GridMergeParamsPanel({ params, onChange }: ParamsPanelProps<Grid
 }
 
 export function GridMergePreview({ params, page }: PreviewProps<GridMergeParams>) {
-  return <PdfPreview generatePdf={generateGridMergePdf} params={params} page={page} />;
+  return <PdfPreview code="grid-merge" generatePdf={generateGridMergePdf} params={params} page={page} />;
 }
 
 export const gridMergeGenerator: Generator<GridMergeParams> = {

@@ -201,7 +201,7 @@ export function MatchByQuantityParamsPanel({ params, onChange }: ParamsPanelProp
 }
 
 export function MatchByQuantityPreview({ params, page }: PreviewProps<MatchByQuantityParams>) {
-  return <PdfPreview generatePdf={generateMatchByQuantityPdf} params={params} page={page} />;
+  return <PdfPreview code="match-by-quantity" generatePdf={generateMatchByQuantityPdf} params={params} page={page} />;
 }
 
 export const matchByQuantityGenerator: Generator<MatchByQuantityParams> = {

@@ -291,7 +291,7 @@ export function MatchingParamsPanel({ params, onChange }: ParamsPanelProps<Match
 }
 
 export function MatchingPreview({ params, page }: PreviewProps<MatchingParams>) {
-  return <PdfPreview generatePdf={generateMatchingPdf} params={params} page={page} />;
+  return <PdfPreview code="matching" generatePdf={generateMatchingPdf} params={params} page={page} />;
 }
 
 export const matchingGenerator: Generator<MatchingParams> = {

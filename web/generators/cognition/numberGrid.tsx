@@ -263,7 +263,7 @@ export function NumberGridParamsPanel({ params, onChange }: ParamsPanelProps<Num
 }
 
 export function NumberGridPreview({ params, page }: PreviewProps<NumberGridParams>) {
-  return <PdfPreview generatePdf={generateNumberGridPdf} params={params} page={page} />;
+  return <PdfPreview code="number-grid" generatePdf={generateNumberGridPdf} params={params} page={page} />;
 }
 
 export const numberGridGenerator: Generator<NumberGridParams> = {

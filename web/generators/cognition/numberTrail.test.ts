@@ -2,7 +2,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
 import { mulberry32 } from "../../framework/random";
-import { getGenerator } from "../../framework/registry";
+import { getGenerator } from "../../sheets/registry";
 import { drawingOf } from "./pictureDrawings";
 import {
   boardLayouts,

@@ -334,7 +334,7 @@ export function NumberTrailParamsPanel({ params, onChange }: ParamsPanelProps<Nu
 }
 
 export function NumberTrailPreview({ params, page }: PreviewProps<NumberTrailParams>) {
-  return <PdfPreview generatePdf={generateNumberTrailPdf} params={params} page={page} />;
+  return <PdfPreview code="number-trail" generatePdf={generateNumberTrailPdf} params={params} page={page} />;
 }
 
 export const numberTrailGenerator: Generator<NumberTrailParams> = {

@@ -249,7 +249,7 @@ export function OddOneOutParamsPanel({ params, onChange }: ParamsPanelProps<OddO
 }
 
 export function OddOneOutPreview({ params, page }: PreviewProps<OddOneOutParams>) {
-  return <PdfPreview generatePdf={generateOddOneOutPdf} params={params} page={page} />;
+  return <PdfPreview code="odd-one-out" generatePdf={generateOddOneOutPdf} params={params} page={page} />;
 }
 
 export const oddOneOutGenerator: Generator<OddOneOutParams> = {

@@ -326,7 +326,7 @@ export function PeekabooParamsPanel({ params, onChange }: ParamsPanelProps<Peeka
 }
 
 export function PeekabooPreview({ params, page }: PreviewProps<PeekabooParams>) {
-  return <PdfPreview generatePdf={generatePeekabooPdf} params={params} page={page} />;
+  return <PdfPreview code="peekaboo" generatePdf={generatePeekabooPdf} params={params} page={page} />;
 }
 
 export const peekabooGenerator: Generator<PeekabooParams> = {

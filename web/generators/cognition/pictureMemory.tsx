@@ -324,7 +324,7 @@ export function PictureMemoryParamsPanel({ params, onChange }: ParamsPanelProps<
 }
 
 export function PictureMemoryPreview({ params, page }: PreviewProps<PictureMemoryParams>) {
-  return <PdfPreview generatePdf={generatePictureMemoryPdf} params={params} page={page} />;
+  return <PdfPreview code="picture-memory" generatePdf={generatePictureMemoryPdf} params={params} page={page} />;
 }
 
 export const pictureMemoryGenerator: Generator<PictureMemoryParams> = {

@@ -2,7 +2,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
 import { countTopicKeys, countTopicRows } from "../../framework/countTopics";
-import { getGenerator } from "../../framework/registry";
+import { getGenerator } from "../../sheets/registry";
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { drawingOf, lookOf, readDrawings } from "./pictureDrawings";

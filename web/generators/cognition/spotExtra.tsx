@@ -237,7 +237,7 @@ export function SpotExtraParamsPanel({ params, onChange }: ParamsPanelProps<Spot
 }
 
 export function SpotExtraPreview({ params, page }: PreviewProps<SpotExtraParams>) {
-  return <PdfPreview generatePdf={generateSpotExtraPdf} params={params} page={page} />;
+  return <PdfPreview code="spot-extra" generatePdf={generateSpotExtraPdf} params={params} page={page} />;
 }
 
 export const spotExtraGenerator: Generator<SpotExtraParams> = {

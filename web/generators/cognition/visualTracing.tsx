@@ -465,7 +465,7 @@ export function VisualTracingParamsPanel({ params, onChange }: ParamsPanelProps<
 }
 
 export function VisualTracingPreview({ params, page }: PreviewProps<VisualTracingParams>) {
-  return <PdfPreview generatePdf={generateVisualTracingPdf} params={params} page={page} />;
+  return <PdfPreview code="visual-tracing" generatePdf={generateVisualTracingPdf} params={params} page={page} />;
 }
 
 export const visualTracingGenerator: Generator<VisualTracingParams> = {

@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
-import { getGenerator } from "../../framework/registry";
+import { getGenerator } from "../../sheets/registry";
 import { distinctPoolWindow, drawingOf } from "./pictureDrawings";
 import {
   buildWhoHidItPage,

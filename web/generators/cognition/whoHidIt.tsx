@@ -275,7 +275,7 @@ export function WhoHidItParamsPanel({ params, onChange }: ParamsPanelProps<WhoHi
 }
 
 export function WhoHidItPreview({ params, page }: PreviewProps<WhoHidItParams>) {
-  return <PdfPreview generatePdf={generateWhoHidItPdf} params={params} page={page} />;
+  return <PdfPreview code="who-hid-it" generatePdf={generateWhoHidItPdf} params={params} page={page} />;
 }
 
 export const whoHidItGenerator: Generator<WhoHidItParams> = {

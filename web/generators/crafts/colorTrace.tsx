@@ -198,7 +198,7 @@ export function ColorTraceParamsPanel({ params, onChange }: ParamsPanelProps<Col
 }
 
 export function ColorTracePreview({ params, page }: PreviewProps<ColorTraceParams>) {
-  return <PdfPreview generatePdf={generateColorTracePdf} params={params} page={page} />;
+  return <PdfPreview code="color-trace" generatePdf={generateColorTracePdf} params={params} page={page} />;
 }
 
 export const colorTraceGenerator: Generator<ColorTraceParams> = {

@@ -407,7 +407,7 @@ export function ColoringParamsPanel({ params, onChange }: ParamsPanelProps<Color
 }
 
 export function ColoringPreview({ params, page }: PreviewProps<ColoringParams>) {
-  return <PdfPreview generatePdf={generateColoringPdf} params={params} page={page} />;
+  return <PdfPreview code="coloring" generatePdf={generateColoringPdf} params={params} page={page} />;
 }
 
 export const coloringGenerator: Generator<ColoringParams> = {

@@ -270,7 +270,7 @@ export function CutoutParamsPanel({ params, onChange }: ParamsPanelProps<CutoutP
 }
 
 export function CutoutPreview({ params, page }: PreviewProps<CutoutParams>) {
-  return <PdfPreview generatePdf={generateCutoutPdf} params={params} page={page} />;
+  return <PdfPreview code="cutout" generatePdf={generateCutoutPdf} params={params} page={page} />;
 }
 
 export const cutoutGenerator: Generator<CutoutParams> = {

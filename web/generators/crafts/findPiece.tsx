@@ -269,7 +269,7 @@ export function FindPieceParamsPanel({ params, onChange }: ParamsPanelProps<Find
 }
 
 export function FindPiecePreview({ params, page }: PreviewProps<FindPieceParams>) {
-  return <PdfPreview generatePdf={generateFindPiecePdf} params={params} page={page} />;
+  return <PdfPreview code="find-piece" generatePdf={generateFindPiecePdf} params={params} page={page} />;
 }
 
 export const findPieceGenerator: Generator<FindPieceParams> = {

@@ -272,7 +272,7 @@ export function PatternColoringParamsPanel({ params, onChange }: ParamsPanelProp
 }
 
 export function PatternColoringPreview({ params, page }: PreviewProps<PatternColoringParams>) {
-  return <PdfPreview generatePdf={generatePatternColoringPdf} params={params} page={page} />;
+  return <PdfPreview code="pattern-coloring" generatePdf={generatePatternColoringPdf} params={params} page={page} />;
 }
 
 export const patternColoringGenerator: Generator<PatternColoringParams> = {

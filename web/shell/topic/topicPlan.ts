@@ -92,5 +92,5 @@ export async function generateItem(item: TopicItem, options: GenerateOptions): P
 export async function generateItemSheet(item: TopicItem, options: GenerateOptions): Promise<SheetResult> {
   const { generator, params } = planItem(item);
   if (!generator) throw new Error(`generator 未注册: ${item.template_code}`);
-  return buildSheet(generator.generatePdf, params as never, options);
+  return buildSheet(generator, params as never, options);
 }

@@ -27,7 +27,7 @@ function App() {
   setPage = changePage;
   return (
     <div style={{ width: 240 }}>
-      <PdfPreview generatePdf={counted} params={params} page={page} />
+      <PdfPreview code="arithmetic" generatePdf={counted} params={params} page={page} />
     </div>
   );
 }
