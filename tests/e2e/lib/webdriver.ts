@@ -100,6 +100,10 @@ export class WebDriverSession {
   }
 }
 
+// The test displays have no GPU: Skia's GPU worker on Mesa's software driver was seen to crash
+// the web process mid-suite, so the engine paints with its CPU renderer there.
+export const SOFTWARE_DISPLAY = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1" };
+
 // WebKitWebDriver on a free port, with the environment the browser it launches inherits.
 export class WebDriverServer {
   private constructor(
@@ -110,7 +114,7 @@ export class WebDriverServer {
   static async start(env: Record<string, string>): Promise<WebDriverServer> {
     const port = await freePort();
     const child = new Child("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-      env: { ...process.env, ...env },
+      env: { ...process.env, ...SOFTWARE_DISPLAY, ...env },
     });
     const base = `http://127.0.0.1:${port}`;
     await waitFor("WebKitWebDriver", async () => {
