@@ -9,7 +9,7 @@ import path from "node:path";
 import { appDir, repoRoot } from "../lib/paths";
 import { Child, makeTempHome, waitFor, type TempHome } from "../lib/process";
 import { descendants } from "../lib/procs";
-import { SOFTWARE_DISPLAY, WebDriverServer } from "../lib/webdriver";
+import { WebDriverServer } from "../lib/webdriver";
 import { startXvfb, type Xvfb } from "../lib/xvfb";
 
 let xvfb: Xvfb;
@@ -64,7 +64,7 @@ async function reportedVersion(program: string): Promise<string> {
   });
   const runHome = makeTempHome("mirelo-e2e-release-run-");
   const child = new Child(program, [], {
-    env: { ...process.env, ...SOFTWARE_DISPLAY, DISPLAY: xvfb.display, GDK_BACKEND: "x11", NO_AT_BRIDGE: "1", ...runHome.env },
+    env: { ...process.env, DISPLAY: xvfb.display, GDK_BACKEND: "x11", NO_AT_BRIDGE: "1", ...runHome.env },
   });
   try {
     return await waitFor("the program's update check", async () => {

@@ -101,7 +101,8 @@ export class WebDriverSession {
 }
 
 // The test displays have no GPU: Skia's GPU worker on Mesa's software driver was seen to crash
-// the web process mid-suite, so the engine paints with its CPU renderer there.
+// the web process in the long sheets suite, which therefore paints with the CPU renderer. Not for
+// every suite: with it a relaunched host sometimes never answered the driver's session request.
 export const SOFTWARE_DISPLAY = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1" };
 
 // WebKitWebDriver on a free port, with the environment the browser it launches inherits.
@@ -114,7 +115,7 @@ export class WebDriverServer {
   static async start(env: Record<string, string>): Promise<WebDriverServer> {
     const port = await freePort();
     const child = new Child("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-      env: { ...process.env, ...SOFTWARE_DISPLAY, ...env },
+      env: { ...process.env, ...env },
     });
     const base = `http://127.0.0.1:${port}`;
     await waitFor("WebKitWebDriver", async () => {

@@ -8,6 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
+import { SOFTWARE_DISPLAY } from "../lib/webdriver";
 import { localService, repoRoot } from "../lib/paths";
 import { keysUntilClosed } from "../lib/keys";
 import { Child, waitFor } from "../lib/process";
@@ -119,7 +120,7 @@ beforeAll(async () => {
   await waitFor("local service", async () => (service.output.includes("listening on") ? true : undefined), 20_000).catch((e) => {
     throw new Error(`${String(e)}\n${service.output}`);
   });
-  host = await launchHost({ env: { MESA_SHADER_CACHE_DISABLE: "true" } });
+  host = await launchHost({ env: { MESA_SHADER_CACHE_DISABLE: "true", ...SOFTWARE_DISPLAY } });
   saveDir = path.join(host.home.root, "Sheets");
   fs.mkdirSync(saveDir, { recursive: true });
   const t = await signInTokens();

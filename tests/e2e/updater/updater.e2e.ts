@@ -159,38 +159,75 @@ function inspectorAddress(pid: number): string {
   return v.slice("WEBKIT_INSPECTOR_SERVER=".length);
 }
 
+// What a process and its threads are doing, for a failure message: state, where each thread
+// waits, and the kernel stack where it can be read.
+function processState(pid: number): string {
+  const read = (f: string) => {
+    try {
+      return fs.readFileSync(f, "utf8").trim();
+    } catch {
+      return "?";
+    }
+  };
+  if (!fs.existsSync(`/proc/${pid}`)) return `process ${pid} has ended`;
+  const lines = [`process ${pid}: ${read(`/proc/${pid}/status`).split("\n").filter((l) => /^(State|Threads):/.test(l)).join(", ")}`];
+  for (const t of fs.readdirSync(`/proc/${pid}/task`)) {
+    const stack = read(`/proc/${pid}/task/${t}/stack`).split("\n").slice(0, 4).join(" < ");
+    lines.push(`  ${t} ${read(`/proc/${pid}/task/${t}/comm`)} waits in ${read(`/proc/${pid}/task/${t}/wchan`)}: ${stack}`);
+  }
+  return lines.join("\n");
+}
+
 // A WebDriver session on a host that is already running (a relaunched one), through its inspector.
-async function attach(address: string, log: () => string): Promise<{ session: WebDriverSession; stop: () => Promise<void> }> {
-  const port = await freePort();
-  const driver = new Child("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1", `--target=${address}`]);
-  const base = `http://127.0.0.1:${port}`;
+// A driver whose session request hangs (it met the inspector before the host was ready) is
+// replaced by a fresh one; the whole has one bound.
+async function attach(address: string, pid: number, log: () => string): Promise<{ session: WebDriverSession; stop: () => Promise<void> }> {
+  let driver: Child | undefined;
+  let base = "";
+  const outputs: string[] = [];
   try {
-    await waitFor("WebKitWebDriver", async () => ((await fetch(`${base}/status`).catch(() => undefined))?.ok ? true : undefined));
     // The relaunched host listens once it has its window; until then the session is refused.
     const id = await waitFor("a session on the relaunched host", async () => {
-      const res = await fetch(`${base}/session`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify({ capabilities: { alwaysMatch: {} } }),
-      });
-      const j = (await res.json()) as any;
-      return j.value?.sessionId as string | undefined;
-    }, 60_000);
+      if (!driver) {
+        const port = await freePort();
+        driver = new Child("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1", `--target=${address}`]);
+        base = `http://127.0.0.1:${port}`;
+        await waitFor("WebKitWebDriver", async () => ((await fetch(`${base}/status`).catch(() => undefined))?.ok ? true : undefined), 30_000);
+      }
+      try {
+        const res = await fetch(`${base}/session`, {
+          method: "POST",
+          signal: AbortSignal.timeout(20_000),
+          headers: { "Content-Type": "application/json" },
+          body: JSON.stringify({ capabilities: { alwaysMatch: {} } }),
+        });
+        const j = (await res.json()) as any;
+        return j.value?.sessionId as string | undefined;
+      } catch (e) {
+        if ((e as Error).name !== "TimeoutError") throw e;
+        outputs.push(`--- a driver whose session request hung 20 s ---\n${driver!.output}\n${processState(pid)}`);
+        await driver!.stop();
+        driver = undefined;
+        throw e;
+      }
+    }, 120_000);
     const session = new WebDriverSession(base, id);
     await session.setTimeouts({ script: 60_000, pageLoad: 60_000 });
     await waitFor("the relaunched page", async () =>
       (await session.execute<string>("return document.readyState")) === "complete" ? true : undefined,
     );
+    const d = driver!;
     return {
       session,
       stop: async () => {
         await session.delete().catch(() => undefined);
-        await driver.stop();
+        await d.stop();
       },
     };
   } catch (e) {
-    await driver.stop();
-    throw new Error(`${String(e)}\n--- driver ---\n${driver.output}\n--- hosts ---\n${log()}`);
+    const out = driver?.output ?? "";
+    await driver?.stop();
+    throw new Error(`${String(e)}\n${outputs.join("\n")}\n--- driver ---\n${out}\n--- relaunched host ---\n${processState(pid)}\n--- hosts ---\n${log()}`);
   }
 }
 
@@ -207,7 +244,7 @@ async function relaunched(old: number[], address: string, dir = install) {
     throw new Error(`${String(e)}\n--- hosts ---\n${log()}`);
   });
   relaunchedPids.push(pid);
-  const attached = await attach(address, log);
+  const attached = await attach(address, pid, log);
   expect(fs.readFileSync(`/proc/${pid}/environ`, "utf8")).toContain(`HOME=${host!.home.root}`);
   return { pid, ...attached };
 }
