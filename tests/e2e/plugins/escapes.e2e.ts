@@ -198,7 +198,8 @@ describe("a drag the page starts", () => {
        const zone = document.createElement("div");
        zone.id = "e2e-zone";
        zone.style.cssText = "position:fixed;left:300px;top:200px;width:240px;height:160px;background:#0cf;z-index:99999";
-       zone.addEventListener("dragover", (e) => e.preventDefault());
+       window.__overZone = 0;
+       zone.addEventListener("dragover", (e) => { e.preventDefault(); window.__overZone++; });
        zone.addEventListener("drop", (e) => { e.preventDefault(); window.__dragLog.push("drop"); });
        a.addEventListener("dragstart", () => window.__dragLog.push("dragstart"));
        a.addEventListener("dragend", () => window.__dragLog.push("dragend"));
@@ -213,13 +214,20 @@ describe("a drag the page starts", () => {
       xdo(["mousemove", String(from.x + ((to.x - from.x) * i) / 12), String(from.y + ((to.y - from.y) * i) / 12)]);
       await sleep(60);
     }
-    // GTK drops where the destination last answered a motion: linger over the zone first.
-    for (const dx of [4, -4, 2, 0]) {
+    // GTK drops where the destination last answered a motion: move over the zone until the page
+    // has taken two motions there, so the answer to the first has reached GTK.
+    let dx = 4;
+    await waitFor("the zone to take the drag's motions", async () => {
       xdo(["mousemove", String(to.x + dx), String(to.y)]);
-      await sleep(150);
+      dx = -dx;
+      return (await host.session.execute<number>("return window.__overZone;")) >= 2 ? true : undefined;
+    }, 60_000);
+    if (finish === "cancel") {
+      // The button is let go only once the cancel has ended the drag, so it cannot drop.
+      xdo(["key", "Escape"]);
+      await waitFor("the cancelled drag to end", async () =>
+        (await host.session.execute<string[]>("return window.__dragLog;")).includes("dragend") ? true : undefined, 30_000);
     }
-    if (finish === "cancel") xdo(["key", "Escape"]);
-    await sleep(300);
     xdo(["mouseup", "1"]);
     return waitFor("the drag to end", async () => {
       const log = await host.session.execute<string[]>("return window.__dragLog;");

@@ -159,6 +159,14 @@ function inspectorAddress(pid: number): string {
   return v.slice("WEBKIT_INSPECTOR_SERVER=".length);
 }
 
+function isZombie(pid: number): boolean {
+  try {
+    return /^State:\s+Z/m.test(fs.readFileSync(`/proc/${pid}/status`, "utf8"));
+  } catch {
+    return true;
+  }
+}
+
 // What a process and its threads are doing, for a failure message: state, where each thread
 // waits, and the kernel stack where it can be read.
 function processState(pid: number): string {
@@ -244,6 +252,15 @@ async function relaunched(old: number[], address: string, dir = install) {
     throw new Error(`${String(e)}\n--- hosts ---\n${log()}`);
   });
   relaunchedPids.push(pid);
+  // The old host's driver has nothing left to drive; it must not be a second client of the
+  // relaunched host's inspector, which listens at the address it was connected to.
+  const oldDriver = host!.driverPid();
+  try {
+    process.kill(oldDriver, "SIGTERM");
+  } catch {
+    // already gone
+  }
+  await waitFor("the old host's driver to end", async () => (fs.existsSync(`/proc/${oldDriver}`) && !isZombie(oldDriver) ? undefined : true), 30_000);
   const attached = await attach(address, pid, log);
   expect(fs.readFileSync(`/proc/${pid}/environ`, "utf8")).toContain(`HOME=${host!.home.root}`);
   return { pid, ...attached };
