@@ -57,9 +57,12 @@ test("an expired access token is refreshed silently", async () => {
   t.calls.length = 0;
   await page.reload();
   await page.getByTestId("template-card").first().waitFor();
-  await waitFor("the child list after the refresh", async () =>
-    t.calls.filter((c) => c === "/api/v1/mirelo/child/list").length >= 2 ? true : undefined,
-  );
+  // Whichever call meets the expired token first makes the refresh; the child list is asked
+  // after it either way (again, when its own first ask met the expired token).
+  await waitFor("the child list after the refresh", async () => {
+    const refreshed = t.calls.indexOf("/api/api-mall/v1/user/refresh-token");
+    return refreshed >= 0 && t.calls.slice(refreshed + 1).includes("/api/v1/mirelo/child/list") ? true : undefined;
+  });
   expect(t.calls.filter((c) => c === "/api/api-mall/v1/user/refresh-token")).toHaveLength(1);
   const after = await tokens();
   expect(after.access).toBeTruthy();
