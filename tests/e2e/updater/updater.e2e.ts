@@ -261,6 +261,16 @@ async function relaunched(old: number[], address: string, dir = install) {
     // already gone
   }
   await waitFor("the old host's driver to end", async () => (fs.existsSync(`/proc/${oldDriver}`) && !isZombie(oldDriver) ? undefined : true), 30_000);
+  // A driver that reaches the inspector while the host is still setting itself up was seen to
+  // hang for good; once the host's window is shown, its set-up is done.
+  await waitFor("the relaunched host's window", async () => {
+    const shown = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
+      env: { ...process.env, DISPLAY: host!.display },
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+    }).trim();
+    return shown ? true : undefined;
+  }, 90_000);
   const attached = await attach(address, pid, log);
   expect(fs.readFileSync(`/proc/${pid}/environ`, "utf8")).toContain(`HOME=${host!.home.root}`);
   return { pid, ...attached };
