@@ -244,7 +244,8 @@ describe("update check answers", () => {
             send({ event: "Started", data: { contentLength: 2048 } });
             await later(100);
             send({ event: "Progress", data: { chunkLength: 1024 } });
-            await later(400);
+            // The test has read the half-way state before the refusal comes.
+            await new Promise((go) => ((window as unknown as { __finishDownload?: () => void }).__finishDownload = () => go(undefined)));
             throw "signature check failed: the package was not signed with the configured key";
           }
           throw `no such command in this test: ${cmd}`;
@@ -291,6 +292,7 @@ describe("update check answers", () => {
     await expect.poll(() => page.getByTestId("update-percent").textContent()).toBe("50%");
     expect(await page.getByTestId("update-progress-text").textContent()).toBe("正在下载 v1.2.0 （1.0 KB / 2.0 KB）");
     await screenshot(page, "update-downloading.png");
+    await page.evaluate(() => (window as unknown as { __finishDownload: () => void }).__finishDownload());
     await expect.poll(() => dialog.getAttribute("data-phase")).toBe("downloadError");
     expect(await page.getByTestId("update-error").textContent()).toBe(
       "signature check failed: the package was not signed with the configured key",
