@@ -53,8 +53,10 @@ test("an expired access token is refreshed silently", async () => {
   const { page } = t;
   const before = await tokens();
   expect(before.access).toBeTruthy();
-  expireAccessTokens();
+  // Counted from before the expiry: a call the page makes on its own (device, update check) may
+  // meet the expired token before the reload does, and that call's refresh counts too.
   t.calls.length = 0;
+  expireAccessTokens();
   await page.reload();
   await page.getByTestId("template-card").first().waitFor();
   // Whichever call meets the expired token first makes the refresh; the child list is asked
