@@ -33,11 +33,12 @@ const fakes = vi.hoisted(() => {
       mergePdfs: vi.fn(async (docs: Uint8Array[]) => new Uint8Array(docs.flatMap((d) => [...d]))),
       stampTopicFooter: vi.fn(async (b: Uint8Array) => new Uint8Array([...b, 99])),
       printBulk: vi.fn(async () => true),
-      savePdf: vi.fn(async () => true),
-      saveImages: vi.fn(async () => true),
       isShell: vi.fn(() => false),
+      savePdfToChosenPath: vi.fn(async (_b: Uint8Array, name: string): Promise<string | null> => `/out/${name}`),
       chooseImageFolder: vi.fn(async (_n: number): Promise<string | null> => "/out"),
       writeImagesToFolder: vi.fn(async () => {}),
+      downloadBlob: vi.fn(),
+      downloadImages: vi.fn(async () => {}),
       pdfToImages: vi.fn(async () => [new Uint8Array([7]), new Uint8Array([8])]),
       showToast: vi.fn(),
     },
@@ -53,13 +54,18 @@ vi.mock("../../output/pdfBulkTools", () => ({
   stampTopicFooter: fakes.out.stampTopicFooter,
   printBulk: fakes.out.printBulk,
 }));
-vi.mock("../../output/save", () => ({
-  savePdf: fakes.out.savePdf,
-  saveImages: fakes.out.saveImages,
+// The real save.ts runs: only the shell's dialogs and the browser's downloads beneath it are faked.
+vi.mock("../../output/shellOps", async (orig) => ({
+  ...(await orig<typeof import("../../output/shellOps")>()),
   isShell: fakes.out.isShell,
+}));
+vi.mock("../../output/shellSave", async (orig) => ({
+  ...(await orig<typeof import("../../output/shellSave")>()),
+  savePdfToChosenPath: fakes.out.savePdfToChosenPath,
   chooseImageFolder: fakes.out.chooseImageFolder,
   writeImagesToFolder: fakes.out.writeImagesToFolder,
 }));
+vi.mock("../../output/download", () => ({ downloadBlob: fakes.out.downloadBlob, downloadImages: fakes.out.downloadImages }));
 vi.mock("../../framework/pdfToImages", () => ({ pdfToImages: fakes.out.pdfToImages }));
 vi.mock("../ui", () => ({ showToast: fakes.out.showToast }));
 
@@ -128,7 +134,7 @@ describe("bulk output", () => {
     await runBulk("export", chosenItems(topic, new Set([4, 3, 1])), ctx());
     expect(fakes.out.mergePdfs).toHaveBeenCalledWith([new Uint8Array([1, 5]), new Uint8Array([3, 2])]);
     expect(fakes.out.stampTopicFooter).toHaveBeenCalledWith(new Uint8Array([1, 5, 3, 2]), topicFooter(topic));
-    expect(fakes.out.savePdf).toHaveBeenCalledWith(new Uint8Array([1, 5, 3, 2, 99]), "春天专题.pdf");
+    expect(fakes.out.downloadBlob).toHaveBeenCalledWith(new Uint8Array([1, 5, 3, 2, 99]), "春天专题.pdf");
     expect(fakes.out.showToast).toHaveBeenCalledWith("已导出，1 项失败已跳过", "warn");
     expect(console.warn).toHaveBeenCalledWith("[topic] bulk_item_failed", "会失败", expect.any(Error));
     // topic output never carries answers
@@ -155,8 +161,8 @@ describe("bulk output", () => {
       expect(fakes.out.pdfToImages).not.toHaveBeenCalled();
       await runBulk("export", chosenItems(topic, new Set([1, 3])), ctx({ format: "image" }));
       expect(fakes.out.chooseImageFolder.mock.invocationCallOrder[1]).toBeLessThan(fakes.out.pdfToImages.mock.invocationCallOrder[0]!);
-      expect(fakes.out.writeImagesToFolder).toHaveBeenCalledWith("/out", [new Uint8Array([7]), new Uint8Array([8])], "春天专题");
-      expect(fakes.out.saveImages).not.toHaveBeenCalled();
+      expect(fakes.out.writeImagesToFolder).toHaveBeenCalledWith("/out", [new Uint8Array([7]), new Uint8Array([8])], "春天专题", undefined);
+      expect(fakes.out.downloadImages).not.toHaveBeenCalled();
     } finally {
       fakes.out.isShell.mockReturnValue(false);
     }
@@ -165,7 +171,8 @@ describe("bulk output", () => {
   it("exports images at scale 3 under the slug when the title is empty", async () => {
     await runBulk("export", [items[2]], ctx({ topic: { ...topic, title: "" }, format: "image" }));
     expect(fakes.out.pdfToImages).toHaveBeenCalledWith(expect.any(Uint8Array), { scale: 3 });
-    expect(fakes.out.saveImages).toHaveBeenCalledWith([new Uint8Array([7]), new Uint8Array([8])], "spring");
+    expect(fakes.out.downloadImages).toHaveBeenCalledWith([new Uint8Array([7]), new Uint8Array([8])], "spring");
+    expect(fakes.out.chooseImageFolder).not.toHaveBeenCalled();
   });
 
   it("all failing: an error toast with up to three names and nothing produced", async () => {
@@ -177,9 +184,16 @@ describe("bulk output", () => {
   });
 
   it("a cancelled save shows nothing; a failing merge shows the error", async () => {
-    fakes.out.savePdf.mockResolvedValueOnce(false);
-    await runBulk("export", [items[0], items[3]], ctx());
-    expect(fakes.out.showToast).not.toHaveBeenCalled();
+    fakes.out.isShell.mockReturnValue(true);
+    try {
+      fakes.out.savePdfToChosenPath.mockResolvedValueOnce(null);
+      await runBulk("export", [items[0], items[3]], ctx());
+      expect(fakes.out.savePdfToChosenPath).toHaveBeenCalledWith(expect.any(Uint8Array), "春天专题.pdf");
+      expect(fakes.out.downloadBlob).not.toHaveBeenCalled();
+      expect(fakes.out.showToast).not.toHaveBeenCalled();
+    } finally {
+      fakes.out.isShell.mockReturnValue(false);
+    }
     fakes.out.mergePdfs.mockRejectedValueOnce(new Error("bad pdf"));
     await runBulk("export", [items[0], items[2]], ctx());
     expect(fakes.out.showToast).toHaveBeenCalledWith("导出失败：bad pdf", "error");
@@ -191,7 +205,7 @@ describe("single output", () => {
   it("stamps without merging and names the file after the topic and the caption or code", async () => {
     await runSingle("export", items[2], ctx());
     expect(fakes.out.mergePdfs).not.toHaveBeenCalled();
-    expect(fakes.out.savePdf).toHaveBeenCalledWith(new Uint8Array([3, 2, 99]), "春天专题_third.pdf");
+    expect(fakes.out.downloadBlob).toHaveBeenCalledWith(new Uint8Array([3, 2, 99]), "春天专题_third.pdf");
     await runSingle("print", items[0], ctx());
     expect(fakes.out.printBulk).toHaveBeenCalledWith(expect.any(Uint8Array), "春天专题_第一项.pdf", {});
   });
@@ -227,14 +241,14 @@ describe("pictures that did not arrive", () => {
     await runBulk("export", [holey(1), items[0]], ctx({ askHoles }));
     expect(askHoles).toHaveBeenCalledTimes(1);
     expect(fakes.generators.holey.generatePdf).toHaveBeenCalledTimes(2);
-    expect(fakes.out.savePdf).toHaveBeenCalledTimes(1);
+    expect(fakes.out.downloadBlob).toHaveBeenCalledTimes(1);
   });
 
   it("goes on with the holes when told to, and a single item asks the same way", async () => {
     fakes.holes.push(lost(4), lost(1));
     const askHoles = vi.fn(async () => "go" as const);
     await runBulk("export", [holey(1)], ctx({ askHoles }));
-    expect(fakes.out.savePdf).toHaveBeenCalledTimes(1);
+    expect(fakes.out.downloadBlob).toHaveBeenCalledTimes(1);
     await runSingle("print", holey(1), ctx({ askHoles }));
     expect(askHoles).toHaveBeenLastCalledWith(1, "print");
     expect(fakes.out.printBulk).toHaveBeenCalledTimes(1);
@@ -244,6 +258,6 @@ describe("pictures that did not arrive", () => {
     const askHoles = vi.fn(async () => "cancel" as const);
     await runBulk("export", [holey(1), items[0]], ctx({ askHoles }));
     expect(askHoles).not.toHaveBeenCalled();
-    expect(fakes.out.savePdf).toHaveBeenCalledTimes(1);
+    expect(fakes.out.downloadBlob).toHaveBeenCalledTimes(1);
   });
 });

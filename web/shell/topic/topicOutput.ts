@@ -5,7 +5,7 @@ import { pdfToImages } from "../../framework/pdfToImages";
 import type { HolesChoice } from "../../output/holes";
 import { mergePdfs, printBulk, stampTopicFooter } from "../../output/pdfBulkTools";
 import type { PrintOptions } from "../../output/print";
-import { chooseImageFolder, isShell, saveImages, savePdf, writeImagesToFolder, type ExportFormat } from "../../output/save";
+import { chooseImageTarget, savePdf, type ExportFormat } from "../../output/save";
 import type { ChildProfile, Topic, TopicItem } from "../../service/records";
 import { showToast } from "../ui";
 import { errorMessage } from "../update/policy";
@@ -51,10 +51,9 @@ const verb = (kind: OutputKind) => (kind === "export" ? "导出" : "打印");
 async function deliver(kind: OutputKind, bytes: Uint8Array, name: string, ctx: OutputContext, pageCount: number): Promise<boolean> {
   if (kind === "print") return printBulk(bytes, `${name}.pdf`, ctx.printOptions);
   if (ctx.format === "image") {
-    if (!isShell()) return saveImages(await pdfToImages(bytes, { scale: 3 }), name);
-    const folder = await chooseImageFolder(pageCount);
-    if (!folder) return false;
-    await writeImagesToFolder(folder, await pdfToImages(bytes, { scale: 3 }), name);
+    const target = await chooseImageTarget(pageCount);
+    if (!target) return false;
+    await target.save(await pdfToImages(bytes, { scale: 3 }), name);
     return true;
   }
   return savePdf(bytes, `${name}.pdf`);
