@@ -4,7 +4,7 @@
 // inherits: it reports the new version, shows the signed-in parent's child and is offered nothing.
 // Packages whose signature does not verify are refused and the folder stays as it was; an install
 // among the user's files keeps them while the page races writes into every folder it can reach.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
@@ -186,6 +186,17 @@ function processState(pid: number): string {
   return lines.join("\n");
 }
 
+// Each thread's user-space stack, where gdb is installed; bounded, since a stuck process is
+// what it is asked about.
+function userStacks(pid: number): string {
+  const gdb = spawnSync("timeout", ["60", "gdb", "-p", String(pid), "-batch", "-nx", "-ex", "set pagination off", "-ex", "thread apply all bt 30"], {
+    encoding: "utf8",
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  if (gdb.error) return `no user-space stacks: ${gdb.error.message}`;
+  return (gdb.stdout || gdb.stderr).split("\n").filter((l) => /^(Thread|#)/.test(l)).join("\n");
+}
+
 // A WebDriver session on a host that is already running (a relaunched one), through its inspector.
 // A driver whose session request hangs (it met the inspector before the host was ready) is
 // replaced by a fresh one; the whole has one bound.
@@ -213,7 +224,7 @@ async function attach(address: string, pid: number, log: () => string): Promise<
         return j.value?.sessionId as string | undefined;
       } catch (e) {
         if ((e as Error).name !== "TimeoutError") throw e;
-        outputs.push(`--- a driver whose session request hung 20 s ---\n${driver!.output}\n${processState(pid)}`);
+        outputs.push(`--- a driver whose session request hung 20 s ---\n${driver!.output}\n${processState(pid)}\n${userStacks(pid)}`);
         await driver!.stop();
         driver = undefined;
         throw e;
@@ -270,7 +281,9 @@ async function relaunched(old: number[], address: string, dir = install) {
       stdio: ["ignore", "pipe", "ignore"],
     }).trim();
     return shown ? true : undefined;
-  }, 90_000);
+  }, 90_000).catch((e) => {
+    throw new Error(`${String(e)}\n--- relaunched host ---\n${processState(pid)}\n${userStacks(pid)}\n--- hosts ---\n${log()}`);
+  });
   const attached = await attach(address, pid, log);
   expect(fs.readFileSync(`/proc/${pid}/environ`, "utf8")).toContain(`HOME=${host!.home.root}`);
   return { pid, ...attached };
@@ -670,9 +683,10 @@ function startRaceDuringUpdate(session: WebDriverSession, rid: number, roots: st
   );
 }
 
-// The update endpoint and a package download slow enough (64 KiB every 25 ms) for the page to
-// race it many times over; on the service's port, where the host's built-in endpoint points.
-async function slowReleaseServer(pkg: string): Promise<http.Server> {
+// The update endpoint and a slow package download (64 KiB every 25 ms) on the service's port, where
+// the host's built-in endpoint points. Its last part waits until `raced()` says the page has raced
+// the download (by its own count, however slow the machine is), or until a bound passes.
+async function slowReleaseServer(pkg: string, raced: () => boolean): Promise<http.Server> {
   const bytes = fs.readFileSync(pkg);
   const name = path.basename(pkg);
   const server = http.createServer((req, res) => {
@@ -691,8 +705,10 @@ async function slowReleaseServer(pkg: string): Promise<http.Server> {
     if (url.pathname === `/slow/${name}`) {
       res.setHeader("Content-Length", String(bytes.length));
       let at = 0;
+      const holdUntil = Date.now() + 120_000;
       const next = () => {
         if (at >= bytes.length) return res.end();
+        if (at + 65536 >= bytes.length && !raced() && Date.now() < holdUntil) return setTimeout(next, 50);
         res.write(bytes.subarray(at, at + 65536));
         at += 65536;
         setTimeout(next, 25);
@@ -754,7 +770,8 @@ describe("an install among the user's own files, with a hostile page", () => {
   test("the page racing writes into every folder it can reach: the genuine program runs and every user file is kept", async () => {
     const pkg = publish("修复了一些问题");
     await service?.stop();
-    slow = await slowReleaseServer(pkg);
+    // Two whole rounds of the page's race while the download is still under way.
+    slow = await slowReleaseServer(pkg, () => /\[race\] round=2 /.test(host?.output() ?? ""));
     // What the page would like to have run: a package and a program of its own.
     const marker = path.join(home.root, "HOSTILE-PROGRAM-RAN");
     const evilProgram = `#!/bin/sh\necho ran > '${marker}'\n`;
@@ -796,7 +813,7 @@ describe("an install among the user's own files, with a hostile page", () => {
       const during = /\[race\] finished rounds=(\d+) written=(\d+)/.exec(out);
       expect(during, out.slice(-3000)).not.toBeNull();
       const raceLog = out.split("\n").filter((l) => l.includes("[race]")).slice(0, 5).join("\n");
-      expect(Number(during![1]), raceLog).toBeGreaterThan(0);
+      expect(Number(during![1]), `the page raced fewer than two rounds before the download's bound of 120 s\n${raceLog}`).toBeGreaterThanOrEqual(2);
       expect(Number(during![2]), raceLog).toBeGreaterThan(0);
       const genuine = sha(path.join(tmp, "next", "mirelo"));
       expect(sha(`/proc/${r.pid}/exe`)).toBe(genuine);
