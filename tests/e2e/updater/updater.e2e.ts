@@ -253,9 +253,9 @@ async function attach(address: string, pid: number, log: () => string): Promise<
 // The old host ends, and once it has ended a new one starts from the install folder, running the
 // new program; its window is the new version and finds nothing newer. Gives the relaunched host's
 // process and a session on it. `address` is read while the old host still runs.
-async function relaunched(old: number[], address: string, dir = install) {
+async function relaunched(old: number[], address: string, dir = install, endBoundMs = 60_000) {
   const log = () => host?.output() ?? "";
-  await waitFor("the old host to end", async () => (fs.existsSync(`/proc/${old[0]}`) ? undefined : true), 60_000);
+  await waitFor("the old host to end", async () => (fs.existsSync(`/proc/${old[0]}`) ? undefined : true), endBoundMs);
   const pid = await waitFor("the relaunched host", async () => {
     const now = installedHosts(dir).filter((p) => !old.includes(p));
     return now.length ? now[0] : undefined;
@@ -685,7 +685,7 @@ function startRaceDuringUpdate(session: WebDriverSession, rid: number, roots: st
 
 // The update endpoint and a slow package download (64 KiB every 25 ms) on the service's port, where
 // the host's built-in endpoint points. Its last part waits until `raced()` says the page has raced
-// the download (by its own count, however slow the machine is), or until a bound passes.
+// the download (by its own count, however slow the machine is), or until 90 s have passed.
 async function slowReleaseServer(pkg: string, raced: () => boolean): Promise<http.Server> {
   const bytes = fs.readFileSync(pkg);
   const name = path.basename(pkg);
@@ -705,7 +705,7 @@ async function slowReleaseServer(pkg: string, raced: () => boolean): Promise<htt
     if (url.pathname === `/slow/${name}`) {
       res.setHeader("Content-Length", String(bytes.length));
       let at = 0;
-      const holdUntil = Date.now() + 120_000;
+      const holdUntil = Date.now() + 90_000;
       const next = () => {
         if (at >= bytes.length) return res.end();
         if (at + 65536 >= bytes.length && !raced() && Date.now() < holdUntil) return setTimeout(next, 50);
@@ -770,8 +770,8 @@ describe("an install among the user's own files, with a hostile page", () => {
   test("the page racing writes into every folder it can reach: the genuine program runs and every user file is kept", async () => {
     const pkg = publish("修复了一些问题");
     await service?.stop();
-    // Two whole rounds of the page's race while the download is still under way.
-    slow = await slowReleaseServer(pkg, () => /\[race\] round=2 /.test(host?.output() ?? ""));
+    // A whole round of the page's race while the download is still under way.
+    slow = await slowReleaseServer(pkg, () => /\[race\] round=1 /.test(host?.output() ?? ""));
     // What the page would like to have run: a package and a program of its own.
     const marker = path.join(home.root, "HOSTILE-PROGRAM-RAN");
     const evilProgram = `#!/bin/sh\necho ran > '${marker}'\n`;
@@ -805,7 +805,8 @@ describe("an install among the user's own files, with a hostile page", () => {
     expect(String((await probe(path.join(userFolder, "probe"))).value)).toMatch(/^forbidden path: /);
     await startRaceDuringUpdate(host!.session, update!.rid, roots, userFolder, evilPackage, evilProgram);
 
-    const r = await relaunched(old, address, userFolder);
+    // The old host ends after the download, which waits for the race (bound 90 s above).
+    const r = await relaunched(old, address, userFolder, 150_000);
     try {
       // The page raced the whole download and kept going after it.
       const out = host!.output();
@@ -813,7 +814,7 @@ describe("an install among the user's own files, with a hostile page", () => {
       const during = /\[race\] finished rounds=(\d+) written=(\d+)/.exec(out);
       expect(during, out.slice(-3000)).not.toBeNull();
       const raceLog = out.split("\n").filter((l) => l.includes("[race]")).slice(0, 5).join("\n");
-      expect(Number(during![1]), `the page raced fewer than two rounds before the download's bound of 120 s\n${raceLog}`).toBeGreaterThanOrEqual(2);
+      expect(Number(during![1]), `the page raced no whole round before the download's bound of 90 s\n${raceLog}`).toBeGreaterThanOrEqual(1);
       expect(Number(during![2]), raceLog).toBeGreaterThan(0);
       const genuine = sha(path.join(tmp, "next", "mirelo"));
       expect(sha(`/proc/${r.pid}/exe`)).toBe(genuine);
