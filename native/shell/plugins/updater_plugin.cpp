@@ -1,5 +1,6 @@
 #include "shell/plugins/updater_plugin.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <glib.h>
@@ -36,8 +37,11 @@ struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
+// A name that only begins like a loopback address (127.0.0.1.example.com) is someone else's host.
 bool is_loopback(const std::string& host) {
-  return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+  if (host == "localhost" || host == "[::1]") return true;
+  in_addr v4{};
+  return ::inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -175,7 +179,7 @@ Status start_after_exit(int program_fd, const std::string& exe, const std::vecto
   for (auto& a : strings) argv.push_back(a.data());
   argv.push_back(nullptr);
   // This process holds the gate's writing end until it ends; then the waiting child goes on.
-  static int gate_write = -1;
+  [[maybe_unused]] static int gate_write = -1;
   int gate[2];
   if (::pipe2(gate, O_CLOEXEC) != 0) return make_error(std::string("cannot relaunch the application: ") + std::strerror(errno));
   pid_t middle = ::fork();

@@ -320,6 +320,13 @@ TEST_F(UpdaterPluginTest, EndpointSchemeFollowsTheHost) {
   EXPECT_FALSE(updater_url_allowed("http://cdn.example.com/p.tar.gz"));
   EXPECT_FALSE(updater_url_allowed("file:///etc/passwd"));
   EXPECT_FALSE(updater_url_allowed("https://user@cdn.example.com/p"));
+  // Plain http only to an address that is loopback, not to a name that begins like one.
+  for (const char* url : {"http://127.0.0.1.example.com/p", "http://127.evil.example/p", "http://127.0.0.1x/p",
+                          "http://1270.0.0.1/p", "http://128.0.0.1/p"})
+    EXPECT_FALSE(updater_url_allowed(url)) << url;
+  for (const char* url : {"http://127.1.2.3:8080/p", "http://localhost/p", "http://[::1]:10003/p"})
+    EXPECT_TRUE(updater_url_allowed(url)) << url;
+  EXPECT_EQ(endpoint_for_host("https://127.0.0.1.example.com/api"), "https://127.0.0.1.example.com/api");
 }
 
 TEST_F(UpdaterPluginTest, DownloadsVerifiesInstallsAndRelaunches) {
