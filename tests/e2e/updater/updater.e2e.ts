@@ -685,8 +685,9 @@ function startRaceDuringUpdate(session: WebDriverSession, rid: number, roots: st
 
 // The update endpoint and a slow package download (64 KiB every 25 ms) on the service's port, where
 // the host's built-in endpoint points. Its last part waits until `raced()` says the page has raced
-// the download (by its own count, however slow the machine is), or until 90 s have passed.
-async function slowReleaseServer(pkg: string, raced: () => boolean): Promise<http.Server> {
+// the download (by its own count, however slow the machine is), or until 90 s have passed;
+// `hold.racedFirst` then says which came first.
+async function slowReleaseServer(pkg: string, hold: { raced: () => boolean; racedFirst?: boolean }): Promise<http.Server> {
   const bytes = fs.readFileSync(pkg);
   const name = path.basename(pkg);
   const server = http.createServer((req, res) => {
@@ -708,7 +709,11 @@ async function slowReleaseServer(pkg: string, raced: () => boolean): Promise<htt
       const holdUntil = Date.now() + 90_000;
       const next = () => {
         if (at >= bytes.length) return res.end();
-        if (at + 65536 >= bytes.length && !raced() && Date.now() < holdUntil) return setTimeout(next, 50);
+        if (at + 65536 >= bytes.length && hold.racedFirst === undefined) {
+          if (hold.raced()) hold.racedFirst = true;
+          else if (Date.now() >= holdUntil) hold.racedFirst = false;
+          else return setTimeout(next, 50);
+        }
         res.write(bytes.subarray(at, at + 65536));
         at += 65536;
         setTimeout(next, 25);
@@ -771,7 +776,8 @@ describe("an install among the user's own files, with a hostile page", () => {
     const pkg = publish("修复了一些问题");
     await service?.stop();
     // A whole round of the page's race while the download is still under way.
-    slow = await slowReleaseServer(pkg, () => /\[race\] round=1 /.test(host?.output() ?? ""));
+    const hold: { raced: () => boolean; racedFirst?: boolean } = { raced: () => /\[race\] round=1 /.test(host?.output() ?? "") };
+    slow = await slowReleaseServer(pkg, hold);
     // What the page would like to have run: a package and a program of its own.
     const marker = path.join(home.root, "HOSTILE-PROGRAM-RAN");
     const evilProgram = `#!/bin/sh\necho ran > '${marker}'\n`;
@@ -808,14 +814,14 @@ describe("an install among the user's own files, with a hostile page", () => {
     // The old host ends after the download, which waits for the race (bound 90 s above).
     const r = await relaunched(old, address, userFolder, 150_000);
     try {
-      // The page raced the whole download and kept going after it.
+      // The page raced the download a whole round, writing, before its last part was sent. The
+      // page's line at "Finished" is not awaited: the old web process can end before it prints.
       const out = host!.output();
       expect(out).not.toContain("[race] the update failed");
-      const during = /\[race\] finished rounds=(\d+) written=(\d+)/.exec(out);
-      expect(during, out.slice(-3000)).not.toBeNull();
       const raceLog = out.split("\n").filter((l) => l.includes("[race]")).slice(0, 5).join("\n");
-      expect(Number(during![1]), `the page raced no whole round before the download's bound of 90 s\n${raceLog}`).toBeGreaterThanOrEqual(1);
-      expect(Number(during![2]), raceLog).toBeGreaterThan(0);
+      expect(hold.racedFirst, `the page raced no whole round before the download's bound of 90 s\n${raceLog}`).toBe(true);
+      const first = /\[race\] round=1 written=(\d+)/.exec(out);
+      expect(Number(first?.[1] ?? 0), raceLog).toBeGreaterThan(0);
       const genuine = sha(path.join(tmp, "next", "mirelo"));
       expect(sha(`/proc/${r.pid}/exe`)).toBe(genuine);
       expect(sha(path.join(userFolder, "mirelo"))).toBe(genuine);
