@@ -5,6 +5,7 @@
 # max over the pairs) and the time-outs; then how long an ordinary request takes while 64 clients
 # send their request bodies a byte a second. Loopback only; every run is bounded.
 #   BENCH_RUNS (pairs, default 3), BENCH_SECONDS (per run, default 5), BENCH_THREADS (wrk, default 4)
+#   BENCH_CASES (default "files:16 files:64 json:16 json:64"), BENCH_ROWS=1 (print every pair's figures)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build/cmake}"
@@ -13,6 +14,7 @@ content="${BENCH_CONTENT:-$root/build/content}"
 runs="${BENCH_RUNS:-3}"
 seconds="${BENCH_SECONDS:-5}"
 threads="${BENCH_THREADS:-4}"
+cases="${BENCH_CASES:-files:16 files:64 json:16 json:64}"
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 
@@ -24,6 +26,7 @@ if ! command -v wrk >/dev/null || ! [ -x /usr/sbin/nginx ]; then
 fi
 
 tmp="$(mktemp -d)"
+chmod 755 "$tmp"  # nginx's workers run as another user and must read the JSON kept here
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -93,7 +96,14 @@ request = function()
   return wrk.format("GET", paths[i])
 end
 EOF
-echo "/api/v1/mirelo/template/list" >"$tmp/json.txt"
+# Both must give the same bytes, or the figures compare different work (an error page is quick).
+same() {
+  curl -sf "http://127.0.0.1:$ours$1" >"$tmp/a" && curl -sf "http://127.0.0.1:$theirs$1" >"$tmp/b" &&
+    cmp -s "$tmp/a" "$tmp/b" || { echo "ours and nginx answer $1 differently" >&2; exit 1; }
+}
+same /api/v1/mirelo/template/list
+same "$(head -1 "$tmp/paths.txt")"
+same "$(tail -1 "$tmp/paths.txt")"
 
 run_wrk() {  # name port connections lua|path -> one line: rps p99_ms timeouts errors
   local out
@@ -118,22 +128,23 @@ print(rps, p99, timeouts, other + (int(n.group(1)) if n else 0))'
 }
 
 : >"$tmp/results.txt"
-for kind in files json; do
+for case in $cases; do
+  kind=${case%%:*}
+  conns=${case#*:}
   target=files
   [ "$kind" = json ] && target=/api/v1/mirelo/template/list
-  for conns in 16 64; do
-    for i in $(seq "$runs"); do
-      # Alternate who goes first, so neither always meets a warmer or a busier machine.
-      if [ $((i % 2)) = 1 ]; then order="ours nginx"; else order="nginx ours"; fi
-      declare -A got=()
-      for who in $order; do
-        port=$ours
-        [ "$who" = nginx ] && port=$theirs
-        got[$who]=$(run_wrk "$who" "$port" "$conns" "$target")
-      done
-      echo "$kind $conns ${got[ours]} ${got[nginx]}" >>"$tmp/results.txt"
-      unset got
+  for i in $(seq "$runs"); do
+    # Alternate who goes first, so neither always meets a warmer or a busier machine.
+    if [ $((i % 2)) = 1 ]; then order="ours nginx"; else order="nginx ours"; fi
+    declare -A got=()
+    for who in $order; do
+      port=$ours
+      [ "$who" = nginx ] && port=$theirs
+      got[$who]=$(run_wrk "$who" "$port" "$conns" "$target")
     done
+    echo "$kind $conns ${got[ours]} ${got[nginx]}" >>"$tmp/results.txt"
+    [ "${BENCH_ROWS:-0}" != 1 ] || echo "pair $i: $kind c=$conns ours ${got[ours]}  nginx ${got[nginx]}  (req/s p99_ms time-outs errors)"
+    unset got
   done
 done
 
@@ -144,20 +155,18 @@ def trio(xs):
     return f"{min(xs):.2f} / {statistics.median(xs):.2f} / {max(xs):.2f}"
 print("local service against nginx, same files, same client (wrk); ratio ours/nginx, min / median / max")
 print(f"{'case':<14}{'req/s ratio':<22}{'p99 ratio':<22}{'ours req/s':>11}{'nginx req/s':>12}"
-      f"{'ours p99':>10}{'time-outs':>11}{'errors':>8}")
-for kind in ("files", "json"):
-    for conns in ("16", "64"):
-        sel = [r for r in rows if r[0] == kind and r[1] == conns]
-        if not sel: continue
-        o_rps = [float(r[2]) for r in sel]; o_p99 = [float(r[3]) for r in sel]
-        n_rps = [float(r[6]) for r in sel]; n_p99 = [float(r[7]) for r in sel]
-        to = sum(int(r[4]) for r in sel); nto = sum(int(r[8]) for r in sel)
-        err = sum(int(r[5]) for r in sel)
-        print(f"{kind + ' c=' + conns:<14}{trio([a / b for a, b in zip(o_rps, n_rps)]):<22}"
-              f"{trio([a / b for a, b in zip(o_p99, n_p99)]):<22}{statistics.median(o_rps):>11.0f}"
-              f"{statistics.median(n_rps):>12.0f}{statistics.median(o_p99):>8.2f}ms{to:>6} ({nto})"
-              f"{err:>8}")
-print("time-outs: ours (nginx's), summed over the runs; errors: ours, socket errors and non-2xx answers")
+      f"{'ours p99':>10}{'time-outs':>11}{'errors':>10}")
+for kind, conns in dict.fromkeys((r[0], r[1]) for r in rows):
+    sel = [r for r in rows if r[0] == kind and r[1] == conns]
+    o_rps = [float(r[2]) for r in sel]; o_p99 = [float(r[3]) for r in sel]
+    n_rps = [float(r[6]) for r in sel]; n_p99 = [float(r[7]) for r in sel]
+    to = sum(int(r[4]) for r in sel); nto = sum(int(r[8]) for r in sel)
+    err = sum(int(r[5]) for r in sel); nerr = sum(int(r[9]) for r in sel)
+    print(f"{kind + ' c=' + conns:<14}{trio([a / b for a, b in zip(o_rps, n_rps)]):<22}"
+          f"{trio([a / b for a, b in zip(o_p99, n_p99)]):<22}{statistics.median(o_rps):>11.0f}"
+          f"{statistics.median(n_rps):>12.0f}{statistics.median(o_p99):>8.2f}ms{to:>6} ({nto})"
+          f"{err:>6} ({nerr})")
+print("time-outs: ours (nginx's), summed over the runs; errors: ours (nginx's), socket errors and non-2xx answers")
 EOF
 
 # An ordinary request while 64 clients send their request bodies a byte a second.

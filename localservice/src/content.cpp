@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <memory>
 #include <shared_mutex>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -109,15 +109,19 @@ void serve_file(const httplib::Request& req, httplib::Response& res, const fs::p
   if (::stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return not_found();
   auto size = static_cast<std::uintmax_t>(st.st_size);
   std::int64_t mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  std::ostringstream etag;
-  etag << '"' << std::hex << size << '-' << mtime_ns << '"';
+  // Built without a stream: a stream takes the global locale, one more shared count every loop touches.
+  char digits[48];
+  char* end = std::to_chars(digits, digits + sizeof digits, size, 16).ptr;
+  *end++ = '-';
+  end = std::to_chars(end, digits + sizeof digits, static_cast<std::uint64_t>(mtime_ns), 16).ptr;
+  const std::string etag = '"' + std::string(digits, end) + '"';
   res.set_header("Cache-Control", cache_control);
-  res.set_header("ETag", etag.str());
+  res.set_header("ETag", etag);
   res.set_header("X-Content-Type-Options", "nosniff");
   res.set_header("Cross-Origin-Resource-Policy", "cross-origin");
   if (type && *type == "image/svg+xml")  // a drawing opened on its own runs no script
     res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-  if (req.get_header_value("If-None-Match") == etag.str()) {
+  if (req.get_header_value("If-None-Match") == etag) {
     res.status = 304;
     return;
   }

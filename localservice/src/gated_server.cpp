@@ -581,6 +581,10 @@ GatedServer::GatedServer(GateLimits limits) : limits_(limits) {
   // A connection serves many requests, as common servers allow; the idle time still ends it.
   set_keep_alive_max_count(1000);
   new_task_queue = [this] {
+    // Called once the socket listens. The library's backlog of five drops the handshakes of a
+    // burst of new connections (clients that reconnect after a connection's last request), and
+    // each waits for a retransmission; take a backlog of a standard server's size.
+    if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, limits_.backlog);
     auto q = std::make_unique<Queue>(*this, limits_);
     queue_ = q.get();
     return q.release();  // httplib owns and deletes it

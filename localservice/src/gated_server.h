@@ -21,6 +21,7 @@ struct GateLimits {
   std::size_t max_header_bytes = 64 << 10;          // more is handed on, and refused by the parser
   std::size_t max_body_bytes = 1 << 20;             // a longer body is handed on at once, to be refused
   std::size_t max_gathered_bytes = 64 << 20;        // all connections' bodies held by the gate at once
+  int backlog = 1024;                               // connections not yet accepted (the kernel caps it)
 };
 
 // Where the request at the front of `buf` stands: still arriving, or whole (with its length).

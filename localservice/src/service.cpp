@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <shared_mutex>
 
 #include "content.h"
 #include "releases.h"
@@ -184,22 +185,23 @@ void run(Store& store, const httplib::Request& req, httplib::Response& res, bool
   }
 }
 
+// Read by every gathering loop at once: readers share the lock, so one that is preempted while
+// holding it holds no other up, and the answer is copied out after the lock is let go.
 class AnswerCache {
  public:
-  std::optional<std::string> find(const std::string& key) {
-    std::lock_guard lock(mu_);
+  std::shared_ptr<const std::string> find(const std::string& key) {
+    std::shared_lock lock(mu_);
     auto it = answers_.find(key);
-    if (it == answers_.end()) return std::nullopt;
-    return it->second;
+    return it == answers_.end() ? nullptr : it->second;
   }
   void keep(const std::string& key, const std::string& body) {
-    std::lock_guard lock(mu_);
-    if (answers_.size() < 64) answers_.emplace(key, body);
+    std::unique_lock lock(mu_);
+    if (answers_.size() < 64) answers_.emplace(key, std::make_shared<const std::string>(body));
   }
 
  private:
-  std::mutex mu_;
-  std::map<std::string, std::string> answers_;
+  std::shared_mutex mu_;
+  std::map<std::string, std::shared_ptr<const std::string>> answers_;
 };
 
 struct Router {

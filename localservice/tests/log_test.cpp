@@ -2,10 +2,16 @@
 // before the server is killed (nothing waits in a buffer), and no two lines run into each other.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <limits.h>
+
+#include <iostream>
+#include <map>
 #include <regex>
 #include <sstream>
 
 #include "harness.h"
+#include "log.h"
 
 using namespace lstest;
 
@@ -73,6 +79,69 @@ TEST(Log, ConcurrentRequestsGiveWholeLinesNoneLost) {
   EXPECT_EQ(creates, expected / 2);
   EXPECT_EQ(lists, expected / 2);
   EXPECT_EQ(count(log, "[mail] "), static_cast<std::size_t>(kClients));
+}
+
+// In process, onto a pipe: short lines (one atomic write each) and lines longer than the pipe holds
+// (which the kernel splits) from many threads at once; no line may land inside another.
+TEST(Log, ShortAndLongLinesFromManyThreadsStayWholeOnAPipe) {
+  constexpr int kThreads = 8;
+  constexpr int kLines = 200;                      // per thread; every tenth is long
+  constexpr std::size_t kLong = 3 * 64 * 1024;     // past a pipe's whole capacity
+  auto body = [](int t, int i) {
+    std::size_t n = i % 10 == 0 ? kLong : 40 + static_cast<std::size_t>(i % 7) * 300;
+    return std::string(n, static_cast<char>('a' + (t * 7 + i) % 26));
+  };
+  static_assert(40 + 6 * 300 + 16 < PIPE_BUF, "short lines must fit one pipe write");
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string got;
+  std::thread reader([&] {
+    char buf[4096];  // small reads, so the writers find the pipe full
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;)
+      if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+      else if (errno != EINTR) break;
+  });
+  std::cout.flush();
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  dup2(fds[1], STDOUT_FILENO);
+  close(fds[1]);
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < kLines; ++i) {
+        std::ostringstream line;
+        line << 't' << t << '-' << i << ' ' << body(t, i);
+        mirelo::localservice::log_line(line.str());
+      }
+    });
+  for (auto& w : writers) w.join();
+  dup2(saved, STDOUT_FILENO);  // the pipe's last writer goes: the reader sees its end
+  close(saved);
+  reader.join();
+  close(fds[0]);
+
+  std::map<std::string, int> seen;
+  std::size_t broken = 0;
+  std::istringstream in(got);
+  for (std::string line; std::getline(in, line);) {
+    auto space = line.find(' ');
+    auto dash = line.find('-');
+    if (line.size() < 4 || line[0] != 't' || space == std::string::npos || dash == std::string::npos || dash > space) {
+      ++broken;
+      continue;
+    }
+    int t = std::stoi(line.substr(1, dash - 1)), i = std::stoi(line.substr(dash + 1, space - dash - 1));
+    if (t < 0 || t >= kThreads || i < 0 || i >= kLines || line.substr(space + 1) != body(t, i)) {
+      ++broken;
+      continue;
+    }
+    ++seen[line.substr(0, space)];
+  }
+  EXPECT_EQ(broken, 0u) << "lines ran into each other";
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLines)) << "lines lost";
+  for (const auto& [tag, n] : seen) EXPECT_EQ(n, 1) << tag;
 }
 
 }  // namespace
