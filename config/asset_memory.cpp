@@ -1,10 +1,9 @@
 #include "config/asset_memory.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/memory.h"
 
 namespace mirelo::config {
 
@@ -17,22 +16,17 @@ struct alignas(16) Header {
 };
 static_assert(sizeof(Header) == 16);
 
-std::size_t page_size() {
-  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return size;
-}
-
 }  // namespace
 
 void* acquire_block(std::size_t size) {
-  if (size > SIZE_MAX - sizeof(Header) - page_size()) return nullptr;
+  if (size > SIZE_MAX - sizeof(Header) - platform::page_size()) return nullptr;
   const std::size_t total = size + sizeof(Header);
   void* base = nullptr;
   std::size_t mapped = 0;
   if (size >= kOwnPagesFrom) {
-    mapped = (total + page_size() - 1) / page_size() * page_size();
-    base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) return nullptr;
+    base = platform::map_pages(total);
+    if (!base) return nullptr;
+    mapped = total;
   } else {
     base = std::malloc(total);
     if (!base) return nullptr;
@@ -46,20 +40,12 @@ void release_block(void* block) {
   if (!block) return;
   Header* header = static_cast<Header*>(block) - 1;
   if (header->mapped_size != 0) {
-    munmap(header, header->mapped_size);
+    platform::unmap_pages(header, header->mapped_size);
   } else {
     std::free(header);
   }
 }
 
-void drop_file_pages(const void* data, std::size_t size) {
-  const std::size_t page = page_size();
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + page - 1) / page * page;
-  const std::uintptr_t end = (begin + size) / page * page;
-  if (end <= first) return;
-  // Advice only: when it fails the pages simply stay.
-  madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
-}
+void drop_file_pages(const void* data, std::size_t size) { platform::drop_file_pages(data, size); }
 
 }  // namespace mirelo::config
