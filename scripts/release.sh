@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds a signed release package of the application for the local service's releases folder:
+# Builds signed release packages of the application for the local service's releases folder:
 #   <releases>/<version>/mirelo-<version>-linux-x86_64.tar.gz (+ .minisig) and manifest.json.
 # The package holds one top folder, mirelo-<version>/, with the programs of an install: the host
-# and the viewer beside it.
+# and the viewer beside it. Beside it, the Windows package:
+#   <releases>/<version>/mirelo-<version>-windows-x86_64-setup.exe (+ .minisig)
+# an NSIS installer (packaging/windows/mirelo.nsi) of the programs cross-built with mingw-w64 for
+# the release's version, host and key: for now the Windows updater, mirelo-updater.exe.
 #
-#   scripts/release.sh [--app DIR] [--version V] [--releases DIR] [--key FILE] [--notes TEXT] [--date ISO]
+#   scripts/release.sh [--app DIR] [--version V] [--releases DIR] [--key FILE] [--notes TEXT] [--date ISO] [--no-windows]
 #
 # Without --app the host is built again for the release's version (CMake target mirelo_release in
 # build/cmake), so the installed program reports that version; the viewer is build/app's.
-# --app DIR packages DIR's programs as they are (they must already be of that version).
+# --app DIR packages DIR's programs as they are (they must already be of that version), and makes
+# no Windows package; --no-windows makes none either.
 # Defaults: one patch version above both the project's version and the newest release already
 # published, build/run/data/releases (what `make run` serves), the deployment's key in build/keys
 # (made by scripts/updater-key.sh).
@@ -20,6 +24,7 @@ releases=$root/build/run/data/releases
 key=""
 notes=""
 date=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+windows=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --app) app=$2; shift 2 ;;
@@ -28,6 +33,7 @@ while [ $# -gt 0 ]; do
     --key) key=$2; shift 2 ;;
     --notes) notes=$2; shift 2 ;;
     --date) date=$2; shift 2 ;;
+    --no-windows) windows=0; shift ;;
     *) echo "release: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -66,6 +72,7 @@ if [ -z "$app" ]; then
 else
   program=$app/mirelo
   viewer=$app/SumatraPDF
+  windows=0
 fi
 for f in "$program" "$viewer"; do
   if [ ! -x "$f" ]; then
@@ -87,10 +94,44 @@ chmod 0755 "$work/app/$top/mirelo" "$work/app/$top/SumatraPDF"
 tar -czf "$work/$version/$name" -C "$work/app" --format=ustar --owner=0 --group=0 --numeric-owner --sort=name "$top"
 minisign -S -s "$key" -m "$work/$version/$name" -x "$work/$version/$name.minisig" \
   -t "mirelo $version $target $(basename "$name")" >/dev/null </dev/null
+packages=("$target" "$name")
+
+if [ "$windows" -eq 1 ]; then
+  # The cross tree builds the Windows programs with the settings the main tree was configured
+  # with (service host, updater key) and this release's version.
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
+    echo "release: mingw-w64 or the GoogleTest sources are missing, so there is no Windows package" >&2
+    exit 1
+  fi
+  if ! command -v makensis >/dev/null; then
+    echo "release: makensis is not installed (scripts/setup.sh installs nsis)" >&2
+    exit 1
+  fi
+  echo "release: building the Windows programs for version $version"
+  cmake --build "$root/build/cmake" --target mirelo_windows_release >"$work/windows-build.log" 2>&1 || {
+    cat "$work/windows-build.log" >&2
+    echo "release: building the Windows programs failed" >&2
+    exit 1
+  }
+  win_target=windows-x86_64
+  win_name=mirelo-$version-$win_target-setup.exe
+  makensis -V2 -DVERSION="$version" -DAPP_DIR="$root/build/cmake/native/tests-windows/cross/release-app" \
+    -DOUT_FILE="$work/$version/$win_name" "$root/packaging/windows/mirelo.nsi" >"$work/makensis.log" 2>&1 || {
+    cat "$work/makensis.log" >&2
+    echo "release: makensis failed" >&2
+    exit 1
+  }
+  minisign -S -s "$key" -m "$work/$version/$win_name" -x "$work/$version/$win_name.minisig" \
+    -t "mirelo $version $win_target $win_name" >/dev/null </dev/null
+  packages+=("$win_target" "$win_name")
+fi
+
 node -e '
-  const [version, notes, date, target, name] = process.argv.slice(1);
-  process.stdout.write(JSON.stringify({ version, notes, pub_date: date, packages: { [target]: name } }, null, 2) + "\n");
-' "$version" "$notes" "$date" "$target" "$name" >"$work/$version/manifest.json"
+  const [version, notes, date, ...pairs] = process.argv.slice(1);
+  const packages = {};
+  for (let i = 0; i < pairs.length; i += 2) packages[pairs[i]] = pairs[i + 1];
+  process.stdout.write(JSON.stringify({ version, notes, pub_date: date, packages }, null, 2) + "\n");
+' "$version" "$notes" "$date" "${packages[@]}" >"$work/$version/manifest.json"
 
 # Publishing is one rename, so the service never sees half a release.
 if [ -e "$releases/$version" ]; then
@@ -98,3 +139,4 @@ if [ -e "$releases/$version" ]; then
 fi
 mv "$work/$version" "$releases/$version"
 echo "release: $releases/$version/$name"
+[ "$windows" -eq 0 ] || echo "release: $releases/$version/$win_name"
