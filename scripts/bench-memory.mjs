@@ -1,16 +1,23 @@
 // Memory benchmark (not a test): the host against WebKitGTK's MiniBrowser showing the same page,
 // both driven by WebKitWebDriver, signed in to the local service. PSS summed over each program's
 // processes (shared pages counted once) at three points:
-//   home    signed in, home page, 5 s after its cards showed
+//   home    signed in, home page, 15 s after its cards showed: past the document worker's start
+//           8 s after load (at 5 s it had started in some runs and not in others)
 //   drawers the third drawer open with its preview, 5 s after (two drawers opened and closed before)
 //   closed  5 s after that drawer was closed
-// Runs alternate host, MiniBrowser, host… and each pair gives a ratio per point; prints min /
-// median / max and each program's processes at the last pair. PSS splits a library's pages among
+// Each round runs every program once, a different one first each round, and gives a ratio per
+// point; prints min / median / max, the web process's PSS by kind of page (anonymous: heaps,
+// workers, decoded images; file: libraries) and each program's processes at the last round. PSS splits a library's pages among
 // every process on the machine that maps them, so it moves with whatever else runs there; the
 // private pages (USS, mapped by no other process) are printed beside it, free of that.
+// MIRELO_BENCH_AGAINST=<another test host> runs that host too, in turn with the two others, and
+// prints this host against it per round (an A/B of two builds: copy the old build/app-test/mirelo
+// aside before building the new one). MIRELO_BENCH_DETAIL=1 also prints, for the web process of
+// each program's last run, its largest mappings by PSS. MIRELO_BENCH_DIST=<folder> is the page
+// MiniBrowser shows (default web/dist): the page the host under test embeds.
 // The page reaches its service only at 127.0.0.1:10003: run through bench-memory.sh, which gives
 // the run a private network (and a display).
-// Usage: node scripts/bench-memory.mjs [pairs]
+// Usage: node scripts/bench-memory.mjs [rounds]
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -22,17 +29,26 @@ import { fileURLToPath } from "node:url";
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const pairs = Number(process.argv[2] ?? process.env.RUNS ?? 3);
 const host = process.env.MIRELO_BENCH_HOST ?? path.join(repo, "build/app-test/mirelo");
+const against = process.env.MIRELO_BENCH_AGAINST;
+const detail = process.env.MIRELO_BENCH_DETAIL === "1";
 const service = path.join(repo, "build/app/mirelo-localservice");
 const miniBrowser =
   process.env.MINIBROWSER ??
   ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find((p) =>
     fs.existsSync(p),
   );
-const dist = path.join(repo, "web/dist");
+// the page MiniBrowser is shown: the one the host embeds (another when the host was built elsewhere)
+const dist = process.env.MIRELO_BENCH_DIST ?? path.join(repo, "web/dist");
 const SERVICE = "http://127.0.0.1:10003";
 const SETTLE_MS = 5000;
+const HOME_SETTLE_MS = 15_000;
 
-for (const [what, file] of [["the test host", host], ["the local service", service], ["web/dist", path.join(dist, "index.html")]])
+for (const [what, file] of [
+  ["the test host", host],
+  ["the local service", service],
+  ["web/dist", path.join(dist, "index.html")],
+  ...(against ? [["the host to compare with", against]] : []),
+])
   if (!fs.existsSync(file)) throw new Error(`${what} is missing (${file}); run make build first`);
 if (!miniBrowser) throw new Error("MiniBrowser not found (package libwebkit2gtk-4.1-0 ships it)");
 
@@ -85,6 +101,33 @@ function below(root) {
   }
   return out;
 }
+// The web process's largest mappings by PSS: anonymous ones (JS heaps, malloc arenas, decoded
+// images) by their permissions and size, file ones by their file.
+function largestMappings(pid, count = 8) {
+  const maps = [];
+  let cur = null;
+  for (const line of fs.readFileSync(`/proc/${pid}/smaps`, "utf8").split("\n")) {
+    const head = /^([0-9a-f]+)-([0-9a-f]+) (\S+) \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (head) {
+      cur = { size: (parseInt(head[2], 16) - parseInt(head[1], 16)) / 1024, perms: head[3], name: head[4] || "[anon]", pss: 0 };
+      maps.push(cur);
+      continue;
+    }
+    const pss = /^Pss:\s+(\d+) kB/.exec(line);
+    if (pss && cur) cur.pss = Number(pss[1]);
+  }
+  // anonymous mappings of one size and permission are summed: the heaps come in runs of them
+  const byKey = new Map();
+  for (const m of maps) {
+    const key = m.name === "[anon]" ? `[anon ${m.perms} ${(m.size / 1024).toFixed(m.size < 1024 ? 2 : 0)} MiB]` : m.name;
+    const o = byKey.get(key) ?? { key, pss: 0, n: 0 };
+    o.pss += m.pss;
+    o.n++;
+    byKey.set(key, o);
+  }
+  return [...byKey.values()].sort((a, b) => b.pss - a.pss).slice(0, count);
+}
+
 // The program below the driver and all its processes; the driver itself is not counted.
 function pssBelow(driverPid) {
   const parts = [];
@@ -93,7 +136,17 @@ function pssBelow(driverPid) {
       const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
       const kb = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? NaN);
       const pss = kb("Pss");
-      if (!Number.isNaN(pss)) parts.push({ comm, mib: pss / 1024, uss: (kb("Private_Clean") + kb("Private_Dirty")) / 1024 });
+      if (Number.isNaN(pss)) continue;
+      const part = {
+        comm,
+        mib: pss / 1024,
+        uss: (kb("Private_Clean") + kb("Private_Dirty")) / 1024,
+        anon: kb("Pss_Anon") / 1024,
+        file: kb("Pss_File") / 1024,
+        shmem: kb("Pss_Shmem") / 1024,
+      };
+      if (detail && comm.startsWith("WebKitWebProces")) part.largest = largestMappings(pid);
+      parts.push(part);
     } catch {}
   }
   return { mib: parts.reduce((a, p) => a + p.mib, 0), uss: parts.reduce((a, p) => a + p.uss, 0), parts };
@@ -240,7 +293,7 @@ async function once(program, pageUrl) {
     ]);
     await d.navigate(url);
     await waitFor("the home page's cards", async () => ((await cardNames(d)).length >= 3 ? true : undefined));
-    await sleep(SETTLE_MS);
+    await sleep(HOME_SETTLE_MS);
     const points = { home: pssBelow(d.child.pid) };
     for (const i of [0, 1, 2]) {
       await openDrawer(d, i);
@@ -274,27 +327,44 @@ try {
   const programs = [
     { name: "host", binary: host, args: [], url: "mirelo://localhost/" },
     { name: "MiniBrowser", binary: miniBrowser, args: ["--automation"] },
+    ...(against ? [{ name: "against", binary: against, args: [], url: "mirelo://localhost/" }] : []),
   ];
-  const runs = { host: [], MiniBrowser: [] };
+  const runs = Object.fromEntries(programs.map((p) => [p.name, []]));
   for (let i = 0; i < pairs; i++) {
-    const order = i % 2 === 0 ? programs : [...programs].reverse();
+    // each program goes first in turn, so none always meets the machine fresh or tired
+    const order = programs.map((_, j) => programs[(i + j) % programs.length]);
     for (const p of order) runs[p.name].push(await once(p, pageUrl));
   }
   const names = ["home", "drawers", "closed"];
-  console.log("PSS, host against MiniBrowser on the same page (MiB; ratio host/MiniBrowser per pair, min / median / max)");
-  const table = (figure) => {
+  const ratioTable = (title, a, b, figure) => {
+    console.log(title);
     for (const point of names) {
-      const h = runs.host.map((r) => r[point][figure]);
-      const m = runs.MiniBrowser.map((r) => r[point][figure]);
-      console.log(
-        `${point.padEnd(8)} host ${fmt(stats(h), "", 0)}  MiniBrowser ${fmt(stats(m), "", 0)}  ratio ${fmt(stats(h.map((x, j) => x / m[j])))}`,
-      );
+      const x = runs[a].map((r) => r[point][figure]);
+      const y = runs[b].map((r) => r[point][figure]);
+      console.log(`${point.padEnd(8)} ${a} ${fmt(stats(x), "", 0)}  ${b} ${fmt(stats(y), "", 0)}  ratio ${fmt(stats(x.map((v, j) => v / y[j])))}`);
     }
   };
-  table("mib");
-  console.log("USS, the same runs (private pages only)");
-  table("uss");
-  for (const name of ["host", "MiniBrowser"]) {
+  const comparisons = [["host", "MiniBrowser"], ...(against ? [["against", "MiniBrowser"], ["host", "against"]] : [])];
+  for (const [figure, what] of [
+    ["mib", "PSS"],
+    ["uss", "USS (private pages only)"],
+  ])
+    for (const [a, b] of comparisons) ratioTable(`${what}, ${a} against ${b} (MiB; ratio per round, min / median / max)`, a, b, figure);
+
+  // The web process alone, by kind of page: anonymous (heaps, workers, decoded images) or file.
+  const web = (r) => r.parts.filter((p) => p.comm.startsWith("WebKitWebProces"));
+  const sum = (ps, k) => ps.reduce((a, p) => a + p[k], 0);
+  console.log("Web process PSS by kind (MiB, median over the runs): anon / file / shmem");
+  for (const p of programs)
+    console.log(
+      `  ${p.name.padEnd(11)} ${names
+        .map((point) => {
+          const med = (k) => stats(runs[p.name].map((r) => sum(web(r[point]), k))).median;
+          return `${point} ${med("anon").toFixed(0)} / ${med("file").toFixed(0)} / ${med("shmem").toFixed(0)}`;
+        })
+        .join("   ")}`,
+    );
+  for (const { name } of programs) {
     const last = runs[name][runs[name].length - 1];
     for (const point of names) {
       const byName = new Map();
@@ -303,9 +373,12 @@ try {
         byName.set(p.comm, [pss + p.mib, uss + p.uss]);
       }
       console.log(`  ${name} ${point} (PSS/USS): ${[...byName].map(([c, [pss, uss]]) => `${c} ${pss.toFixed(0)}/${uss.toFixed(0)}`).join(", ")}`);
+      if (detail)
+        for (const part of web(last[point]))
+          console.log(`    largest: ${part.largest.map((m) => `${m.key}${m.n > 1 ? `×${m.n}` : ""} ${(m.pss / 1024).toFixed(1)}`).join(", ")}`);
     }
   }
-  console.log(`(${pairs} alternating pairs; ${SETTLE_MS / 1000} s after each step; ${os.cpus().length} CPUs)`);
+  console.log(`(${pairs} rounds, the order turned each round; ${HOME_SETTLE_MS / 1000} s at home, ${SETTLE_MS / 1000} s after each later step; ${os.cpus().length} CPUs)`);
 } finally {
   site.close();
   serviceProc.kill("SIGTERM");

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { pageCountText } from "./PageCountCaption";
+import { pageCountText } from "./pageCount";
 
 describe("PageCountCaption text", () => {
   it.each([

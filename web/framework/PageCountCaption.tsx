@@ -1,4 +1,7 @@
 import clsx from "clsx";
+import { pageCountText } from "./pageCount";
+
+export { pageCountText };
 
 export interface PageCountCaptionProps {
   pages: number;
@@ -7,16 +10,6 @@ export interface PageCountCaptionProps {
   total?: number;
   tone?: "muted" | "primary";
   className?: string;
-}
-
-export function pageCountText(pages: number, unit: string, perPage?: number, total?: number): string {
-  const p = Math.max(0, Math.trunc(pages) || 0);
-  if (perPage === undefined) return `共 ${p} 页`;
-  const k = Math.max(0, Math.trunc(perPage) || 0);
-  if (k <= 1) return `共 ${p} 页（每页 1 个${unit}）`;
-  const product = p * k;
-  if (total !== undefined && total !== product) return `共 ${p} 页 · ${total} ${unit}（每页 ${k}）`;
-  return `共 ${p} 页 × ${k} ${unit} / 页 = ${product} ${unit}`;
 }
 
 export function PageCountCaption({ pages, perPage, unit, total, tone = "muted", className = "" }: PageCountCaptionProps) {

@@ -50,6 +50,15 @@ export interface PreviewProps<P = GeneratorParams> {
 
 export type AnswerKey = "withAnswer" | "withSolution";
 
+/**
+ * What a document is built with and nothing more: no panel, no preview, so the document worker
+ * loads a sheet's builder without the page's UI. Example: `await arithmeticPdf.generatePdf(params, { withAnswer: true })`.
+ */
+export interface SheetBuilder<P = GeneratorParams> {
+  readonly code: string;
+  readonly generatePdf: (params: P, options?: GenerateOptions) => Promise<Uint8Array>;
+}
+
 export interface Generator<P = GeneratorParams> {
   readonly code: string;
   readonly title: string;

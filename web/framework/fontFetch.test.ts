@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { cjkFontPath, fontFetcherWorker, loadCjkFont, resetCjkFontSlot, setCjkFontFetcher, type FontReply } from "./fontFetch";
+import { cjkFontPath, fontFetcherWorker, fontLinkOver, loadCjkFont, resetCjkFontSlot, setCjkFontFetcher, type FontAnswer, type FontAsk, type FontReply } from "./fontFetch";
 
 const fontBytes = new Uint8Array([0, 1, 0, 0, 9, 8, 7]);
 
@@ -120,5 +120,57 @@ describe("font fetch worker", () => {
     expect(ok!.transfer).toEqual([(ok!.reply as FontReply).bytes]);
     expect(gone).toEqual({ reply: { ok: false, status: 404 }, transfer: [] });
     expect(down).toEqual({ reply: { error: "offline" }, transfer: [] });
+  });
+});
+
+describe("font asked of the thread that holds it", () => {
+  // The holder's end of a real channel: answers each question the way it is told, or not at all.
+  function holder(answer: (ask: FontAsk) => FontAnswer | null) {
+    const channel = new MessageChannel();
+    const asked: FontAsk[] = [];
+    channel.port2.onmessage = (e: MessageEvent<FontAsk>) => {
+      asked.push(e.data);
+      const a = answer(e.data);
+      if (a) channel.port2.postMessage(a);
+    };
+    const link = fontLinkOver(channel.port1);
+    const close = () => (channel.port1.close(), channel.port2.close());
+    return { link, asked, close };
+  }
+
+  it("gives the holder's bytes and code points without fetching here", async () => {
+    const h = holder((ask) =>
+      ask.want === "font"
+        ? { id: ask.id, reply: { ok: true, status: 200, bytes: fontBytes.slice().buffer } }
+        : { id: ask.id, codePoints: new Uint32Array([0x41, 0x6c49]) },
+    );
+    setCjkFontFetcher(h.link.fetcher);
+    const [bytes, points] = await Promise.all([loadCjkFont(), h.link.codePoints()]);
+    expect(bytes).toEqual(fontBytes);
+    expect([...points!]).toEqual([0x41, 0x6c49]);
+    expect(h.asked.map((a) => a.want).sort()).toEqual(["codePoints", "font"]);
+    expect(here).not.toHaveBeenCalled();
+    h.close();
+  });
+
+  it("fetches here when the holder has no font, or is gone while asked or before", async () => {
+    const refusing = holder((ask) => ({ id: ask.id, error: "no font here" }));
+    expect(await refusing.link.fetcher(cjkFontPath)).toMatchObject({ ok: true, status: 200 });
+    expect(await refusing.link.codePoints()).toBeUndefined();
+    expect(here).toHaveBeenCalledTimes(1);
+    refusing.close();
+
+    const silent = holder(() => null);
+    const waiting = [silent.link.fetcher(cjkFontPath), silent.link.codePoints()] as const;
+    await vi.waitFor(() => expect(silent.asked).toHaveLength(2), { timeout: 10_000 });
+    silent.link.fail();
+    const [reply, points] = await Promise.all(waiting);
+    expect(new Uint8Array(reply.bytes!)).toEqual(new Uint8Array([5, 5, 5]));
+    expect(points).toBeUndefined();
+    // once gone, nothing more is asked there
+    await silent.link.fetcher(cjkFontPath);
+    expect(silent.asked).toHaveLength(2);
+    expect(here).toHaveBeenCalledTimes(3);
+    silent.close();
   });
 });

@@ -72,6 +72,83 @@ export function fontFetcherWorker(makeWorker: () => Worker): FontFetcher {
   };
 }
 
+/** What the page asks the thread that holds the font: its bytes, or only which characters it has. */
+export interface FontAsk {
+  id: number;
+  want: "font" | "codePoints";
+}
+
+/** The holder's answer: the font as a fetch gave it, the code points (null: no font), or why not. */
+export type FontAnswer = { id: number; reply: FontReply } | { id: number; codePoints: Uint32Array | null } | { id: number; error: string };
+
+/** The page's side of a port to the thread that holds the font (the document worker). */
+export interface FontLink {
+  /** The font's bytes copied from there; fetched here when that thread cannot answer. */
+  fetcher: FontFetcher;
+  /** The font's code points from there; undefined when that thread cannot answer. */
+  codePoints: () => Promise<Uint32Array | null | undefined>;
+  /** That thread is gone: what waits, and what is asked from now on, is done here. */
+  fail: () => void;
+}
+
+/**
+ * Asks the font of the thread that already holds it, through `port`, so the page never fetches
+ * it a second time nor parses it for a character list. Example (on the page, with the document
+ * worker's port): `const link = fontLinkOver(port); setCjkFontFetcher(link.fetcher)`.
+ */
+export function fontLinkOver(port: MessagePort): FontLink {
+  let nextId = 1;
+  let failed = false;
+  const waiting = new Map<number, (answer: FontAnswer | null) => void>();
+  port.onmessage = (e: MessageEvent<FontAnswer>) => {
+    const settle = waiting.get(e.data.id);
+    waiting.delete(e.data.id);
+    settle?.(e.data);
+  };
+  const ask = (want: FontAsk["want"]) =>
+    new Promise<FontAnswer | null>((resolve) => {
+      if (failed) return resolve(null);
+      const id = nextId++;
+      waiting.set(id, resolve);
+      try {
+        port.postMessage({ id, want } satisfies FontAsk);
+      } catch {
+        waiting.delete(id);
+        resolve(null);
+      }
+    });
+  return {
+    fetcher: async (path) => {
+      const answer = await ask("font");
+      return answer && "reply" in answer ? answer.reply : fetchFontHere(path);
+    },
+    codePoints: async () => {
+      const answer = await ask("codePoints");
+      return answer && "codePoints" in answer ? answer.codePoints : undefined;
+    },
+    fail: () => {
+      failed = true;
+      const all = [...waiting.values()];
+      waiting.clear();
+      for (const settle of all) settle(null);
+    },
+  };
+}
+
+/** Where the font's code points come from instead of reading the font here; undefined: read it here. */
+export type CodePointSource = () => Promise<Uint32Array | null | undefined>;
+let codePointSource: CodePointSource | null = null;
+
+/** Set on the page, where the document worker holds the font; null reads the font here. */
+export function setCjkCodePointSource(source: CodePointSource | null): void {
+  codePointSource = source;
+}
+
+/** The source `loadCjkCodePoints` asks first. */
+export function cjkCodePointSource(): CodePointSource | null {
+  return codePointSource;
+}
+
 async function fetchFont(): Promise<Uint8Array | null> {
   try {
     console.log("[font] loading CJK font from", cjkFontPath);

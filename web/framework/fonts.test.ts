@@ -4,7 +4,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
 import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
-import { fontkitAdapter, loadCjkFont, resetCjkFontSlot, setParsedFontReuse } from "./fonts";
+import { fontkitAdapter, loadCjkCodePoints, loadCjkFont, provideCjkFontBytes, resetCjkFontSlot, setCjkCodePointSource, setParsedFontReuse } from "./fonts";
+import { fontHasCharacter } from "../shell/fontCmap";
 import * as fontkit from "fontkit";
 import { cjkFontBytesForTests } from "./nodeSupport";
 
@@ -153,5 +154,52 @@ describe("loadCjkFont", () => {
     resetCjkFontSlot();
     vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("offline"))));
     expect(await loadCjkFont()).toBeNull();
+  });
+});
+
+describe("loadCjkCodePoints", () => {
+  afterEach(() => {
+    setCjkCodePointSource(null);
+    resetCjkFontSlot();
+  });
+
+  it("reads the font's characters as its cmap gives them", async () => {
+    const bytes = cjkFontBytesForTests();
+    provideCjkFontBytes(bytes);
+    const points = (await loadCjkCodePoints())!;
+    // against a reader of the cmap table that shares nothing with fontkit
+    const has = fontHasCharacter(bytes)!;
+    const inCmap: number[] = [];
+    for (let cp = 0; cp <= 0x10ffff; cp++) if (has(cp)) inCmap.push(cp);
+    expect([...points].sort((a, b) => a - b)).toEqual(inCmap);
+    expect(points.has(0x6c49)).toBe(true); // 汉
+    expect(points.has(0x1f600)).toBe(false); // 😀: the font has no emoji
+    expect(await loadCjkCodePoints()).toBe(points);
+  });
+
+  it("takes them from the source set for it without reading the font, and reads the font when it cannot answer", async () => {
+    const source = vi.fn(async () => new Uint32Array([0x41, 0x6c49]));
+    setCjkCodePointSource(source);
+    provideCjkFontBytes(null);
+    const [a, b] = await Promise.all([loadCjkCodePoints(), loadCjkCodePoints()]);
+    expect([...a!]).toEqual([0x41, 0x6c49]);
+    expect(b).toBe(a);
+    expect(source).toHaveBeenCalledTimes(1);
+
+    // the source's "no font" is the answer; its "cannot say" (undefined, or a failure) reads here
+    setCjkCodePointSource(async () => null);
+    provideCjkFontBytes(new Uint8Array([1]));
+    expect(await loadCjkCodePoints()).toBeNull();
+    for (const unable of [async () => undefined, async () => Promise.reject(new Error("gone"))]) {
+      setCjkCodePointSource(unable);
+      provideCjkFontBytes(null);
+      expect(await loadCjkCodePoints()).toBeNull();
+    }
+    const unsure = vi.fn(async (): Promise<Uint32Array | undefined> => undefined);
+    setCjkCodePointSource(unsure);
+    provideCjkFontBytes(cjkFontBytesForTests());
+    expect((await loadCjkCodePoints())!.has(0x6c49)).toBe(true);
+    await loadCjkCodePoints();
+    expect(unsure).toHaveBeenCalledTimes(2); // not answered: asked again, not remembered
   });
 });

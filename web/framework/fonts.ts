@@ -1,10 +1,11 @@
 import * as fontkit from "fontkit";
 import type { PDFDocument } from "pdf-lib";
+import { cjkCodePointSource, loadCjkFont, type CodePointSource } from "./fontFetch";
 
 type Fontkit = Parameters<PDFDocument["registerFontkit"]>[0];
 
 // The fetch lives in a module of its own, so a worker can start it before fontkit has loaded.
-export { cjkFontPath, loadCjkFont, provideCjkFontBytes, resetCjkFontSlot } from "./fontFetch";
+export { cjkFontPath, loadCjkFont, provideCjkFontBytes, resetCjkFontSlot, setCjkCodePointSource } from "./fontFetch";
 
 // Parsing the font costs more than drawing a sheet, so the parsed font is kept per
 // byte buffer. Subsets are made fresh for every document, so sheets stay the same.
@@ -45,6 +46,39 @@ function parse(bytes: Uint8Array): fontkit.FontkitFont {
   };
   if (reuseParsedFonts) parsedFonts.set(bytes, font);
   return font;
+}
+
+// The source's answer is kept while the same source stands; one that could not answer is asked again.
+let asked: { source: CodePointSource; set: Promise<ReadonlySet<number> | null | undefined> } | null = null;
+const codePointsByFont = new WeakMap<Uint8Array, ReadonlySet<number>>();
+
+/**
+ * The characters the CJK font draws, or null without the font. The page asks the document
+ * worker, which holds the parsed font anyway, so it keeps a set of numbers instead of the 15 MB
+ * font. Example: `(await loadCjkCodePoints())?.has(0x6c49)`.
+ */
+export async function loadCjkCodePoints(): Promise<ReadonlySet<number> | null> {
+  const source = cjkCodePointSource();
+  if (source) {
+    if (asked?.source !== source) {
+      const set = source()
+        .then((list) => (list ? new Set(list) : list))
+        .catch(() => undefined);
+      asked = { source, set };
+    }
+    const mine = asked;
+    const there = await mine.set;
+    if (there !== undefined) return there;
+    if (asked === mine) asked = null; // not answered: asked again next time
+  }
+  const bytes = await loadCjkFont();
+  if (!bytes) return null;
+  let set = codePointsByFont.get(bytes);
+  if (!set) {
+    set = new Set((parse(bytes) as unknown as { characterSet: number[] }).characterSet);
+    codePointsByFont.set(bytes, set);
+  }
+  return set;
 }
 
 // pdf-lib's font descriptor reads the post table's italic angle and fixed-pitch flag, for which

@@ -3,7 +3,7 @@ import type { GenerateOptions } from "./contract";
 import { addSheetPage, finishSheetDocument, generateSheet, setupSheetDocument } from "./document";
 import { provideCjkFontBytes, resetCjkFontSlot } from "./fonts";
 import { makePng } from "./nodeSupport";
-import { picturePoolSize, startPicturePool, type PictureJob, type PictureReply } from "./picturePool";
+import { picturePoolSize, startPicturePool, warmPicturePool, type PictureJob, type PictureReply } from "./picturePool";
 import { preparesInParallel, setPicturePreparer } from "./pictureStore";
 import { flashcardImageUrls, imageCache, setImageFetch } from "./pictures";
 
@@ -191,6 +191,26 @@ describe("picture pool", () => {
     expect(Buffer.from(again.bytes).equals(Buffer.from(here.bytes))).toBe(true);
     expect(workers.length).toBe(before + 2);
     expect(workers.slice(before).reduce((n, w) => n + w.jobs, 0)).toBeGreaterThan(0);
+  });
+
+  it("starts its ended workers again when a document is likely, keeps running ones, and ends them if none comes", () => {
+    vi.useFakeTimers();
+    workers = [];
+    expect(startPicturePool(() => new FakeWorker() as unknown as Worker, 2, { idleMs: 200 })).toBe(2);
+    const ended = () => workers.map((w) => w.terminated);
+    vi.advanceTimersByTime(190);
+    warmPicturePool(); // running: another idle spell from here
+    vi.advanceTimersByTime(150);
+    expect(ended()).toEqual([false, false]);
+    vi.advanceTimersByTime(60);
+    expect(ended()).toEqual([true, true]);
+    warmPicturePool();
+    warmPicturePool(); // started once, not twice
+    expect(ended()).toEqual([true, true, false, false]);
+    expect(preparesInParallel()).toBe(true);
+    expect(workers.every((w) => w.jobs === 0)).toBe(true);
+    vi.advanceTimersByTime(210);
+    expect(ended()).toEqual([true, true, true, true]);
   });
 
   it("prepares here when every worker fails or none can start", async () => {

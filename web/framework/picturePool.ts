@@ -33,7 +33,8 @@ export function picturePoolSize(cores: number | undefined): number {
 }
 
 export interface PoolOptions {
-  /** Workers are ended after this long with nothing to prepare, and started again when asked. */
+  /** Workers are ended after this long with nothing to prepare, and started again when asked
+   * (a picture, or `warmPicturePool`). */
   idleMs?: number;
 }
 
@@ -114,15 +115,18 @@ export function startPicturePool(
     pump();
   };
 
+  const wake = () => {
+    if (!released) return;
+    released = false;
+    spawn();
+    if (slots.length === 0) setPicturePreparer(null); // none could start again: here from now on
+  };
+
   const prepare = (source: PictureSource): Promise<EmbedCost | Error> =>
     new Promise((resolve) => {
       if (idleTimer !== null) clearTimeout(idleTimer);
       idleTimer = null;
-      if (released) {
-        released = false;
-        spawn();
-        if (slots.length === 0) setPicturePreparer(null); // none could start again: here from now on
-      }
+      wake();
       backlog.push({ source, resolve });
       pump();
     });
@@ -160,5 +164,19 @@ export function startPicturePool(
   spawn();
   if (slots.length > 0) setPicturePreparer(prepare);
   idleCheck();
+  // a document is likely: workers ended while idle start again (and load meanwhile), running
+  // ones are kept another idle spell
+  warmCurrent = slots.length > 0 ? () => (wake(), idleCheck()) : null;
   return slots.length;
+}
+
+let warmCurrent: (() => void) | null = null;
+
+/**
+ * Tells the pool a document is likely soon (the pointer over a card): its workers, ended while
+ * idle, start again now rather than with the first picture, and running ones stay another idle
+ * spell. Example (in the document worker, on the page's word): `warmPicturePool()`.
+ */
+export function warmPicturePool(): void {
+  warmCurrent?.();
 }

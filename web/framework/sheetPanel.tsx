@@ -1,14 +1,11 @@
 import type { ReactNode } from "react";
 import { SectionLabel } from "./controls";
+import { cutChildName } from "./childName";
+import type { PresetRow } from "./presets";
 
 // Panel pieces the worksheet generators share: the one-click preset list and the child's name field.
 
-export interface PresetRow<P> {
-  key: string;
-  label: string;
-  hint: string;
-  apply: (params: P) => P;
-}
+export type { PresetRow };
 
 export function PresetButtons<P>(props: {
   presets: readonly PresetRow<P>[];
@@ -45,11 +42,6 @@ export function PresetButtons<P>(props: {
       </div>
     </div>
   );
-}
-
-/** Cuts by code points so a name never ends in half a character. */
-export function cutChildName(text: string, max = 12): string {
-  return [...text].slice(0, max).join("");
 }
 
 /** The optional name input; `hint` is shown under it (what the title will read). */

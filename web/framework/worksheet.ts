@@ -1,7 +1,7 @@
 import type { PDFPage } from "pdf-lib";
 import type { PageTheme } from "./contract";
 import { drawBrandLines, themeInk, type SheetDocument } from "./document";
-import { cutChildName } from "./sheetPanel";
+import { cutChildName } from "./childName";
 import { startSheetPage } from "./sheetPage";
 import { drawCentredStarLine } from "./starLine";
 import { storedSeed } from "./storedParams";

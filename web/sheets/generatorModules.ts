@@ -1,29 +1,31 @@
-// One generator's module, found by its code, for the document worker: the worker then loads what
-// one sheet needs instead of all forty. A generator lives in `<group>/<camelCode>.tsx` and exports
-// `<camelCode>Generator` (circle-target: cognition/circleTarget.tsx, circleTargetGenerator); a
-// code whose module does not follow that comes from the whole registry.
-import type { Generator } from "../framework/contract";
+// One sheet's builder, found by its code, for the document worker: the worker then loads what one
+// document needs instead of all forty sheets and the page's UI. A sheet's builder lives in
+// `<group>/<camelCode>Pdf.ts` and exports `<camelCode>Pdf` (circle-target: cognition/circleTargetPdf.ts,
+// circleTargetPdf), beside its record `<group>/<camelCode>.tsx` exporting `<camelCode>Generator`.
+import type { SheetBuilder } from "../framework/contract";
 
-const modules = import.meta.glob<Record<string, unknown>>(["../generators/*/*.tsx", "!../generators/**/*.test.tsx"]);
+const builderModules = import.meta.glob<Record<string, unknown>>("../generators/*/*Pdf.ts");
 
 const camel = (code: string) => code.replace(/-([a-z0-9])/g, (_, c: string) => c.toUpperCase());
 
-/** The module path a code's generator is looked for at, or null when there is none. */
-export function generatorModulePath(code: string): string | null {
-  const file = `/${camel(code)}.tsx`;
-  return Object.keys(modules).find((p) => p.endsWith(file)) ?? null;
+/** The module path a code's builder is looked for at, or null when there is none. */
+export function builderModulePath(code: string): string | null {
+  const file = `/${camel(code)}Pdf.ts`;
+  return Object.keys(builderModules).find((p) => p.endsWith(file)) ?? null;
 }
 
 /**
- * The registered generator of a code, loading only its own module when it can.
- * Example: `const gen = await loadGenerator("circle-target")`.
+ * What builds a code's document: its builder module alone; null for a code with none.
+ * Example: `const bytes = await (await loadBuilder("maze"))!.generatePdf(params)`.
  */
-export async function loadGenerator(code: string): Promise<Generator | null> {
-  const path = generatorModulePath(code);
-  if (path) {
-    const found = (await modules[path]!())[`${camel(code)}Generator`] as Generator | undefined;
-    if (found?.code === code) return found;
-  }
-  const { getGenerator } = await import("./registry");
-  return getGenerator(code);
+export async function loadBuilder(code: string): Promise<SheetBuilder | null> {
+  const path = builderModulePath(code);
+  if (!path) return null;
+  const found = (await builderModules[path]!())[`${camel(code)}Pdf`] as SheetBuilder | undefined;
+  return found?.code === code ? found : null;
+}
+
+/** Loads every builder module, so that a later document finds its builder at hand. */
+export async function loadEveryBuilder(): Promise<void> {
+  await Promise.all(Object.values(builderModules).map((load) => load()));
 }

@@ -1,7 +1,12 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MissingPicture } from "../framework/contract";
 import { generateSheet } from "../framework/document";
-import { provideCjkFontBytes, resetCjkFontSlot } from "../framework/fonts";
+import { cjkFontPath, fontLinkOver } from "../framework/fontFetch";
+import { loadCjkFont, provideCjkFontBytes, resetCjkFontSlot } from "../framework/fonts";
+import { cjkFontBytesForTests } from "../framework/nodeSupport";
+import { startPicturePool } from "../framework/picturePool";
+import { fontHasCharacter } from "../shell/fontCmap";
+import type { PageLink } from "./sheetWorker";
 import { setImageFetch } from "../framework/pictures";
 import { getGenerator } from "./registry";
 import { buildSheet, resetSheetWorker, setSheetWorkerFactory, type SheetJob, type SheetReply } from "../framework/sheetBuild";
@@ -9,7 +14,7 @@ import { buildSheet, resetSheetWorker, setSheetWorkerFactory, type SheetJob, typ
 // The worker module runs in this process: its `self` is a scope object, and a fake Worker carries
 // every message both ways as a structured clone, moving what the sender transfers.
 const workerScope: {
-  onmessage: ((e: { data: SheetJob }) => void) | null;
+  onmessage: ((e: { data: SheetJob | PageLink }) => void) | null;
   postMessage: (reply: SheetReply, transfer?: Transferable[]) => void;
 } = { onmessage: null, postMessage: () => {} };
 
@@ -28,7 +33,7 @@ class FakeWorker {
     };
   }
   postMessage(job: SheetJob) {
-    const data = structuredClone(job);
+    const data = structuredClone(job) as SheetJob;
     this.jobs.push(data);
     if (!this.deaf) setTimeout(() => workerScope.onmessage?.({ data }), 0);
   }
@@ -136,5 +141,68 @@ describe("buildSheet", () => {
     expect(Buffer.from((await buildSheet(maze, params)).bytes).equals(Buffer.from(here.bytes))).toBe(true);
     expect(made).toHaveLength(1);
     expect(made[0]!.jobs).toHaveLength(2);
+  });
+});
+
+describe("the page's link to the worker", () => {
+  // The page's end of the link the worker is given, as the page's entry makes it.
+  function linked() {
+    const channel = new MessageChannel();
+    workerScope.onmessage!({ data: { link: channel.port2 } });
+    return { font: fontLinkOver(channel.port1), port: channel.port1, close: () => (channel.port1.close(), channel.port2.close()) };
+  }
+
+  it("gives the page a copy of the worker's font and the characters it has", async () => {
+    const bytes = cjkFontBytesForTests();
+    provideCjkFontBytes(bytes);
+    const here = vi.fn();
+    vi.stubGlobal("fetch", here);
+    const { font, close } = linked();
+    const reply = await font.fetcher(cjkFontPath);
+    expect(reply.ok).toBe(true);
+    expect(Buffer.from(reply.bytes!).equals(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength))).toBe(true);
+    // a copy: the worker's own bytes stay whole for its documents
+    expect((await loadCjkFont())!.byteLength).toBe(bytes.byteLength);
+    const points = (await font.codePoints())!;
+    const has = fontHasCharacter(bytes)!;
+    expect(points.length).toBeGreaterThan(20_000);
+    expect([...points].filter((cp) => !has(cp))).toEqual([]);
+    expect([0x6c49, 0x5b57, 0x41].every((cp) => points.includes(cp))).toBe(true); // 汉 字 A
+    expect(here).not.toHaveBeenCalled();
+    close();
+  });
+
+  it("sends the page to its own fetch when the worker has no font", async () => {
+    provideCjkFontBytes(null);
+    const here = vi.fn(async () => new Response(new Uint8Array([4, 4]) as BodyInit, { status: 200 }));
+    vi.stubGlobal("fetch", here);
+    const { font, close } = linked();
+    expect(new Uint8Array((await font.fetcher(cjkFontPath)).bytes!)).toEqual(new Uint8Array([4, 4]));
+    expect(await font.codePoints()).toBeUndefined();
+    expect(here).toHaveBeenCalledWith(cjkFontPath);
+    close();
+  });
+
+  it("starts the picture workers again when the page says a document is likely", async () => {
+    const pictureWorkers: { terminated: boolean }[] = [];
+    class PictureWorker {
+      onmessage = null;
+      onerror = null;
+      terminated = false;
+      constructor() {
+        pictureWorkers.push(this);
+      }
+      postMessage() {}
+      terminate() {
+        this.terminated = true;
+      }
+    }
+    vi.stubGlobal("Worker", PictureWorker);
+    expect(startPicturePool(() => new PictureWorker() as unknown as Worker, 2, { idleMs: 20 })).toBe(2);
+    await vi.waitFor(() => expect(pictureWorkers.every((w) => w.terminated)).toBe(true), { timeout: 10_000 });
+    const { port, close } = linked();
+    port.postMessage({ likely: true });
+    await vi.waitFor(() => expect(pictureWorkers).toHaveLength(4), { timeout: 10_000 });
+    close();
   });
 });

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-import { act, type ComponentType } from "react";
-import { host, root, usePanelHost } from "../panelHost";
-import { describe, expect, it, vi } from "vitest";
-import type { ParamsPanelProps } from "../../framework/contract";
+import { act } from "react";
+import { host, usePanelHost } from "../panelHost";
+import { show, chip, chips } from "./panelProbe";
+import { describe, expect, it } from "vitest";
 import { countTopicKeys, countTopicLabels, pickCountTopic } from "../../framework/countTopics";
 import { spotExtraDefaults, SpotExtraParamsPanel } from "./spotExtra";
 import { oddOneOutDefaults, OddOneOutParamsPanel, oddOneOutTopicLabel } from "./oddOneOut";
@@ -11,20 +11,6 @@ import { circleTargetDefaults, CircleTargetParamsPanel } from "./circleTarget";
 
 usePanelHost();
 
-type Params = { seed: number } & Record<string, unknown>;
-
-function show(Panel: ComponentType<ParamsPanelProps<any>>, params: Params) {
-  const onChange = vi.fn<(p: Params) => void>();
-  act(() => root.render(<Panel params={params} onChange={onChange} />));
-  return onChange;
-}
-
-const chips = () => [...host.querySelectorAll("button[aria-pressed]")].map((e) => e.firstElementChild?.textContent ?? "");
-const chip = (text: string) => {
-  const el = [...host.querySelectorAll("button[aria-pressed]")].find((e) => e.firstElementChild?.textContent === text);
-  if (!el) throw new Error(`no chip ${text}`);
-  return el as HTMLElement;
-};
 
 const topics = ["随机混合", ...countTopicKeys.map((k) => countTopicLabels[k]!)];
 const spotLimit = Math.ceil(pickCountTopic(7919 * 37, "random").pool.length / 24);

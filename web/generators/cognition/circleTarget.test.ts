@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { countTopicKeys, countTopicRows } from "../../framework/countTopics";
 import { mulberry32, poolWindow, toInt32 } from "../../framework/random";
 import {
@@ -20,21 +21,13 @@ import {
   scatterItems,
   type CircleTargetParams,
 } from "./circleTarget";
-import { drawnEllipses, drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnEllipses, drawnImages, pageOperators } from "./sheetReadBack";
 import { answerRingFaults } from "./circleTargetRings";
 import { drawingOf, poolWalk } from "./pictureDrawings";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<CircleTargetParams> = {}): CircleTargetParams => ({ ...circleTargetDefaults, ...patch });
 const red = "0.86 0.15 0.15";

@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { countTopicRows } from "../../framework/countTopics";
 import { poolWindow } from "../../framework/random";
 import {
@@ -16,19 +17,11 @@ import {
   type CompareQuantityParams,
 } from "./compareQuantity";
 import { frameTheme, rowBoxes } from "./pictureRowSkeleton";
-import { drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+const pictures = useSheetTestHost();
 
 const params = (patch: Partial<CompareQuantityParams> = {}): CompareQuantityParams => ({ ...compareQuantityDefaults, ...patch });
 

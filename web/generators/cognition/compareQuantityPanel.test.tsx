@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { host, root, usePanelHost } from "../panelHost";
+import { chip, chips, labels } from "./panelProbe";
 import { describe, expect, it, vi } from "vitest";
 import { countTopicKeys, countTopicLabels } from "../../framework/countTopics";
 import { compareQuantityDefaults, CompareQuantityParamsPanel, type CompareQuantityParams } from "./compareQuantity";
@@ -13,13 +14,6 @@ function show(params: CompareQuantityParams) {
   return onChange;
 }
 
-const chips = () => [...host.querySelectorAll("button[aria-pressed]")].map((e) => e.firstElementChild?.textContent ?? "");
-const chip = (text: string) => {
-  const el = [...host.querySelectorAll("button[aria-pressed]")].find((e) => e.firstElementChild?.textContent === text);
-  if (!el) throw new Error(`no chip ${text}`);
-  return el as HTMLElement;
-};
-const labels = () => [...host.querySelectorAll("div.mb-2, span.text-xs.font-medium, span.text-sm.font-medium")].map((e) => e.textContent);
 
 describe("compare-quantity panel", () => {
   it("offers topics, modes, rows, maxima, the limited slider and the paper toggle", () => {

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-import { act, type ComponentType } from "react";
-import { host, root, usePanelHost } from "../panelHost";
-import { describe, expect, it, vi } from "vitest";
-import type { ParamsPanelProps } from "../../framework/contract";
+import { act } from "react";
+import { host, usePanelHost } from "../panelHost";
+import { show, chip, chips, labels, type PanelParams } from "./panelProbe";
+import { describe, expect, it } from "vitest";
 import { countTopicLabels, countTopicKeys } from "../../framework/countTopics";
 import { matchByQuantityDefaults, MatchByQuantityParamsPanel } from "./matchByQuantity";
 import { eyeCountDefaults, EyeCountParamsPanel } from "./eyeCount";
@@ -11,21 +11,6 @@ import { numberGridDefaults, NumberGridParamsPanel } from "./numberGrid";
 
 usePanelHost();
 
-type Params = { seed: number } & Record<string, unknown>;
-
-function show(Panel: ComponentType<ParamsPanelProps<any>>, params: Params) {
-  const onChange = vi.fn<(p: Params) => void>();
-  act(() => root.render(<Panel params={params} onChange={onChange} />));
-  return onChange;
-}
-
-const chips = () => [...host.querySelectorAll("button[aria-pressed]")].map((e) => e.firstElementChild?.textContent ?? "");
-const chip = (text: string) => {
-  const el = [...host.querySelectorAll("button[aria-pressed]")].find((e) => e.firstElementChild?.textContent === text);
-  if (!el) throw new Error(`no chip ${text}`);
-  return el as HTMLElement;
-};
-const labels = () => [...host.querySelectorAll("div.mb-2, span.text-xs.font-medium, span.text-sm.font-medium")].map((e) => e.textContent);
 
 const topicChips = ["随机混合", ...countTopicKeys.map((k) => countTopicLabels[k]!)];
 
@@ -52,7 +37,7 @@ describe.each(panels)("%s panel", (_code, Panel, defaults, ownChips, sections, s
     expect(onChange.mock.calls[0]![0]).toEqual({ ...defaults, seed: 77, topic: "pets" });
     act(() => chip(ownChips[ownChips.length - 1]!).click());
     const changed = onChange.mock.calls[1]![0];
-    expect(Object.keys(changed).filter((k) => changed[k] !== (defaults as Params)[k]).length).toBe(2);
+    expect(Object.keys(changed).filter((k) => changed[k] !== (defaults as PanelParams)[k]).length).toBe(2);
     const range = host.querySelector('input[type="range"]') as HTMLInputElement;
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
     act(() => {

@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { pickCountTopic } from "../../framework/countTopics";
 import { mulberry32, poolWindow, shuffle } from "../../framework/random";
 import { allDrawnApart, distinctPoolWindow } from "./pictureDrawings";
@@ -16,19 +17,11 @@ import {
   type CrossOutParams,
 } from "./crossOut";
 import { frameTheme } from "./pictureRowSkeleton";
-import { drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<CrossOutParams> = {}): CrossOutParams => ({ ...crossOutDefaults, ...patch });
 

@@ -1,6 +1,5 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests } from "../../framework/nodeSupport";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import {
   bezierPoint,
   buildVisualTracingPage,
@@ -12,7 +11,7 @@ import {
   type VisualTracingPage,
   type VisualTracingParams,
 } from "./visualTracing";
-import { drawnLines, injectPictures, pageOperators, resetPictures, type PictureRequests, type DrawnLine } from "./sheetReadBack";
+import { drawnLines, pageOperators, type DrawnLine } from "./sheetReadBack";
 
 // A child follows each tracing curve with the eyes: two curves may cross, but they never run
 // together and part again, and where they cross they cross steeply enough to read as a crossing.
@@ -20,13 +19,10 @@ import { drawnLines, injectPictures, pageOperators, resetPictures, type PictureR
 
 vi.setConfig({ testTimeout: 300_000, hookTimeout: 60_000 });
 
-let pictures: PictureRequests;
+useSheetTestHost();
 beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
   vi.spyOn(console, "log").mockImplementation(() => {});
 });
-afterEach(() => resetPictures(pictures));
 
 type P = { x: number; y: number };
 

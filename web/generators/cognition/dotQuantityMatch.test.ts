@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { poolWindow } from "../../framework/random";
 import {
   buildDotQuantityMatchPage,
@@ -12,19 +13,11 @@ import {
   type DotQuantityMatchParams,
 } from "./dotQuantityMatch";
 import { frameTheme, rowBoxes } from "./pictureRowSkeleton";
-import { drawnImages, drawnLines, filledCircles, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, drawnLines, filledCircles, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<DotQuantityMatchParams> = {}): DotQuantityMatchParams => ({ ...dotQuantityMatchDefaults, ...patch });
 

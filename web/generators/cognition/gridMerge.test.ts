@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { mulberry32, shuffle } from "../../framework/random";
 import {
   buildGridMergePage,
@@ -11,19 +12,11 @@ import {
   normalizeGridMergeParams,
   type GridMergeParams,
 } from "./gridMerge";
-import { injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<GridMergeParams> = {}): GridMergeParams => ({ ...gridMergeDefaults, ...patch });
 

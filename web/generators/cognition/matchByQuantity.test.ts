@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { countTopicRows, pickCountTopic } from "../../framework/countTopics";
 import { mulberry32, poolWindow } from "../../framework/random";
 import {
@@ -20,19 +21,11 @@ import {
   rowBoxes,
   smallestPoolSize,
 } from "./pictureRowSkeleton";
-import { drawnImages, drawnLines, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, drawnLines, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+const pictures = useSheetTestHost();
 
 const params = (patch: Partial<MatchByQuantityParams> = {}): MatchByQuantityParams => ({ ...matchByQuantityDefaults, ...patch });
 

@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
+import { makePng, readPdf } from "../../framework/nodeSupport";
 import { getGenerator } from "../../sheets/registry";
 import { drawingOf } from "./pictureDrawings";
 import { silhouettesApart } from "./silhouettes";
@@ -19,19 +20,11 @@ import {
   toSilhouette,
   type MatchingParams,
 } from "./matching";
-import { drawnImages, drawnLines, imageRefs, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, drawnLines, imageRefs, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<MatchingParams> = {}): MatchingParams => ({ ...matchingDefaults, ...patch });
 const topicKeys = ["random", ...matchingTopics.map((t) => t.key)];

@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf, type ReadPage } from "../../framework/nodeSupport";
+import { readPdf, type ReadPage } from "../../framework/nodeSupport";
 import { poolWindow } from "../../framework/random";
 import {
   buildNumberGridPage,
@@ -16,19 +17,11 @@ import {
 } from "./numberGrid";
 import { frameTheme } from "./pictureRowSkeleton";
 import { allDrawnApart, distinctPoolWindow } from "./pictureDrawings";
-import { drawnImages, injectPictures, overlaps, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, overlaps, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+const pictures = useSheetTestHost();
 
 const params = (patch: Partial<NumberGridParams> = {}): NumberGridParams => ({ ...numberGridDefaults, ...patch });
 

@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { mulberry32 } from "../../framework/random";
 import { getGenerator } from "../../sheets/registry";
 import { drawingOf } from "./pictureDrawings";
@@ -15,19 +16,11 @@ import {
   numberTrailTopics,
   type NumberTrailParams,
 } from "./numberTrail";
-import { drawnImages, imageRefs, injectPictures, pageOperators, resetPictures, strokedLines, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, imageRefs, pageOperators, strokedLines } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<NumberTrailParams> = {}): NumberTrailParams => ({ ...numberTrailDefaults, ...patch });
 const ink = "0.3 0.32 0.38";

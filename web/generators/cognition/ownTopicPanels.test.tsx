@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-import { act, type ComponentType } from "react";
+import { act } from "react";
 import { host, root, usePanelHost } from "../panelHost";
-import { describe, expect, it, vi } from "vitest";
-import type { ParamsPanelProps } from "../../framework/contract";
+import { show, chip, chips, type PanelParams } from "./panelProbe";
+import { describe, expect, it } from "vitest";
 import { matchingDefaults, MatchingParamsPanel, matchingTopics } from "./matching";
 import { numberTrailDefaults, NumberTrailParamsPanel, numberTrailTopics } from "./numberTrail";
 import { peekabooDefaults, PeekabooParamsPanel, peekabooTopics } from "./peekaboo";
@@ -10,20 +10,6 @@ import { whoHidItDefaults, WhoHidItParamsPanel, whoHidItTopics } from "./whoHidI
 
 usePanelHost();
 
-type Params = { seed: number } & Record<string, unknown>;
-
-function show(Panel: ComponentType<ParamsPanelProps<any>>, params: Params) {
-  const onChange = vi.fn<(p: Params) => void>();
-  act(() => root.render(<Panel params={params} onChange={onChange} />));
-  return onChange;
-}
-
-const chips = () => [...host.querySelectorAll("button[aria-pressed]")].map((e) => e.firstElementChild?.textContent ?? "");
-const chip = (text: string) => {
-  const el = [...host.querySelectorAll("button[aria-pressed]")].find((e) => e.firstElementChild?.textContent === text);
-  if (!el) throw new Error(`no chip ${text}`);
-  return el as HTMLElement;
-};
 const topicChips = (topics: readonly { label: string }[]) => ["随机混合", ...topics.map((t) => t.label)];
 
 const panels = [
@@ -46,7 +32,7 @@ describe.each(panels)("%s panel", (_code, Panel, defaults, topics, own, slider, 
     const onChange = show(Panel, { ...defaults, seed: 55 });
     act(() => chip(someTopic).click());
     const picked = onChange.mock.calls.at(-1)![0];
-    expect(Object.keys(picked).filter((k) => picked[k] !== (defaults as Params)[k] && k !== "seed")).toEqual(["topic"]);
+    expect(Object.keys(picked).filter((k) => picked[k] !== (defaults as PanelParams)[k] && k !== "seed")).toEqual(["topic"]);
     const range = host.querySelector('input[type="range"]') as HTMLInputElement;
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
     act(() => {

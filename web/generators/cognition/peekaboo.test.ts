@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, makePng, readPdf } from "../../framework/nodeSupport";
+import { makePng, readPdf } from "../../framework/nodeSupport";
 import { getGenerator } from "../../sheets/registry";
 import { drawingOf } from "./pictureDrawings";
 import { alikeTops } from "./pictureLookData";
@@ -21,19 +22,11 @@ import {
   type PeekabooParams,
 } from "./peekaboo";
 import { pageCountText } from "../../framework/PageCountCaption";
-import { drawnImages, drawnLines, imageRefs, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, drawnLines, imageRefs, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<PeekabooParams> = {}): PeekabooParams => ({ ...peekabooDefaults, ...patch });
 const topsAlikeInTable = alikeIn(alikeTops);

@@ -1,4 +1,4 @@
-import { peekPlacement } from "./peekaboo";
+import { peekPlacement } from "./peekabooPdf";
 import type { RgbaImage } from "./pngPixels";
 
 // How alike two pictures look as a sheet places them, read from their pixels. Both are laid over

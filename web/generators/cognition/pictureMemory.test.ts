@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { pickCountTopic } from "../../framework/countTopics";
 import { mulberry32, shuffle } from "../../framework/random";
 import {
@@ -16,19 +17,11 @@ import {
   RECALL_AREA,
   type PictureMemoryParams,
 } from "./pictureMemory";
-import { drawnEllipses, drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnEllipses, drawnImages, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<PictureMemoryParams> = {}): PictureMemoryParams => ({ ...pictureMemoryDefaults, ...patch });
 const pool = Array.from({ length: 13 }, (_, i) => `k${i}`);

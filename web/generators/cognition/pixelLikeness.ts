@@ -1,3 +1,4 @@
+import { createHash } from "node:crypto";
 import type { RgbaImage } from "./pngPixels";
 
 // A second, independent measure of how alike two pictures look, for tests: the visible parts
@@ -50,6 +51,25 @@ function fit(image: RgbaImage): Fitted | null {
   return { on, rgb, ink: solid / (w * h) };
 }
 
+// Fitting is most of a comparison's cost, and a picture meets many others on many pages: each is
+// fitted once, known by its pixels wherever it was decoded. Fitted pictures are never changed.
+const fittedByPixels = new Map<string, Fitted | null>();
+const fittedImages = new WeakMap<RgbaImage, Fitted | null>();
+
+function fitted(image: RgbaImage): Fitted | null {
+  let f = fittedImages.get(image);
+  if (f === undefined) {
+    const key = `${image.width}x${image.height} ${createHash("sha1").update(image.data).digest("base64")}`;
+    f = fittedByPixels.get(key);
+    if (f === undefined) {
+      f = fit(image);
+      fittedByPixels.set(key, f);
+    }
+    fittedImages.set(image, f);
+  }
+  return f;
+}
+
 export interface Likeness {
   iou: number;
   /** Mean colour distance where both are drawn, 0..1. */
@@ -58,8 +78,8 @@ export interface Likeness {
 }
 
 export function likeness(a: RgbaImage, b: RgbaImage): Likeness {
-  const A = fit(a);
-  const B = fit(b);
+  const A = fitted(a);
+  const B = fitted(b);
   if (!A || !B) return { iou: 1, colour: 0, sparse: true };
   let both = 0, either = 0, dist = 0;
   for (let i = 0; i < SIDE * SIDE; i++) {

@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { countTopicKeys, countTopicRows } from "../../framework/countTopics";
 import { getGenerator } from "../../sheets/registry";
 import { readFileSync } from "node:fs";
@@ -15,21 +16,12 @@ import { buildCircleTargetPage, circleTargetBoxes, circleTargetDefaults, headerB
 import { answerRingFaults } from "./circleTargetRings";
 import { buildMatchByQuantityPage, matchByQuantityDefaults } from "./matchByQuantity";
 import { compareQuantityDefaults } from "./compareQuantity";
-import { injectPictures, resetPictures, type PictureRequests } from "./sheetReadBack";
 
 // Faults a parent saw on the printed sheets, each checked over many seeds.
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const seeds = Array.from({ length: 500 }, (_, i) => i + 1);
 // Pictures a parent cannot tell apart on paper, whatever the table's codes say: plain busts,

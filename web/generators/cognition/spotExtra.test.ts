@@ -1,7 +1,8 @@
 import { drawingOf } from "./pictureDrawings";
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { countTopicRows, pickCountTopic } from "../../framework/countTopics";
 import { mulberry32, poolWindow, shuffle } from "../../framework/random";
 import {
@@ -18,19 +19,11 @@ import {
 } from "./spotExtra";
 import { allDrawnApart, poolWalk, takeDistinct } from "./pictureDrawings";
 import { rowBoxes } from "./pictureRowSkeleton";
-import { drawnEllipses, drawnImages, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnEllipses, drawnImages, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+const pictures = useSheetTestHost();
 
 const params = (patch: Partial<SpotExtraParams> = {}): SpotExtraParams => ({ ...spotExtraDefaults, ...patch });
 const red = "0.86 0.15 0.15";

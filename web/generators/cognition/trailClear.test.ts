@@ -1,21 +1,17 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests } from "../../framework/nodeSupport";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { numberTrailDefaults, numberTrailGenerator, numberTrailTopics } from "./numberTrail";
-import { drawnImages, injectPictures, pageOperators, resetPictures, strokedLines, type DrawnImage, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, pageOperators, strokedLines, type DrawnImage } from "./sheetReadBack";
 
 // A trail line that runs over a third picture looks as if it joined it. Checked on what the
 // PDF draws: every trail line against every picture square on the page.
 
 vi.setConfig({ testTimeout: 300_000, hookTimeout: 60_000 });
 
-let pictures: PictureRequests;
+useSheetTestHost();
 beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
   vi.spyOn(console, "log").mockImplementation(() => {});
 });
-afterEach(() => resetPictures(pictures));
 
 type Line = { x1: number; y1: number; x2: number; y2: number };
 

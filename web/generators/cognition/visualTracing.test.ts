@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { countTopicRows } from "../../framework/countTopics";
 import { mulberry32, poolWindow } from "../../framework/random";
 import { frameTheme, nonIdentityPermutation } from "./pictureRowSkeleton";
@@ -18,19 +19,11 @@ import {
   visualTracingLimit,
   type VisualTracingParams,
 } from "./visualTracing";
-import { drawnLines, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnLines, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<VisualTracingParams> = {}): VisualTracingParams => ({ ...visualTracingDefaults, ...patch });
 

@@ -1,6 +1,7 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useSheetTestHost } from "../../framework/sheetTestHost";
 import { provideCjkFontBytes } from "../../framework/fonts";
-import { cjkFontBytesForTests, readPdf } from "../../framework/nodeSupport";
+import { readPdf } from "../../framework/nodeSupport";
 import { getGenerator } from "../../sheets/registry";
 import { distinctPoolWindow, drawingOf } from "./pictureDrawings";
 import {
@@ -17,19 +18,11 @@ import {
   whoHidItTopics,
   type WhoHidItParams,
 } from "./whoHidIt";
-import { drawnImages, filledCircles, imageRefs, injectPictures, pageOperators, resetPictures, type PictureRequests } from "./sheetReadBack";
+import { drawnImages, filledCircles, imageRefs, pageOperators } from "./sheetReadBack";
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
-let pictures: PictureRequests;
-beforeAll(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  pictures = injectPictures();
-});
-afterEach(() => {
-  provideCjkFontBytes(cjkFontBytesForTests());
-  resetPictures(pictures);
-});
+useSheetTestHost();
 
 const params = (patch: Partial<WhoHidItParams> = {}): WhoHidItParams => ({ ...whoHidItDefaults, ...patch });
 

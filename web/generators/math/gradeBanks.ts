@@ -1,6 +1,6 @@
 import { shuffle, type Rng } from "../../framework/random";
-import { gcd } from "./gradeOral";
-import { makeSumDiffNumbers, sumDiffTexts } from "./wordSumDiff";
+import { gcd } from "./gradeOralPdf";
+import { makeSumDiffNumbers, sumDiffTexts } from "./wordSumDiffPdf";
 import {
   attributes,
   bankTable,
