@@ -1,13 +1,12 @@
 // What of a child's name the printed stamp cannot draw, asked when the name is saved.
-import { loadCjkFont } from "../framework/fontFetch";
+import { loadCjkCodePoints } from "../framework/fonts";
 import { planName } from "../framework/stampName";
-import { fontHasCharacter } from "./fontCmap";
 
 let fontTest: Promise<((cp: number) => boolean) | null> | null = null;
 
 function cjkFontTest(): Promise<((cp: number) => boolean) | null> {
-  const test = (fontTest ??= loadCjkFont()
-    .then((bytes) => (bytes ? fontHasCharacter(bytes) : null))
+  const test = (fontTest ??= loadCjkCodePoints()
+    .then((points) => (points ? (cp: number) => points.has(cp) : null))
     .catch(() => null));
   // Without the font there is nothing to keep: the next save asks the font slot again.
   void test.then((t) => {

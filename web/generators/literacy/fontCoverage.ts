@@ -1,23 +1,12 @@
 import { StandardFontEmbedder, StandardFonts } from "pdf-lib";
-import { fontkitAdapter, loadCjkFont } from "../../framework/fonts";
+import { loadCjkCodePoints } from "../../framework/fonts";
 
 // Which characters the CJK font can draw, for panels that must say what a sheet will leave out
 // before any document is built. Known once the font has been loaded.
 
-const coverageByBytes = new WeakMap<Uint8Array, ReadonlySet<number>>();
 let latest: ReadonlySet<number> | null = null;
 let settled = false;
 let helvetica: ReadonlySet<number> | null = null;
-
-function coverageOf(bytes: Uint8Array): ReadonlySet<number> {
-  let set = coverageByBytes.get(bytes);
-  if (!set) {
-    const font = fontkitAdapter.create(bytes) as unknown as { characterSet: number[] };
-    set = new Set(font.characterSet);
-    coverageByBytes.set(bytes, set);
-  }
-  return set;
-}
 
 /** The CJK font's code points, or null while the font is not loaded (or failed to load). */
 export function knownCjkCoverage(): ReadonlySet<number> | null {
@@ -26,8 +15,7 @@ export function knownCjkCoverage(): ReadonlySet<number> | null {
 
 /** Loads the font when needed and returns its code points; null without a font. */
 export async function loadCjkCoverage(): Promise<ReadonlySet<number> | null> {
-  const bytes = await loadCjkFont();
-  latest = bytes ? coverageOf(bytes) : null;
+  latest = await loadCjkCodePoints();
   settled = true;
   return latest;
 }
