@@ -257,44 +257,7 @@ UpdaterSettings built_in_updater_settings() {
 
 Result<std::optional<Release>> parse_release(long status, const std::string& body, const std::string& current,
                                              const std::string& target_key) {
-  if (status == 204) return std::optional<Release>();
-  if (status != 200) return make_error("the update endpoint answered HTTP " + std::to_string(status));
-  // A hostile endpoint could nest its answer deep enough to exhaust the parser's stack.
-  if (!json_depth_within(body)) return make_error("the update endpoint's answer is " + json_too_deep());
-  Json j = Json::parse(body, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return make_error("the update endpoint's answer is not a JSON object");
-  auto text = [](const Json& o, const char* key) -> std::optional<std::string> {
-    auto it = o.find(key);
-    if (it == o.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-  };
-  Release r;
-  auto version = text(j, "version");
-  if (!version) return make_error("the update endpoint's answer has no `version`");
-  r.version = *version;
-  if (!r.version.empty() && (r.version[0] == 'v' || r.version[0] == 'V')) r.version.erase(0, 1);
-  auto latest = updater::parse_version(r.version);
-  if (!latest) return make_error("the update endpoint's `version` is not a version: " + *version);
-  auto running = updater::parse_version(current);
-  if (!running) return make_error("the running version is not a version: " + current);
-  if (updater::compare_versions(*latest, *running) <= 0) return std::optional<Release>();
-  r.date = text(j, "pub_date").value_or("");
-  r.notes = text(j, "notes").value_or("");
-  // Either flat, or one entry per target under "platforms".
-  const Json* where = &j;
-  if (auto p = j.find("platforms"); p != j.end() && p->is_object() && !j.contains("url")) {
-    auto t = p->find(target_key);
-    if (t == p->end() || !t->is_object()) return make_error("the update endpoint offers no package for " + target_key);
-    where = &*t;
-  }
-  auto url = text(*where, "url");
-  auto sig = text(*where, "signature");
-  if (!url || url->empty()) return make_error("the update endpoint's answer has no package `url`");
-  if (!sig || sig->empty()) return make_error("the update endpoint's answer has no `signature`");
-  r.url = *url;
-  r.signature = *sig;
-  r.raw_json = j.dump();
-  return std::optional<Release>(std::move(r));
+  return updater::parse_offer(status, body, current, target_key);
 }
 
 UpdaterPlugin::UpdaterPlugin() : UpdaterPlugin(built_in_updater_settings()) {}

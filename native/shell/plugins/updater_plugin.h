@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/plugins/command_plugin.h"
+#include "updater/offer.h"
 
 namespace mirelo::shell::plugins {
 
@@ -42,14 +43,7 @@ bool updater_url_allowed(const std::string& url);
 Status start_after_exit(int program_fd, const std::string& exe, const std::vector<std::string>& args);
 
 // What the endpoint said, checked: nullopt when there is nothing newer than `current`.
-struct Release {
-  std::string version;
-  std::string date;  // empty when not given
-  std::string notes;
-  std::string url;
-  std::string signature;
-  std::string raw_json;
-};
+using Release = updater::Offer;
 Result<std::optional<Release>> parse_release(long status, const std::string& body, const std::string& current,
                                              const std::string& target_key);
 
