@@ -27,12 +27,20 @@ let service: Service;
 let site: StaticSite;
 let browser: Browser;
 let t: Tab;
+// A request that meets 401 while another's refresh runs gives up at once (the service client is
+// built so), so with two guarded calls at load it would be chance which one refreshes and which one
+// fails. While this is set the sidebar's history is answered here, and the child list is the one
+// guarded call the reload makes.
+let historyAnsweredHere = false;
+const emptyHistory = JSON.stringify({ code: 0, msg: "ok", data: { list: [], total: 0 } });
 
 beforeAll(async () => {
   service = await startService();
   site = await serveDist();
   browser = await launchBrowser();
-  t = await openTab(browser, service);
+  t = await openTab(browser, service, {
+    answer: (p) => (historyAnsweredHere && p === "/api/v1/mirelo/history/list" ? { body: emptyHistory } : undefined),
+  });
   await signIn(t, site, service, "dad@example.com");
 });
 
@@ -56,6 +64,7 @@ test("an expired access token is refreshed silently", async () => {
   // Counted from before the expiry: a call the page makes on its own (device, update check) may
   // meet the expired token before the reload does, and that call's refresh counts too.
   t.calls.length = 0;
+  historyAnsweredHere = true;
   expireAccessTokens();
   await page.reload();
   await page.getByTestId("template-card").first().waitFor();
@@ -73,10 +82,12 @@ test("an expired access token is refreshed silently", async () => {
   expect(page.url()).toBe(`${site.origin}/`);
   expect(t.logs).not.toContain("[app] session_expired");
   await page.getByText("先给孩子建个档").waitFor();
+  historyAnsweredHere = false;
 });
 
 test("a refused refresh ends the session on /login", async () => {
   const { page } = t;
+  historyAnsweredHere = false;
   await page.evaluate(() => localStorage.setItem("mirelo.refresh_token", "not-a-token"));
   expireAccessTokens();
   // any guarded call now meets 401; the history page of the sidebar asks the service at once
