@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "platform/windows/commands.h"
+#include "platform/windows/wide_text.h"
 
 namespace mirelo::platform {
 
@@ -44,14 +45,7 @@ long process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
 namespace {
 
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
+using windows::widen;
 
 std::string last_error_text() { return os_error_text(static_cast<int>(GetLastError())); }
 

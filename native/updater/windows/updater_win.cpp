@@ -13,27 +13,16 @@
 #include "updater/minisign.h"
 #include "updater/signed_version.h"
 
+#include "platform/windows/wide_text.h"
+
 namespace mirelo::updater::windows {
 namespace {
 
 constexpr std::size_t kMaxAnswer = 1u << 20;      // the endpoint's JSON
 constexpr std::size_t kProgressStep = 64u << 10;  // bytes gathered per progress event
 
-std::wstring widen(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(const std::wstring& s) {
-  if (s.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+using platform::windows::narrow;
+using platform::windows::widen;
 
 std::string os_error_text(DWORD code) {
   wchar_t* text = nullptr;
