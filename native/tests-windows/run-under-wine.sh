@@ -12,6 +12,11 @@ if [ -z "$wine" ]; then
   echo "wine is not installed: the Windows tests are skipped"
   exit 77
 fi
+# Wine now and then cannot start a process when address-space randomization has put a mapping
+# where its shared user data must go ("failed to map the shared user data"; the parent's
+# CreateProcess then fails with ERROR_INTERNAL_ERROR): its programs run with randomization off.
+run_wine=("$wine")
+setarch "$(uname -m)" -R true 2>/dev/null && run_wine=(setarch "$(uname -m)" -R "$wine")
 server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/mirelo-wine-XXXXXX")
@@ -27,7 +32,7 @@ trap cleanup EXIT
 
 start=$(date +%s%N)
 seconds() { local ms=$((($(date +%s%N) - start) / 1000000)); printf "%d.%03d" $((ms / 1000)) $((ms % 1000)); }
-if ! timeout 180 "$wine" wineboot -i </dev/null >"$prefix/boot.log" 2>&1 || ! timeout 60 "$server" -w; then
+if ! timeout 180 "${run_wine[@]}" wineboot -i </dev/null >"$prefix/boot.log" 2>&1 || ! timeout 60 "$server" -w; then
   cat "$prefix/boot.log"
   echo "wineboot did not finish in the new prefix"
   exit 1
@@ -66,7 +71,7 @@ swapper=$!
 export MIRELO_EXPECT_MACHINE_GUID=$guid MIRELO_WINEPREFIX=$prefix MIRELO_LINK_FIXTURE='C:\mirelo-links'
 
 cd "$(dirname "$exe")" || exit 1
-timeout 300 "$wine" "$exe" "$@" </dev/null >"$prefix/run.log" 2>&1
+timeout 300 "${run_wine[@]}" "$exe" "$@" </dev/null >"$prefix/run.log" 2>&1
 status=$?
 cat "$prefix/run.log"
 [ "$status" -eq 0 ] || exit "$status"

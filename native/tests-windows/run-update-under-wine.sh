@@ -20,6 +20,11 @@ for tool in "$wine" makensis minisign; do
     exit 77
   fi
 done
+# Wine now and then cannot start a process when address-space randomization has put a mapping
+# where its shared user data must go ("failed to map the shared user data"; the parent's
+# CreateProcess then fails with ERROR_INTERNAL_ERROR): its programs run with randomization off.
+run_wine=("$wine")
+setarch "$(uname -m)" -R true 2>/dev/null && run_wine=(setarch "$(uname -m)" -R "$wine")
 server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 for f in "$fixture/a/mirelo-updater.exe" "$fixture/b/mirelo-updater.exe" "$nsi" "$service"; do
   if [ ! -f "$f" ]; then
@@ -74,14 +79,14 @@ minisign -G -f -W -p "$work/key.pub" -s "$work/key.key" >/dev/null
 minisign -G -f -W -p "$work/other.pub" -s "$work/other.key" >/dev/null
 pubkey=$(base64 -w0 "$work/key.pub")
 
-if ! timeout 180 "$wine" wineboot -i </dev/null >"$work/boot.log" 2>&1 || ! timeout 60 "$server" -w; then
+if ! timeout 180 "${run_wine[@]}" wineboot -i </dev/null >"$work/boot.log" 2>&1 || ! timeout 60 "$server" -w; then
   cat "$work/boot.log"
   echo "wineboot did not finish in the new prefix"
   exit 1
 fi
 # No display here: Wine's null graphics driver lets the passive installer open its progress
 # window all the same.
-timeout 60 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+timeout 60 "${run_wine[@]}" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 wine_wait || exit 1
 user=$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1)
 local_dir=$WINEPREFIX/drive_c/users/$user/AppData/Local
@@ -90,7 +95,7 @@ updater_exe="C:\\users\\$user\\AppData\\Local\\Programs\\mirelo\\mirelo-updater.
 echo "wine prefix ready in $(seconds) s"
 
 # A, installed by its own installer into the default folder.
-timeout 120 "$wine" "$work/a-setup.exe" /S </dev/null >"$work/install-a.log" 2>&1
+timeout 120 "${run_wine[@]}" "$work/a-setup.exe" /S </dev/null >"$work/install-a.log" 2>&1
 rc=$?
 wine_wait || exit 1
 if [ "$rc" -ne 0 ] || ! cmp -s "$install/mirelo-updater.exe" "$fixture/a/mirelo-updater.exe"; then
@@ -142,7 +147,7 @@ publish() {
 # Runs the installed updater; its exit code in $rc, its output in $work/<log>.log.
 run_updater() {
   local log=$1
-  timeout 120 "$wine" "$updater_exe" --endpoint "$endpoint" --pubkey "$pubkey" </dev/null >"$work/$log.log" 2>&1
+  timeout 120 "${run_wine[@]}" "$updater_exe" --endpoint "$endpoint" --pubkey "$pubkey" </dev/null >"$work/$log.log" 2>&1
   rc=$?
   wine_wait
   tr -d '\r' <"$work/$log.log" >"$work/$log.txt"
@@ -193,7 +198,7 @@ grep -q '^\[updater\] installer_start .* /PASSIVE /D=C:\\users\\.*\\Programs\\mi
   fail "the installer was not started passively into the program's folder"
 cat "$work/update.txt"
 cmp -s "$install/mirelo-updater.exe" "$fixture/b/mirelo-updater.exe" || fail "B's program is not in place after the update"
-version=$(timeout 60 "$wine" "$updater_exe" --version </dev/null 2>&1 | tr -d '\r')
+version=$(timeout 60 "${run_wine[@]}" "$updater_exe" --version </dev/null 2>&1 | tr -d '\r')
 wine_wait
 [ "$version" = "0.2.1" ] || fail "the installed program reports \"$version\", not 0.2.1"
 [ "$(sha256sum "${user_files[@]}")" = "$sums_before" ] || fail "the user's files changed: $(sha256sum "${user_files[@]}")"
