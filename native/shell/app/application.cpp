@@ -67,6 +67,9 @@ class GtkApplication final : public Application, public HostServices {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr));
     context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), nullptr));
+    // One page that never navigates back: a browser's page cache and large dead-resource caches
+    // would only hold memory.
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     std::vector<const char*> schemes = {kPageScheme, kIpcScheme};
