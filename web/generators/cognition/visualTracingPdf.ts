@@ -263,14 +263,34 @@ function crosses(a: Point, b: Point, c: Point, d: Point): boolean {
  * (a crossing at CROSSING_ANGLE or steeper keeps them that close for at most
  * 2 × CURVE_APART / sin angle). A stretch that comes that close without crossing counts whole.
  */
+const GRID_CELL = 16;
+// Cells on and well beyond the page: x and y cells from -512 to 511.
+const cellKey = (cx: number, cy: number) => (cx + 512) * 1024 + (cy + 512);
+
 export function tangleOf(curves: readonly [Bezier, Bezier][]): number {
   const lines = curves.map(curvePoints);
-  const boxes = lines.map((l) => ({
-    x0: Math.min(...l.map((p) => p.x)),
-    x1: Math.max(...l.map((p) => p.x)),
-    y0: Math.min(...l.map((p) => p.y)),
-    y1: Math.max(...l.map((p) => p.y)),
-  }));
+  // Every piece's box grown by CURVE_APART, filed in a grid of cells: a point is measured only
+  // against the pieces whose grown box holds its cell, not against every piece of the other line.
+  // This is the inner loop of every shape a page tries.
+  const grids = lines.map((l) => {
+    const cells = new Map<number, number[]>();
+    for (let k = 1; k < l.length; k++) {
+      const a = l[k - 1]!;
+      const b = l[k]!;
+      const cx0 = Math.floor((Math.min(a.x, b.x) - CURVE_APART) / GRID_CELL);
+      const cx1 = Math.floor((Math.max(a.x, b.x) + CURVE_APART) / GRID_CELL);
+      const cy0 = Math.floor((Math.min(a.y, b.y) - CURVE_APART) / GRID_CELL);
+      const cy1 = Math.floor((Math.max(a.y, b.y) + CURVE_APART) / GRID_CELL);
+      for (let cx = cx0; cx <= cx1; cx++)
+        for (let cy = cy0; cy <= cy1; cy++) {
+          const key = cellKey(cx, cy);
+          const list = cells.get(key);
+          if (list) list.push(k);
+          else cells.set(key, [k]);
+        }
+    }
+    return cells;
+  });
   const allowed = (2 * CURVE_APART) / Math.sin(CROSSING_ANGLE) + 1;
   let fault = 0;
   for (let i = 0; i < lines.length; i++) {
@@ -278,16 +298,11 @@ export function tangleOf(curves: readonly [Bezier, Bezier][]): number {
       if (i === j) continue;
       const A = lines[i]!;
       const B = lines[j]!;
-      const box = boxes[j]!;
+      const cells = grids[j]!;
       const near = A.map((p) => {
-        if (p.x < box.x0 - CURVE_APART || p.x > box.x1 + CURVE_APART || p.y < box.y0 - CURVE_APART || p.y > box.y1 + CURVE_APART) return false;
-        for (let k = 1; k < B.length; k++) {
-          const a = B[k - 1]!;
-          const b = B[k]!;
-          if (p.x < Math.min(a.x, b.x) - CURVE_APART || p.x > Math.max(a.x, b.x) + CURVE_APART) continue;
-          if (p.y < Math.min(a.y, b.y) - CURVE_APART || p.y > Math.max(a.y, b.y) + CURVE_APART) continue;
-          if (segmentDistance(p, a, b) < CURVE_APART) return true;
-        }
+        const pieces = cells.get(cellKey(Math.floor(p.x / GRID_CELL), Math.floor(p.y / GRID_CELL)));
+        if (!pieces) return false;
+        for (const k of pieces) if (segmentDistance(p, B[k - 1]!, B[k]!) < CURVE_APART) return true;
         return false;
       });
       if (!near.includes(true)) continue;
