@@ -257,16 +257,17 @@ function crosses(a: Point, b: Point, c: Point, d: Point): boolean {
   return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
 }
 
+const GRID_CELL = 16;
+// Cells on and well beyond the page: x and y cells from -512 to 511 (a
+// key shared by two far cells only adds pieces to measure, never hides one).
+const cellKey = (cx: number, cy: number) => (cx + 512) * 1024 + (cy + 512);
+
 /**
  * How far the curves run together, in points of length: along each curve, every stretch that
  * stays within CURVE_APART of another curve counts, except what a clean crossing needs
  * (a crossing at CROSSING_ANGLE or steeper keeps them that close for at most
  * 2 × CURVE_APART / sin angle). A stretch that comes that close without crossing counts whole.
  */
-const GRID_CELL = 16;
-// Cells on and well beyond the page: x and y cells from -512 to 511.
-const cellKey = (cx: number, cy: number) => (cx + 512) * 1024 + (cy + 512);
-
 export function tangleOf(curves: readonly [Bezier, Bezier][]): number {
   const lines = curves.map(curvePoints);
   // Every piece's box grown by CURVE_APART, filed in a grid of cells: a point is measured only
