@@ -15,6 +15,8 @@ export class WebDriverError extends Error {
 // Longer than the session's script and page-load bounds (60 s), shorter than a test's: a command
 // the driver never answers fails here, by name, instead of holding the test to its own limit.
 const COMMAND_BOUND_MS = 150_000;
+// A screenshot of a page that keeps painting comes within a second or two.
+const SCREENSHOT_BOUND_MS = 30_000;
 
 async function call(base: string, method: string, path: string, body?: unknown, timeoutMs = COMMAND_BOUND_MS): Promise<any> {
   let res: Response;
@@ -50,8 +52,8 @@ export class WebDriverSession {
     readonly id: string,
   ) {}
 
-  private cmd(method: string, path: string, body?: unknown) {
-    return call(this.base, method, `/session/${this.id}${path}`, body);
+  private cmd(method: string, path: string, body?: unknown, timeoutMs?: number) {
+    return call(this.base, method, `/session/${this.id}${path}`, body, timeoutMs);
   }
 
   title(): Promise<string> {
@@ -82,8 +84,28 @@ export class WebDriverSession {
   setWindowRect(r: { width?: number; height?: number; x?: number; y?: number }): Promise<{ width: number; height: number }> {
     return this.cmd("POST", "/window/rect", r);
   }
+  // The window draws without GPU compositing, and then WebKit answers a screenshot only after the
+  // page's next paint, which a settled page never has. A one-pixel mark in the corner, its alpha
+  // changing between two values that both round to nothing, repaints it until the picture comes.
   async screenshot(): Promise<Buffer> {
-    return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
+    await this.execute(
+      `const m = document.createElement("div");
+       m.id = "__mirelo_shot_mark";
+       m.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+       document.documentElement.appendChild(m);
+       let odd = false;
+       window.__mireloShotTicker = setInterval(() => {
+         odd = !odd;
+         m.style.background = odd ? "rgba(0,0,0,0.001)" : "rgba(0,0,0,0.002)";
+       }, 20);`,
+    );
+    try {
+      return Buffer.from(await this.cmd("GET", "/screenshot", undefined, SCREENSHOT_BOUND_MS), "base64");
+    } finally {
+      await this.execute(`clearInterval(window.__mireloShotTicker); document.getElementById("__mirelo_shot_mark")?.remove();`).catch(
+        () => undefined,
+      );
+    }
   }
   async delete(): Promise<void> {
     await call(this.base, "DELETE", `/session/${this.id}`);
