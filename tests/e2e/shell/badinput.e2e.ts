@@ -96,12 +96,15 @@ test.each(cases)("%s leave the home page usable and honest", async (label, answe
 });
 
 test("a slow catalogue shows the loading line, then the sections", async () => {
+  // The catalogue is answered only once the loading line has been seen, however slow the machine.
+  let answerCatalogue = () => {};
+  const held = new Promise<void>((r) => (answerCatalogue = r));
   const t = await openTab(browser, service, {
     storage: signedIn,
     answer: (path) =>
       path.endsWith("/template/list")
         ? {
-            delayMs: 2500,
+            held,
             body: JSON.stringify({
               code: 0,
               data: { list: [{ id: 1, code: "maze", title: "趣味迷宫", category: "puzzle", icon: "git-branch", status: 1 }] },
@@ -113,7 +116,11 @@ test("a slow catalogue shows the loading line, then the sections", async () => {
   });
   const { page } = t;
   await page.goto(`${site.origin}/`);
-  await page.getByText("正在加载内容…").waitFor();
+  try {
+    await page.getByText("正在加载内容…").waitFor();
+  } finally {
+    answerCatalogue();
+  }
   await page.getByRole("heading", { name: "益智游戏" }).waitFor({ timeout: 15_000 });
   await expect(page.getByText("正在加载内容…").count()).resolves.toBe(0);
   expect(pageErrors(t)).toEqual([]);

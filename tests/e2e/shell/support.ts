@@ -124,7 +124,8 @@ export interface Tab {
 export interface CannedAnswer {
   status?: number;
   body: string;
-  delayMs?: number;
+  /** The answer waits for this, so a test sees the page while a call is still out. */
+  held?: Promise<void>;
 }
 
 export interface TabOptions {
@@ -151,7 +152,7 @@ export async function openTab(browser: Browser, service: Service, options: TabOp
     }
     const canned = options.answer?.(pathname);
     if (canned) {
-      if (canned.delayMs) await new Promise((r) => setTimeout(r, canned.delayMs));
+      if (canned.held) await canned.held;
       await route.fulfill({
         status: canned.status ?? 200,
         body: canned.body,
