@@ -112,6 +112,8 @@ class GtkApplication final : public Application, public HostServices {
     webkit_settings_set_enable_developer_extras(settings, options_.allow_automation);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.allow_automation);
     webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+    // Still pages need no GPU compositing; where there is no GPU, software GL held hundreds of MB.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), w.title.c_str());
