@@ -221,10 +221,18 @@ describe("calls", () => {
     beforeAll(async () => {
       // Our page sends itself to its sign-in route as it starts: let that end first, so the
       // redirect cannot take the place of the navigation away from it.
+      // The document before may itself be on its way to /login (a start at / is sent there), so
+      // the wait is for a new document: the mark set in the old one is gone from it.
+      await host.session.execute("window.__before = true;");
       await host.session.navigate(`${PAGE_ORIGIN}/login`);
       await waitFor(
-        "our page at its sign-in route",
-        async () => ((await host.session.execute<string>("return location.pathname;")) === "/login" ? true : undefined),
+        "a new document of our page at its sign-in route",
+        async () =>
+          (await host.session.execute<boolean>(
+            `return !window.__before && location.pathname === "/login" && document.readyState === "complete";`,
+          ))
+            ? true
+            : undefined,
         30_000,
       );
     });
