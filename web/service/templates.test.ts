@@ -121,7 +121,7 @@ describe("catalogue cache", () => {
     expect(sent).toHaveLength(requests);
   });
 
-  it("force always fetches; a call during a running refresh returns at once", async () => {
+  it("force always fetches; a call during a running refresh sends nothing and settles with it", async () => {
     let release!: () => void;
     const gate = new Promise<void>((r) => (release = r));
     use(async () => {
@@ -129,9 +129,16 @@ describe("catalogue cache", () => {
       return json({ code: 0, data: { list } });
     });
     const first = useTemplateStore.getState().refresh();
-    await useTemplateStore.getState().refresh(true);
+    let secondSettled = false;
+    const second = useTemplateStore.getState().refresh(true).then(() => (secondSettled = true));
+    await new Promise((r) => setTimeout(r, 20));
+    // still waiting: whoever awaits it next reads the new list, not the empty one before it
+    expect(secondSettled).toBe(false);
     expect(sent).toHaveLength(1);
     release();
+    await second;
+    expect(useTemplateStore.getState()).toMatchObject({ loaded: true, loading: false });
+    expect(useTemplateStore.getState().templates.map((t) => t.code)).toEqual(["maze"]);
     await first;
     await useTemplateStore.getState().refresh(true);
     expect(sent).toHaveLength(2);

@@ -65,16 +65,11 @@ interface TemplateState {
   refresh: (force?: boolean) => Promise<void>;
 }
 
-export const useTemplateStore = create<TemplateState>((set, get) => ({
-  templates: [],
-  loaded: false,
-  loadedAt: 0,
-  loading: false,
-  failed: null,
-  refresh: async (force = false) => {
-    const s = get();
-    if (s.loading) return;
-    if (!force && s.loaded && Date.now() - s.loadedAt < templateCacheMs) return;
+export const useTemplateStore = create<TemplateState>((set, get) => {
+  // A caller that asks while a load is under way waits for that load, so what it reads next is
+  // that load's result, not the list from before it.
+  let inFlight: Promise<void> | null = null;
+  const load = async (): Promise<void> => {
     set({ loading: true });
     try {
       const reply = await listTemplates();
@@ -90,8 +85,22 @@ export const useTemplateStore = create<TemplateState>((set, get) => ({
       console.warn("[template-store] refresh_error err=", err);
       set({ loading: false, failed: "unreachable" });
     }
-  },
-}));
+  };
+  return {
+    templates: [],
+    loaded: false,
+    loadedAt: 0,
+    loading: false,
+    failed: null,
+    refresh: (force = false) => {
+      if (inFlight) return inFlight;
+      const s = get();
+      if (!force && s.loaded && Date.now() - s.loadedAt < templateCacheMs) return Promise.resolve();
+      inFlight = load().finally(() => (inFlight = null));
+      return inFlight;
+    },
+  };
+});
 
 const text = (v: unknown): string => (typeof v === "string" ? v : v === null || v === undefined ? "" : String(v));
 
