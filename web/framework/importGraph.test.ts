@@ -15,11 +15,13 @@ const sourceExt = /\.(ts|tsx|mts|mjs)$/;
  * the built code still loads (`import type` and `export type` are erased, and so are imports that
  * name only types).
  */
-function importsOf(fileName: string, text: string): { specifiers: string[]; globs: string[]; loads: string[] } {
+function importsOf(fileName: string, text: string): { specifiers: string[]; globs: string[]; loads: string[]; eager: string[] } {
   const file = ts.createSourceFile(fileName, text, ts.ScriptTarget.Latest, false, fileName.endsWith("x") ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
   const specifiers: string[] = [];
   const globs: string[] = [];
   const loads: string[] = [];
+  // what must be there before the module runs: it goes into the same chunk or one loaded with it
+  const eager: string[] = [];
   const erased = (node: ts.ImportDeclaration | ts.ExportDeclaration): boolean => {
     if (ts.isExportDeclaration(node)) return node.isTypeOnly || (!!node.exportClause && ts.isNamedExports(node.exportClause) && node.exportClause.elements.length > 0 && node.exportClause.elements.every((e) => e.isTypeOnly));
     const clause = node.importClause;
@@ -33,10 +35,10 @@ function importsOf(fileName: string, text: string): { specifiers: string[]; glob
   const visit = (node: ts.Node): void => {
     if ((ts.isImportDeclaration(node) || ts.isExportDeclaration(node)) && node.moduleSpecifier && ts.isStringLiteral(node.moduleSpecifier)) {
       specifiers.push(node.moduleSpecifier.text);
-      if (!erased(node)) loads.push(node.moduleSpecifier.text);
+      if (!erased(node)) loads.push(node.moduleSpecifier.text), eager.push(node.moduleSpecifier.text);
     } else if (ts.isImportEqualsDeclaration(node) && ts.isExternalModuleReference(node.moduleReference) && ts.isStringLiteral(node.moduleReference.expression)) {
       specifiers.push(node.moduleReference.expression.text);
-      if (!node.isTypeOnly) loads.push(node.moduleReference.expression.text);
+      if (!node.isTypeOnly) loads.push(node.moduleReference.expression.text), eager.push(node.moduleReference.expression.text);
     } else if (ts.isCallExpression(node) && node.expression.kind === ts.SyntaxKind.ImportKeyword) {
       const [arg] = node.arguments;
       if (arg && ts.isStringLiteralLike(arg)) specifiers.push(arg.text), loads.push(arg.text);
@@ -54,7 +56,7 @@ function importsOf(fileName: string, text: string): { specifiers: string[]; glob
     ts.forEachChild(node, visit);
   };
   visit(file);
-  return { specifiers, globs, loads };
+  return { specifiers, globs, loads, eager };
 }
 
 function sourceFiles(dir: string): string[] {
@@ -96,6 +98,8 @@ interface Graph {
   edges: Map<string, Set<string>>;
   /** web-relative file → what its built code loads: web-relative files, and packages as `package:<name>` */
   loads: Map<string, Set<string>>;
+  /** the same, of its static imports only: what is loaded before the file runs */
+  eager: Map<string, Set<string>>;
   /** relative specifiers inside web/ that load no file */
   unresolved: string[];
 }
@@ -105,14 +109,17 @@ function importGraph(): Graph {
   const rel = (p: string) => path.relative(webRoot, p).split(path.sep).join("/");
   const edges = new Map<string, Set<string>>();
   const loads = new Map<string, Set<string>>();
+  const eager = new Map<string, Set<string>>();
   const unresolved: string[] = [];
   for (const file of files) {
     const out = new Set<string>();
     const loaded = new Set<string>();
-    const { specifiers, globs, loads: loadedSpecifiers } = importsOf(file, readFileSync(file, "utf8"));
+    const early = new Set<string>();
+    const { specifiers, globs, loads: loadedSpecifiers, eager: eagerSpecifiers } = importsOf(file, readFileSync(file, "utf8"));
     for (const s of specifiers) {
       if (!s.startsWith("./") && !s.startsWith("../")) {
         if (loadedSpecifiers.includes(s)) loaded.add(`package:${packageName(s)}`);
+        if (eagerSpecifiers.includes(s)) early.add(`package:${packageName(s)}`);
         continue;
       }
       const target = resolveRelative(file, s);
@@ -120,6 +127,7 @@ function importGraph(): Graph {
       if (target && sourceExt.test(target)) {
         out.add(rel(target));
         if (loadedSpecifiers.includes(s)) loaded.add(rel(target));
+        if (eagerSpecifiers.includes(s)) early.add(rel(target));
       } else if (!target && inWeb) unresolved.push(`${rel(file)}: ${s}`);
     }
     const wanted = globs.filter((g) => !g.startsWith("!")).map((g) => globRegex(path.posix.join(path.posix.dirname(rel(file)), g)));
@@ -127,8 +135,9 @@ function importGraph(): Graph {
     for (const other of files.map(rel)) if (wanted.some((r) => r.test(other)) && !unwanted.some((r) => r.test(other))) out.add(other), loaded.add(other);
     edges.set(rel(file), out);
     loads.set(rel(file), loaded);
+    eager.set(rel(file), early);
   }
-  return { edges, loads, unresolved };
+  return { edges, loads, eager, unresolved };
 }
 
 /** "react" of "react/jsx-runtime", "@pdf-lib/fontkit" of itself. */
@@ -156,12 +165,17 @@ const uiNode = (n: string) => n.endsWith(".tsx") || (n.startsWith("package:") &&
  * "sheets/sheetWorker.ts → sheets/registry.ts → generators/math/arithmetic.tsx". `skip` leaves out edges.
  */
 function uiReached(loads: Map<string, Set<string>>, starts: readonly string[], skip: (from: string, to: string) => boolean = () => false): string[] {
+  return reached(loads, starts, uiNode, skip);
+}
+
+/** Like uiReached, for any kind of node. */
+function reached(loads: Map<string, Set<string>>, starts: readonly string[], isTarget: (n: string) => boolean, skip: (from: string, to: string) => boolean = () => false): string[] {
   const cameFrom = new Map<string, string | null>(starts.map((s) => [s, null]));
   const queue = [...starts];
   const found: string[] = [];
   while (queue.length > 0) {
     const v = queue.shift()!;
-    if (uiNode(v)) {
+    if (isTarget(v)) {
       const way = [v];
       for (let u = cameFrom.get(v); u; u = cameFrom.get(u)) way.unshift(u);
       found.push(way.join(" → "));
@@ -233,21 +247,22 @@ function wayRound(edges: Map<string, Set<string>>, start: string, within: Set<st
 const inFramework = (f: string) => f.startsWith("framework/");
 
 describe("the import graph of the page", () => {
-  it.each<[string, string, string[], string[], string[]]>([
-    ["static imports, type imports and re-exports", `import a from "./a";\nimport type { B } from "../b";\nexport { c } from "./c";\nexport * from "pkg";`, ["./a", "../b", "./c", "pkg"], [], ["./a", "./c", "pkg"]],
-    ["dynamic imports, lazy or awaited", `const m = () => import("./lazy");\nawait import("../other/x.ts");`, ["./lazy", "../other/x.ts"], [], ["./lazy", "../other/x.ts"]],
-    ["worker entries by URL, not other URLs", `new Worker(new URL("./w.ts", import.meta.url));\nnew URL("./x.ts", "http://h/");\nnew URL("/abs")`, ["./w.ts"], [], ["./w.ts"]],
-    ["module globs with exclusions", `const m = import.meta.glob<Record<string, unknown>>(["../g/*/*.tsx", "!../g/**/*.test.tsx"]);\nimport.meta.glob("./one/*.ts")`, [], ["../g/*/*.tsx", "!../g/**/*.test.tsx", "./one/*.ts"], []],
-    ["nothing from comments or strings", `// import "./no";\n/* new Worker(new URL("./no.ts", import.meta.url)) */\nconst s = 'import("./no")';`, [], [], []],
+  it.each<[string, string, string[], string[], string[], string[]]>([
+    ["static imports, type imports and re-exports", `import a from "./a";\nimport type { B } from "../b";\nexport { c } from "./c";\nexport * from "pkg";`, ["./a", "../b", "./c", "pkg"], [], ["./a", "./c", "pkg"], ["./a", "./c", "pkg"]],
+    ["dynamic imports, lazy or awaited", `const m = () => import("./lazy");\nawait import("../other/x.ts");`, ["./lazy", "../other/x.ts"], [], ["./lazy", "../other/x.ts"], []],
+    ["worker entries by URL, not other URLs", `new Worker(new URL("./w.ts", import.meta.url));\nnew URL("./x.ts", "http://h/");\nnew URL("/abs")`, ["./w.ts"], [], ["./w.ts"], []],
+    ["module globs with exclusions", `const m = import.meta.glob<Record<string, unknown>>(["../g/*/*.tsx", "!../g/**/*.test.tsx"]);\nimport.meta.glob("./one/*.ts")`, [], ["../g/*/*.tsx", "!../g/**/*.test.tsx", "./one/*.ts"], [], []],
+    ["nothing from comments or strings", `// import "./no";\n/* new Worker(new URL("./no.ts", import.meta.url)) */\nconst s = 'import("./no")';`, [], [], [], []],
     [
       "what only types take as erased, a value beside a type as loaded",
       `import { type A, type B } from "./types";\nimport { c, type D } from "./mixed";\nexport type { E } from "./e";\nexport { type F, g } from "./g";\nlet x: import("./t").T;\nimport "./effects";`,
       ["./types", "./mixed", "./e", "./g", "./t", "./effects"],
       [],
       ["./mixed", "./g", "./effects"],
+      ["./mixed", "./g", "./effects"],
     ],
-  ])("reads %s", (_name, text, specifiers, globs, loads) => {
-    expect(importsOf("probe.tsx", text)).toEqual({ specifiers, globs, loads });
+  ])("reads %s", (_name, text, specifiers, globs, loads, eager) => {
+    expect(importsOf("probe.tsx", text)).toEqual({ specifiers, globs, loads, eager });
   });
 
   it.each<[string, string, boolean]>([
@@ -353,5 +368,29 @@ describe("the document worker's graph", () => {
     const builder = builderOf(code);
     expect(builder).not.toBeNull();
     expect(uiReached(graph.loads, ["sheets/sheetWorker.ts", builder!])).toEqual([]);
+  });
+});
+
+// Every start shows the sign-in page or the home page first; what only a sheet, a document or
+// another page needs is loaded when it is first shown, so the page's first load stays small.
+describe("the page's first load", () => {
+  const graph = importGraph();
+  const heavy = (n: string) =>
+    n.startsWith("generators/") ||
+    n === "sheets/registry.ts" ||
+    n === "framework/document.ts" ||
+    n === "shell/HomePage.tsx" ||
+    n === "output/GeneratorDrawer.tsx" ||
+    ["pdf-lib", "@pdf-lib/fontkit", "fontkit", "pako", "pdfjs-dist"].some((p) => n === `package:${p}`);
+
+  it("loads no sheet, no document code and no signed-in page before the entry runs", () => {
+    expect(reached(graph.eager, ["main.tsx"], heavy)).toEqual([]);
+  });
+
+  it("still reaches them all once they are asked for", () => {
+    const later = reached(graph.loads, ["main.tsx"], heavy);
+    for (const way of ["shell/HomePage.tsx", "sheets/registry.ts", "framework/document.ts", "package:pdf-lib"]) {
+      expect(later.some((w) => w.endsWith(way))).toBe(true);
+    }
   });
 });

@@ -1,8 +1,10 @@
 // Whole documents for the page, built in a worker so a long sheet never freezes the window. The
 // worker holds its own font, pictures and picture store; where no worker can run (Node, an engine
 // without module workers, a worker that failed to start) the document is built here instead.
+// The page's own copy of the document code (pdf-lib, the font code) loads only when a document is
+// built here, so the page's first load does not carry it.
 import type { GenerateOptions, MissingPicture } from "./contract";
-import { generateSheet, type SheetResult } from "./document";
+import type { SheetResult } from "./document";
 
 /** What the page posts: the generator's code and the plain params and options. */
 export interface SheetJob {
@@ -74,7 +76,7 @@ export interface SheetSource<P> {
  * Example: `const { bytes, missingPictures } = await buildSheet(gen, params, { withAnswer: true })`.
  */
 export async function buildSheet<P>(sheet: SheetSource<P>, params: P, options: GenerateOptions = {}): Promise<SheetResult> {
-  const here = () => generateSheet(sheet.generatePdf, params, options);
+  const here = async () => (await import("./document")).generateSheet(sheet.generatePdf, params, options);
   const w = sheetWorker();
   if (!w) return here();
   const { report, ...plain } = options;

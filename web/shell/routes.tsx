@@ -1,13 +1,25 @@
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import { createBrowserRouter, type RouteObject } from "react-router";
-import { AppLayout } from "./AppLayout";
-import { HomePage } from "./HomePage";
 import { LoginPage } from "./LoginPage";
 import { RequireAuth } from "./RequireAuth";
-import { CategoryPage } from "./pages/CategoryPage";
-import { FavoritesPage } from "./pages/FavoritesPage";
-import { HistoryPage } from "./pages/HistoryPage";
-import { ProfilePage } from "./pages/ProfilePage";
-import { TopicPage } from "./pages/TopicPage";
+
+// What only a signed-in user sees is loaded when it is first shown, so the sign-in page (every
+// first start) does not carry the sheets, pdf-lib and the font code.
+const AppLayout = lazy(() => import("./AppLayout").then((m) => ({ default: m.AppLayout })));
+const HomePage = lazy(() => import("./HomePage").then((m) => ({ default: m.HomePage })));
+const TopicPage = lazy(() => import("./pages/TopicPage").then((m) => ({ default: m.TopicPage })));
+const CategoryPage = lazy(() => import("./pages/CategoryPage").then((m) => ({ default: m.CategoryPage })));
+const FavoritesPage = lazy(() => import("./pages/FavoritesPage").then((m) => ({ default: m.FavoritesPage })));
+const HistoryPage = lazy(() => import("./pages/HistoryPage").then((m) => ({ default: m.HistoryPage })));
+const ProfilePage = lazy(() => import("./pages/ProfilePage").then((m) => ({ default: m.ProfilePage })));
+
+function shown(Page: LazyExoticComponent<ComponentType>) {
+  return (
+    <Suspense fallback={null}>
+      <Page />
+    </Suspense>
+  );
+}
 
 export function appRoutes(): RouteObject[] {
   return [
@@ -16,14 +28,14 @@ export function appRoutes(): RouteObject[] {
       element: <RequireAuth />,
       children: [
         {
-          element: <AppLayout />,
+          element: shown(AppLayout),
           children: [
-            { path: "/", element: <HomePage /> },
-            { path: "/topic/:slug", element: <TopicPage /> },
-            { path: "/category/:slug", element: <CategoryPage /> },
-            { path: "/favorites", element: <FavoritesPage /> },
-            { path: "/history", element: <HistoryPage /> },
-            { path: "/profile", element: <ProfilePage /> },
+            { path: "/", element: shown(HomePage) },
+            { path: "/topic/:slug", element: shown(TopicPage) },
+            { path: "/category/:slug", element: shown(CategoryPage) },
+            { path: "/favorites", element: shown(FavoritesPage) },
+            { path: "/history", element: shown(HistoryPage) },
+            { path: "/profile", element: shown(ProfilePage) },
           ],
         },
       ],
