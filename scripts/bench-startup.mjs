@@ -51,6 +51,19 @@ function pssOfTree(root) {
   return kb;
 }
 
+// PSS by process name (the program, its web and network processes), in kB.
+function pssByName(root) {
+  const out = {};
+  for (const pid of treeOf(root)) {
+    try {
+      const name = fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+      const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
+      if (m) out[name] = (out[name] ?? 0) + Number(m[1]);
+    } catch {}
+  }
+  return out;
+}
+
 function signalTree(root, sig) {
   for (const pid of treeOf(root)) {
     try {
@@ -69,6 +82,7 @@ async function runOnce(spec) {
     let err = "";
     let loadedAt = null;
     let peak = 0;
+    let byName = {};
     const sample = () => (peak = Math.max(peak, pssOfTree(child.pid)));
     const timer = setInterval(sample, 20);
     const kill = setTimeout(() => signalTree(child.pid, "SIGKILL"), 60_000);
@@ -81,6 +95,7 @@ async function runOnce(spec) {
       // Frozen where it stands, sampled once more, then ended: nothing after load-finished counts.
       signalTree(child.pid, "SIGSTOP");
       sample();
+      byName = pssByName(child.pid);
       signalTree(child.pid, "SIGKILL");
     });
     child.stderr.on("data", (d) => (err += d));
@@ -88,7 +103,7 @@ async function runOnce(spec) {
       clearInterval(timer);
       clearTimeout(kill);
       if (loadedAt === null) resolve({ error: `${cmd} ended (${code ?? signal}) before its page loaded: ${err.slice(-500)}` });
-      else resolve({ ms: Number(loadedAt - t0) / 1e6, peakMiB: peak / 1024 });
+      else resolve({ ms: Number(loadedAt - t0) / 1e6, peakMiB: peak / 1024, byName });
     });
   });
   process.stdout.write(JSON.stringify(result) + "\n");
@@ -207,6 +222,11 @@ try {
   for (const name of ["host", "MiniBrowser"]) {
     console.log(`${name.padEnd(12)} load ${fmt(stats(rows[name].map((r) => r.ms)), " ms")}`);
     console.log(`${"".padEnd(12)} peak PSS ${fmt(stats(rows[name].map((r) => r.peakMiB)), " MiB")}`);
+  }
+  for (const name of ["host", "MiniBrowser"]) {
+    const names = [...new Set(rows[name].flatMap((r) => Object.keys(r.byName)))].sort();
+    const parts = names.map((n) => `${n} ${(stats(rows[name].map((r) => r.byName[n] ?? 0)).median / 1024).toFixed(0)}`);
+    console.log(`${name.padEnd(12)} PSS at load by process (MiB, medians): ${parts.join(", ")}`);
   }
   console.log(`host / MiniBrowser per pair: time ${fmt(stats(ratios.time), "", 2)}`);
   console.log(`host / MiniBrowser per pair: memory ${fmt(stats(ratios.mem), "", 2)}`);

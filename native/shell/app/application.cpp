@@ -60,6 +60,9 @@ class GtkApplication final : public Application, public HostServices {
     if (config_.webview_runtime_folder) {
       g_setenv("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", config_.webview_runtime_folder->c_str(), TRUE);
     }
+    // The view draws without GPU compositing (below), so the DMA-BUF renderer would only load
+    // Mesa into this process and the web process for nothing.
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     const config::WindowConfig& w = config_.windows.front();
     const std::string id = config_.identity.identifier;
     g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
