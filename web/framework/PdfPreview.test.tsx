@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { GenerateOptions, MissingPicture } from "./contract";
 import { PdfPreview, PreviewPicturesContext, PreviewStampContext, type PreviewPictures } from "./PdfPreview";
 import { resetSheetWorker, setSheetWorkerFactory, type SheetJob, type SheetReply } from "./sheetBuild";
@@ -25,6 +25,11 @@ vi.mock("./pdfjs", () => ({
 
 let root: Root;
 let host: HTMLDivElement;
+// A document built on the page loads its code on first use; loaded here, a settle below waits for
+// the preview alone, not for that module's first load.
+beforeAll(async () => {
+  await import("./document");
+});
 beforeEach(() => {
   // jsdom draws nothing; the preview then stops after building the document
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
