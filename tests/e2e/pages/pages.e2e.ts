@@ -57,6 +57,16 @@ async function download(page: Page, act: () => Promise<unknown>): Promise<Downlo
   return d;
 }
 
+// An export writes its history entry after the file is handed over; a test that leaves the page
+// next waits for that answer, or the navigation may cut the entry off.
+async function recordedDownload(page: Page, act: () => Promise<unknown>): Promise<string> {
+  const written = page.waitForResponse((r) => new URL(r.url()).pathname.endsWith("/history/create"), { timeout: 60_000 });
+  const file = await savedDownload(await download(page, act));
+  const answer = await written;
+  expect(answer.status()).toBe(200);
+  return file;
+}
+
 beforeAll(async () => {
   service = await startService();
   addTopic(service);
@@ -146,7 +156,7 @@ describe("history and favourites", () => {
   test("history replay regenerates the same pages", async () => {
     const { page } = tab;
     await openArithmetic(page);
-    const first = await savedDownload(await download(page, () => page.getByRole("button", { name: "导出 PDF" }).first().click()));
+    const first = await recordedDownload(page, () => page.getByRole("button", { name: "导出 PDF" }).first().click());
     await page.getByRole("button", { name: "关闭" }).first().click();
 
     await page.goto(`${site.origin}/history`);
@@ -157,7 +167,7 @@ describe("history and favourites", () => {
     await screenshot(page, "history-page.png");
     await rows.first().getByRole("button", { name: "再来一次" }).click();
     await page.getByRole("dialog", { name: "口算练习" }).waitFor();
-    const again = await savedDownload(await download(page, () => page.getByRole("button", { name: "导出 PDF" }).first().click()));
+    const again = await recordedDownload(page, () => page.getByRole("button", { name: "导出 PDF" }).first().click());
     const pages = pdfPages(first);
     expect(pdfPages(again)).toBe(pages);
     for (let n = 1; n <= pages; n++) expect(pageText(again, n)).toBe(pageText(first, n));
