@@ -222,14 +222,17 @@ describe("calls", () => {
       // Our page sends itself to its sign-in route as it starts: let that end first, so the
       // redirect cannot take the place of the navigation away from it.
       // The document before may itself be on its way to /login (a start at / is sent there), so
-      // the wait is for a new document: the mark set in the old one is gone from it.
+      // the wait is for a new document (the mark set in the old one is gone from it) that has drawn
+      // its sign-in form: React draws after the load event, and the router it then makes rewrites
+      // the history entry, which on a loaded machine could cancel the navigation that follows.
       await host.session.execute("window.__before = true;");
       await host.session.navigate(`${PAGE_ORIGIN}/login`);
       await waitFor(
-        "a new document of our page at its sign-in route",
+        "a new document of our page showing its sign-in form",
         async () =>
           (await host.session.execute<boolean>(
-            `return !window.__before && location.pathname === "/login" && document.readyState === "complete";`,
+            `return !window.__before && location.pathname === "/login" && document.readyState === "complete" &&
+                    !!document.querySelector("form") && document.body.innerText.includes("欢迎回来");`,
           ))
             ? true
             : undefined,
