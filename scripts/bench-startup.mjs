@@ -40,14 +40,19 @@ function treeOf(root) {
   return tree;
 }
 
+// One process's PSS in kB, 0 once it is gone.
+function pssOf(pid) {
+  try {
+    const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
+    return m ? Number(m[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
 function pssOfTree(root) {
   let kb = 0;
-  for (const pid of treeOf(root)) {
-    try {
-      const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-      if (m) kb += Number(m[1]);
-    } catch {}
-  }
+  for (const pid of treeOf(root)) kb += pssOf(pid);
   return kb;
 }
 
@@ -55,11 +60,13 @@ function pssOfTree(root) {
 function pssByName(root) {
   const out = {};
   for (const pid of treeOf(root)) {
+    let name;
     try {
-      const name = fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-      const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-      if (m) out[name] = (out[name] ?? 0) + Number(m[1]);
-    } catch {}
+      name = fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+    } catch {
+      continue;
+    }
+    out[name] = (out[name] ?? 0) + pssOf(pid);
   }
   return out;
 }
