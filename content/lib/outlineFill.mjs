@@ -85,13 +85,14 @@ export const groundShare = 0.75;
 /**
  * The outline a sheet should get for a picture: the drawing as it is when it closes, else with a
  * closing band along the colour picture's edge. `leak` is what the sheet's fill reaches of the inside
- * afterwards (null for a scene on a ground, which is not checked).
+ * afterwards (null for a scene on a ground, which is not checked). `alphaOf` draws an SVG's alpha
+ * (svgAlpha, or a pool's).
  */
-export async function closedOutline(outlineSvg, colourSvg, addBand) {
-  const colour = await svgAlpha(colourSvg);
+export async function closedOutline(outlineSvg, colourSvg, addBand, alphaOf = svgAlpha) {
+  const colour = await alphaOf(colourSvg);
   if (coverShare(colour) >= groundShare) return { svg: outlineSvg, closed: false, leak: null };
-  const before = leakShare(await svgAlpha(outlineSvg), colour);
+  const before = leakShare(await alphaOf(outlineSvg), colour);
   if (before <= openLeakShare) return { svg: outlineSvg, closed: false, leak: before };
   const svg = addBand(outlineSvg, colourSvg);
-  return { svg, closed: true, leak: leakShare(await svgAlpha(svg), colour) };
+  return { svg, closed: true, leak: leakShare(await alphaOf(svg), colour) };
 }

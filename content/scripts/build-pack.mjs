@@ -15,6 +15,7 @@ import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { iconifyVersion, openmojiDir, openmojiVersion, parsePicture, partFile, pictureSvg, withClosingBand } from '../lib/openmoji.mjs';
 import { closedOutline, openLeakShare } from '../lib/outlineFill.mjs';
+import { alphaPool } from '../lib/alphaPool.mjs';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { parseScene, sceneSvg } from '../lib/scene.mjs';
 import { loadPoems, poemDataFile } from '../lib/poems.mjs';
@@ -146,14 +147,19 @@ async function main() {
   // Outlines are closed here, so that the pattern sheet's fill from the corners tints the inside
   // of every picture and not the page around it; one that stays open stops the build.
   const stillOpen = [];
-  for (const row of tables.outline) {
-    const pic = parsePicture(row.picture);
-    if (!pic) continue;
-    const made = await closedOutline(pictureSvg(pic, 'black'), pictureSvg(pic, 'color'), withClosingBand);
-    if (made.leak !== null && made.leak > openLeakShare) stillOpen.push(`${row.path} (${(made.leak * 100).toFixed(1)} %)`);
-    write(path.join(staged, row.path), made.svg);
-    counts.outline += 1;
-    if (made.closed) counts.closed += 1;
+  const pool = alphaPool(jobs);
+  try {
+    const outlines = tables.outline.map((row) => [row, parsePicture(row.picture)]).filter(([, pic]) => pic);
+    const made = await Promise.all(outlines.map(([, pic]) => closedOutline(pictureSvg(pic, 'black'), pictureSvg(pic, 'color'), withClosingBand, pool.alpha)));
+    outlines.forEach(([row], i) => {
+      const m = made[i];
+      if (m.leak !== null && m.leak > openLeakShare) stillOpen.push(`${row.path} (${(m.leak * 100).toFixed(1)} %)`);
+      write(path.join(staged, row.path), m.svg);
+      counts.outline += 1;
+      if (m.closed) counts.closed += 1;
+    });
+  } finally {
+    await pool.close();
   }
   if (stillOpen.length) throw new Error(`[content] outlines still open after closing: ${stillOpen.join(', ')}`);
   {

@@ -8,6 +8,7 @@ import { contentDir, loadTables } from '../lib/tables.mjs';
 import { decodePng, pixelSummary } from '../lib/png.mjs';
 import { parsePicture, pictureSvg } from '../lib/openmoji.mjs';
 import { coverShare, groundShare, leakShare, openLeakShare, outsideOf, svgAlpha } from '../lib/outlineFill.mjs';
+import { alphaPool } from '../lib/alphaPool.mjs';
 
 const pack = process.env.MIRELO_CONTENT || path.join(contentDir, '..', 'build', 'content');
 
@@ -82,9 +83,15 @@ test('every outline is closed by the pattern sheet\'s fill rule', async () => {
   assert.ok(rows.length > 1600, `${rows.length} outlines`);
   const open = [];
   const grounds = [];
-  for (const r of rows) {
-    const outline = await svgAlpha(fs.readFileSync(path.join(pack, r.path), 'utf8'));
-    const colour = await svgAlpha(pictureSvg(parsePicture(r.picture), 'color'));
+  const pool = alphaPool();
+  let drawn;
+  try {
+    drawn = await Promise.all(rows.map((r) => Promise.all([pool.alpha(fs.readFileSync(path.join(pack, r.path), 'utf8')), pool.alpha(pictureSvg(parsePicture(r.picture), 'color'))])));
+  } finally {
+    await pool.close();
+  }
+  for (const [i, r] of rows.entries()) {
+    const [outline, colour] = drawn[i];
     if (coverShare(colour) >= groundShare) {
       const outside = outsideOf(outline);
       let reached = 0;
@@ -207,4 +214,18 @@ test('no two keys that meet in a pool, theme or topic of a sheet share picture b
     for (const same of byBytes.values()) if (same.length > 1) shared.add(`${rel}: ${same.sort().join(' = ')}`);
   }
   assert.deepEqual([...shared].sort(), []);
+});
+
+test('the worker pool draws what svgAlpha draws, and a drawing it cannot parse fails its call only', async () => {
+  const disc = '<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72"><circle cx="30" cy="40" r="20" fill="#f00"/></svg>';
+  const pool = alphaPool(2);
+  try {
+    const [a, b] = await Promise.all([pool.alpha(disc), pool.alpha(disc, 64)]);
+    assert.deepEqual(a, await svgAlpha(disc));
+    assert.deepEqual(b, await svgAlpha(disc, 64));
+    await assert.rejects(pool.alpha('<svg xmlns="http://www.w3.org/2000/svg"><circle'));
+    assert.deepEqual(await pool.alpha(disc), a);
+  } finally {
+    await pool.close();
+  }
 });
