@@ -21,12 +21,28 @@ if ! unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
   exec npx vitest run --config "$config"
 fi
 
-jobs=${E2E_JOBS:-$(( $(nproc) / 2 ))}
+jobs=${E2E_JOBS:-$(( $(nproc) * 3 / 4 ))}
 [ "$jobs" -ge 1 ] || jobs=1
-[ "$jobs" -le 4 ] || jobs=4
-# Largest files first, so the pool ends at about the same time; each file gets a namespace
-# of its own, so no suite meets a port another left behind.
-mapfile -t files < <(find tests/e2e -name '*.e2e.ts' -printf '%s %p\n' | sort -rn | cut -d' ' -f2)
+[ "$jobs" -le 6 ] || jobs=6
+# The slowest files first (by their times on an idle machine), then the rest largest first, so the
+# pool ends at about the same time; each file gets a namespace of its own, so no suite meets a
+# port another left behind.
+slowest=(
+  tests/e2e/pages/pages.e2e.ts
+  tests/e2e/host/release.e2e.ts
+  tests/e2e/framework/determinism.e2e.ts
+  tests/e2e/framework/pictures.e2e.ts
+  tests/e2e/output/sheets-1.e2e.ts
+  tests/e2e/output/sheets-2.e2e.ts
+  tests/e2e/output/sheets-3.e2e.ts
+  tests/e2e/output/sheets-4.e2e.ts
+  tests/e2e/output/sheets-5.e2e.ts
+  tests/e2e/shell/shell.e2e.ts
+)
+mapfile -t files < <(
+  for f in "${slowest[@]}"; do [ -f "$f" ] && echo "$f"; done
+  find tests/e2e -name '*.e2e.ts' -printf '%s %p\n' | sort -rn | cut -d' ' -f2 | grep -vxF -f <(printf '%s\n' "${slowest[@]}")
+)
 # The self-update suite runs after the pool, on a machine no other suite loads: a relaunched host
 # that sometimes never shows its window under load is not yet explained.
 alone=tests/e2e/updater/updater.e2e.ts

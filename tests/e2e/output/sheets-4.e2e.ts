@@ -1,0 +1,3 @@
+import { sheetsInHost } from "./sheetsInHost";
+
+sheetsInHost(3, 5);
