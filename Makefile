@@ -26,20 +26,20 @@ $(WEB_STAMP): $(WEB_INPUTS)
 	npm run --silent build:web
 	@touch $@
 
-# The picture pack does not need the page, so it is built while the page is; the rest embeds the page.
+# The picture pack (and the Windows build's libsodium source) do not need the page, so they are made
+# while the page is built; the rest embeds the page.
 native: setup
 	pubkey=$$(scripts/updater-key.sh) && cmake -S . -B $(CMAKE_DIR) -DCMAKE_BUILD_TYPE=Release -DMIRELO_UPDATER_PUBKEY="$$pubkey" >/dev/null
 	{ npm run --silent build:web && touch $(WEB_STAMP); } & page=$$!; \
-	cmake --build $(CMAKE_DIR) -j $(JOBS) --target content; pack=$$?; \
+	cmake --build $(CMAKE_DIR) -j $(JOBS) --target content mirelo_sodium_source; pack=$$?; \
 	wait $$page || exit 1; [ $$pack -eq 0 ] || exit $$pack
 	cmake --build $(CMAKE_DIR) -j $(JOBS)
 
 build: setup native
 
-# The three stages run at the same time, each printed whole when it ends. STRESS=N runs N busy
-# loops beside them; each stage prints its wall and CPU time.
+# STRESS=N runs N busy loops beside the tests; each stage prints its wall and CPU time.
 test: build
-	scripts/test-stress.sh scripts/test-together.sh test-native test-web test-e2e
+	scripts/test-stress.sh $(MAKE) --no-print-directory test-native test-web test-e2e
 
 test-native:
 	scripts/test-stage.sh ctest sh -c 'cd $(CMAKE_DIR) && ctest --output-on-failure -j $(JOBS)'

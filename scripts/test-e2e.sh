@@ -21,9 +21,9 @@ if ! unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
   exec npx vitest run --config "$config"
 fi
 
-jobs=${E2E_JOBS:-$(( $(nproc) * 3 / 4 ))}
+jobs=${E2E_JOBS:-$(( $(nproc) / 2 ))}
 [ "$jobs" -ge 1 ] || jobs=1
-[ "$jobs" -le 6 ] || jobs=6
+[ "$jobs" -le 4 ] || jobs=4
 # The slowest files first (by their times on an idle machine), then the rest largest first, so the
 # pool ends at about the same time; each file gets a namespace of its own, so no suite meets a
 # port another left behind.
@@ -55,7 +55,7 @@ failed=0
 finish() {
   local i=$1 status=FAILED
   [ "$(cat "$logdir/$i.rc")" = 0 ] && status=passed || failed=1
-  echo "===== test-e2e ${files[i]}: $status ====="
+  echo "===== test-e2e ${files[i]}: $status $(tail -n 1 "$logdir/$i.time" 2>/dev/null) ====="
   cat "$logdir/$i.log"
 }
 reap() {  # reports the files that have ended; leaves the others pending
@@ -72,7 +72,10 @@ for i in "${!files[@]}"; do
   while [ ${#pending[@]} -ge "$jobs" ]; do sleep 1; reap; done
   (
     rc=0
-    unshare -n sh -c 'ip link set lo up && exec npx vitest run --config "$0" "$1"' "$config" "${files[i]}" \
+    # Each file's wall and CPU time (its processes and theirs), to see where the stage's time goes.
+    timed=()
+    [ -x /usr/bin/time ] && timed=(/usr/bin/time -o "$logdir/$i.time" -f "%e s wall, %U s user + %S s system")
+    "${timed[@]}" unshare -n sh -c 'ip link set lo up && exec npx vitest run --config "$0" "$1"' "$config" "${files[i]}" \
       >"$logdir/$i.log" 2>&1 || rc=$?
     echo "$rc" >"$logdir/$i.rc"
   ) &

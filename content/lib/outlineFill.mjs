@@ -2,10 +2,18 @@
 // through pixels with alpha below 32. What it cannot reach (and is not ink) is the inside a sheet tints.
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 import { initWasm, Resvg } from '@resvg/resvg-wasm';
 
 const require = createRequire(import.meta.url);
 let ready = null;
+
+/** The files whose bytes decide what the checks here answer: this code and the rasteriser. */
+export const outlineCheckCode = [
+  fileURLToPath(import.meta.url),
+  require.resolve('@resvg/resvg-wasm/index_bg.wasm'),
+  require.resolve('@resvg/resvg-wasm'),
+];
 
 /** The same rasteriser the sheets use, loaded once. */
 export function rasteriserReady() {

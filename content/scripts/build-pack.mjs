@@ -12,9 +12,11 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { spawn } from 'node:child_process';
 import { iconifyVersion, openmojiDir, openmojiVersion, parsePicture, partFile, pictureSvg, withClosingBand } from '../lib/openmoji.mjs';
-import { closedOutline, openLeakShare } from '../lib/outlineFill.mjs';
+import { closedOutline, openLeakShare, outlineCheckCode } from '../lib/outlineFill.mjs';
+import { checkCache } from '../lib/checkCache.mjs';
 import { alphaPool } from '../lib/alphaPool.mjs';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { parseScene, sceneSvg } from '../lib/scene.mjs';
@@ -148,9 +150,18 @@ async function main() {
   // of every picture and not the page around it; one that stays open stops the build.
   const stillOpen = [];
   const pool = alphaPool(jobs);
+  const known = checkCache('outline-closing', [...outlineCheckCode, fileURLToPath(new URL('../lib/openmoji.mjs', import.meta.url))]);
+  const closing = async (outlineSvg, colourSvg) => {
+    const kept = known.get([outlineSvg, colourSvg]);
+    if (kept && typeof kept.closed === 'boolean' && (kept.leak === null || typeof kept.leak === 'number'))
+      return { svg: kept.closed ? withClosingBand(outlineSvg, colourSvg) : outlineSvg, closed: kept.closed, leak: kept.leak };
+    const made = await closedOutline(outlineSvg, colourSvg, withClosingBand, pool.alpha);
+    known.set([outlineSvg, colourSvg], { closed: made.closed, leak: made.leak });
+    return made;
+  };
   try {
     const outlines = tables.outline.map((row) => [row, parsePicture(row.picture)]).filter(([, pic]) => pic);
-    const made = await Promise.all(outlines.map(([, pic]) => closedOutline(pictureSvg(pic, 'black'), pictureSvg(pic, 'color'), withClosingBand, pool.alpha)));
+    const made = await Promise.all(outlines.map(([, pic]) => closing(pictureSvg(pic, 'black'), pictureSvg(pic, 'color'))));
     outlines.forEach(([row], i) => {
       const m = made[i];
       if (m.leak !== null && m.leak > openLeakShare) stillOpen.push(`${row.path} (${(m.leak * 100).toFixed(1)} %)`);

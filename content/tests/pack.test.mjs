@@ -3,11 +3,13 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import os from 'node:os';
 import crypto from 'node:crypto';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { decodePng, pixelSummary } from '../lib/png.mjs';
 import { parsePicture, pictureSvg } from '../lib/openmoji.mjs';
-import { coverShare, groundShare, leakShare, openLeakShare, outsideOf, svgAlpha } from '../lib/outlineFill.mjs';
+import { coverShare, groundShare, leakShare, openLeakShare, outlineCheckCode, outsideOf, svgAlpha } from '../lib/outlineFill.mjs';
+import { checkCache } from '../lib/checkCache.mjs';
 import { alphaPool } from '../lib/alphaPool.mjs';
 
 const pack = process.env.MIRELO_CONTENT || path.join(contentDir, '..', 'build', 'content');
@@ -83,25 +85,37 @@ test('every outline is closed by the pattern sheet\'s fill rule', async () => {
   assert.ok(rows.length > 1600, `${rows.length} outlines`);
   const open = [];
   const grounds = [];
+  // What is measured of a drawing is kept by its text (and this measuring code), so only
+  // outlines that changed are drawn again.
+  const known = checkCache('outline-measures', outlineCheckCode);
   const pool = alphaPool();
-  let drawn;
+  let measured;
   try {
-    drawn = await Promise.all(rows.map((r) => Promise.all([pool.alpha(fs.readFileSync(path.join(pack, r.path), 'utf8')), pool.alpha(pictureSvg(parsePicture(r.picture), 'color'))])));
+    measured = await Promise.all(
+      rows.map(async (r) => {
+        const parts = [fs.readFileSync(path.join(pack, r.path), 'utf8'), pictureSvg(parsePicture(r.picture), 'color')];
+        const kept = known.get(parts);
+        if (kept && typeof kept.cover === 'number' && typeof kept.leak === 'number' && typeof kept.outside === 'number') return kept;
+        const [outline, colour] = await Promise.all(parts.map((svg) => pool.alpha(svg)));
+        const outside = outsideOf(outline);
+        let reached = 0;
+        for (const o of outside) reached += o;
+        const m = { cover: coverShare(colour), leak: leakShare(outline, colour), outside: reached / outside.length };
+        known.set(parts, m);
+        return m;
+      }),
+    );
   } finally {
     await pool.close();
   }
   for (const [i, r] of rows.entries()) {
-    const [outline, colour] = drawn[i];
-    if (coverShare(colour) >= groundShare) {
-      const outside = outsideOf(outline);
-      let reached = 0;
-      for (const o of outside) reached += o;
+    const m = measured[i];
+    if (m.cover >= groundShare) {
       grounds.push(r.key);
-      if (reached < outside.length * 0.25) open.push(`${r.key}: a closed square`);
+      if (m.outside < 0.25) open.push(`${r.key}: a closed square`);
       continue;
     }
-    const leak = leakShare(outline, colour);
-    if (leak > openLeakShare) open.push(`${r.key} ${(leak * 100).toFixed(1)} %`);
+    if (m.leak > openLeakShare) open.push(`${r.key} ${(m.leak * 100).toFixed(1)} %`);
   }
   assert.deepEqual(open, []);
   assert.ok(grounds.length < 12, grounds.join(', '));
@@ -227,5 +241,32 @@ test('the worker pool draws what svgAlpha draws, and a drawing it cannot parse f
     assert.deepEqual(await pool.alpha(disc), a);
   } finally {
     await pool.close();
+  }
+});
+
+test('the check cache gives back what was kept under the same drawings and code, nothing under others', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirelo-check-cache-'));
+  try {
+    const codeA = path.join(dir, 'a.mjs');
+    fs.writeFileSync(codeA, 'export const rule = 1;');
+    const cache = checkCache('kind', [codeA], dir);
+    assert.equal(cache.get(['<svg/>', 'x']), null);
+    cache.set(['<svg/>', 'x'], { leak: 0.5 });
+    assert.deepEqual(cache.get(['<svg/>', 'x']), { leak: 0.5 });
+    // The parts are told apart by their lengths too: "ab","c" is not "a","bc".
+    cache.set(['ab', 'c'], { leak: 1 });
+    assert.equal(cache.get(['a', 'bc']), null);
+    assert.equal(checkCache('other kind', [codeA], dir).get(['<svg/>', 'x']), null);
+    fs.writeFileSync(codeA, 'export const rule = 2;');
+    assert.equal(checkCache('kind', [codeA], dir).get(['<svg/>', 'x']), null);
+    // A broken entry is no answer.
+    fs.writeFileSync(codeA, 'export const rule = 1;');
+    const again = checkCache('kind', [codeA], dir);
+    const files = fs.readdirSync(path.join(dir, 'kind'), { recursive: true }).filter((f) => String(f).endsWith('.json'));
+    for (const f of files) fs.writeFileSync(path.join(dir, 'kind', String(f)), '{"leak":');
+    assert.equal(again.get(['<svg/>', 'x']), null);
+    assert.equal(checkCache('kind', [codeA], null).get(['<svg/>', 'x']), null);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });

@@ -3,7 +3,7 @@
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
 import { launchHost, PAGE_ORIGIN, type RunningHost } from "../lib/host";
 import { waitFor } from "../lib/process";
 import { descendants } from "../lib/procs";
@@ -194,6 +194,18 @@ describe("calls", () => {
     expect(r.seen.map((m: any) => m.event)).toEqual(["Started", "Progress", "Finished"]);
   });
 
+  // A page with no script of its own, to navigate from: our page, still starting (React draws after
+  // the load event, and its router rewrites the history entry), could cancel the navigation away
+  // from it on a loaded machine, and a check would then read our page instead of the one it went to.
+  async function blankPage() {
+    await host.session.navigate("about:blank");
+    await waitFor(
+      "a blank page",
+      async () => ((await host.session.execute<string>("return location.href + ' ' + document.readyState")) === "about:blank complete" ? true : undefined),
+      30_000,
+    );
+  }
+
   describe("a foreign page in the window", () => {
     let server: StaticServer;
     beforeAll(async () => {
@@ -205,6 +217,7 @@ describe("calls", () => {
     });
 
     test("gets no IPC global and cannot call", async () => {
+      await blankPage();
       await host.session.navigate(`${server.url}/`);
       const r = await host.session.executeAsync<{ ipc: string; call: string }>(
         `const done = arguments[0];
@@ -218,27 +231,7 @@ describe("calls", () => {
   });
 
   describe("other hosts of our scheme", () => {
-    beforeAll(async () => {
-      // Our page sends itself to its sign-in route as it starts: let that end first, so the
-      // redirect cannot take the place of the navigation away from it.
-      // The document before may itself be on its way to /login (a start at / is sent there), so
-      // the wait is for a new document (the mark set in the old one is gone from it) that has drawn
-      // its sign-in form: React draws after the load event, and the router it then makes rewrites
-      // the history entry, which on a loaded machine could cancel the navigation that follows.
-      await host.session.execute("window.__before = true;");
-      await host.session.navigate(`${PAGE_ORIGIN}/login`);
-      await waitFor(
-        "a new document of our page showing its sign-in form",
-        async () =>
-          (await host.session.execute<boolean>(
-            `return !window.__before && location.pathname === "/login" && document.readyState === "complete" &&
-                    !!document.querySelector("form") && document.body.innerText.includes("欢迎回来");`,
-          ))
-            ? true
-            : undefined,
-        30_000,
-      );
-    });
+    beforeEach(blankPage);
     afterAll(async () => {
       await host.session.navigate(`${PAGE_ORIGIN}/`);
     });

@@ -131,19 +131,33 @@ describe("the drawer in a plain browser", () => {
     const { page } = tab;
     await setRange(drawer(page).locator('input[type="range"]').last(), 3);
     await drawer(page).getByText("第 1 / 3 页").waitFor();
-    const seen: { name: string; at: number }[] = [];
-    const onDownload = (d: { suggestedFilename(): string }) => seen.push({ name: d.suggestedFilename(), at: Date.now() });
+    const seen: string[] = [];
+    const onDownload = (d: { suggestedFilename(): string }) => seen.push(d.suggestedFilename());
     page.on("download", onDownload);
+    // The spacing is the page's: timed where it starts each download. Timed here, as the browser
+    // reports them, a loaded machine delivers them bunched.
+    await page.evaluate(() => {
+      const started: { name: string; at: number }[] = [];
+      (window as unknown as { __downloadsStarted: typeof started }).__downloadsStarted = started;
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function (this: HTMLAnchorElement) {
+        if (this.download) started.push({ name: this.download, at: performance.now() });
+        click.call(this);
+      };
+    });
     await drawer(page).getByRole("button", { name: "切换导出格式" }).click();
     await drawer(page).getByRole("menuitem", { name: /导出图片/ }).click();
     await expect.poll(() => seen.length, { timeout: 60_000 }).toBe(3);
     page.off("download", onDownload);
-    const base = /^(口算练习-\d{4}-\d{2}-\d{2})-1\.png$/.exec(seen[0].name)?.[1];
+    const base = /^(口算练习-\d{4}-\d{2}-\d{2})-1\.png$/.exec(seen[0])?.[1];
     expect(base).toBeTruthy();
-    expect(seen.map((s) => s.name)).toEqual([`${base}-1.png`, `${base}-2.png`, `${base}-3.png`]);
-    for (const gap of [seen[1].at - seen[0].at, seen[2].at - seen[1].at]) {
-      expect(gap).toBeGreaterThanOrEqual(150);
-      expect(gap).toBeLessThan(1500);
+    expect(seen).toEqual([`${base}-1.png`, `${base}-2.png`, `${base}-3.png`]);
+    const started = await page.evaluate(() => (window as unknown as { __downloadsStarted: { name: string; at: number }[] }).__downloadsStarted);
+    expect(started.map((s) => s.name)).toEqual(seen);
+    // A 200 ms wait before each next one; the upper bound only catches a wait far longer than that.
+    for (const gap of [started[1].at - started[0].at, started[2].at - started[1].at]) {
+      expect(gap).toBeGreaterThanOrEqual(199);
+      expect(gap).toBeLessThan(5000);
     }
     expect(await page.evaluate(() => localStorage.getItem("mirelo.export.preferred_format"))).toBe("image");
     await drawer(page).getByRole("button", { name: "导出图片", exact: true }).waitFor();

@@ -61,11 +61,19 @@ export { circleTargetNames };
 // The one catalogue picture that neither dictionary names; the list never prints a key.
 const unnamedPictures: Readonly<Record<string, string>> = { "sport-utility-vehicle": "越野车" };
 
+// Asked of the whole distractor pool for every group; the dictionaries never change.
+const nameByKey = new Map<string, string>();
+
 /** The name the list line prints: the sheet's own name, else the picture dictionaries'. */
 export function circleTargetName(key: string): string {
-  if (Object.prototype.hasOwnProperty.call(circleTargetNames, key)) return circleTargetNames[key]!;
-  if (hasChineseName(key)) return slugToChinese(key);
-  return unnamedPictures[key] ?? key;
+  let name = nameByKey.get(key);
+  if (name === undefined) {
+    if (Object.prototype.hasOwnProperty.call(circleTargetNames, key)) name = circleTargetNames[key]!;
+    else if (hasChineseName(key)) name = slugToChinese(key);
+    else name = unnamedPictures[key] ?? key;
+    nameByKey.set(key, name);
+  }
+  return name;
 }
 
 export function circleTargetLimit(topic: string, groupsPerPage: number): number {

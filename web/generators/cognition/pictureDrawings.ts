@@ -50,11 +50,18 @@ export function lookOf(picture: string): string {
 }
 
 const drawings = readDrawings(flashcardTable);
+// Sheets ask this of whole pools for every group they lay out; the answer never changes.
+const drawingByKey = new Map<string, string>();
 
 /** What a key draws, by look; a key without a picture in the table counts as its own drawing. */
 export function drawingOf(key: string): string {
-  const picture = drawings.get(key);
-  return picture ? lookOf(picture) : `key:${key}`;
+  let d = drawingByKey.get(key);
+  if (d === undefined) {
+    const picture = drawings.get(key);
+    d = picture ? lookOf(picture) : `key:${key}`;
+    drawingByKey.set(key, d);
+  }
+  return d;
 }
 
 export function sameDrawing(a: string, b: string): boolean {
