@@ -47,6 +47,8 @@ export default defineConfig({
     assetsDir: "assets",
     // The host compresses every asset itself; keep one main chunk.
     chunkSizeWarningLimit: 8000,
+    // The host's own brotli sizes are what ship; gzip sizes would only slow the build.
+    reportCompressedSize: false,
   },
   // The document worker loads the registry and the renderer lazily, so it needs chunks of its own.
   worker: { format: "es" },

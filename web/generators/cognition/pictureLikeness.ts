@@ -116,6 +116,10 @@ function cellsOver(look: PictureLook, sx: number, sy: number, side: number, n: n
   const step = side / n / BASE_STEP;
   const bx = sx / BASE_STEP;
   const by = sy / BASE_STEP;
+  // How much of each base column a cell's span covers, once per span rather than once per base cell
+  // (the same products as weighing each base cell whole, so the same sums).
+  const span = Math.ceil(step) + 1;
+  const wx = new Float64Array(span);
   for (let cy = 0; cy < n; cy++)
     for (let cx = 0; cx < n; cx++) {
       const ax = bx + cx * step;
@@ -125,9 +129,13 @@ function cellsOver(look: PictureLook, sx: number, sy: number, side: number, n: n
       let r = 0;
       let g = 0;
       let b = 0;
-      for (let y = Math.floor(ay); y < Math.ceil(ay + step); y++)
-        for (let x = Math.floor(ax); x < Math.ceil(ax + step); x++) {
-          const ww = (Math.min(ax + step, x + 1) - Math.max(ax, x)) * (Math.min(ay + step, y + 1) - Math.max(ay, y));
+      const xFrom = Math.floor(ax);
+      const xTo = Math.ceil(ax + step);
+      for (let x = xFrom; x < xTo; x++) wx[x - xFrom] = Math.min(ax + step, x + 1) - Math.max(ax, x);
+      for (let y = Math.floor(ay); y < Math.ceil(ay + step); y++) {
+        const wy = Math.min(ay + step, y + 1) - Math.max(ay, y);
+        for (let x = xFrom; x < xTo; x++) {
+          const ww = wx[x - xFrom]! * wy;
           if (ww <= 0) continue;
           w += ww;
           if (x < 0 || y < 0 || x >= look.columns || y >= look.rows) {
@@ -143,6 +151,7 @@ function cellsOver(look: PictureLook, sx: number, sy: number, side: number, n: n
           g += ww * look.rgb[k * 3 + 1]!;
           b += ww * look.rgb[k * 3 + 2]!;
         }
+      }
       const k = cy * n + cx;
       cover[k] = a / w;
       rgb[k * 3] = r / w;
