@@ -37,11 +37,9 @@ native: setup
 
 build: setup native
 
-# The page tests fill every core, so they run alone; the native and end-to-end tests spend much of
-# their time waiting (on windows, Wine, servers), so they share the machine, each printed whole when
-# it ends. STRESS=N runs N busy loops beside the tests; each stage prints its wall and CPU time.
+# STRESS=N runs N busy loops beside the tests; each stage prints its wall and CPU time.
 test: build
-	scripts/test-stress.sh sh -c '$(MAKE) --no-print-directory test-web && scripts/test-together.sh test-native test-e2e'
+	scripts/test-stress.sh $(MAKE) --no-print-directory test-native test-web test-e2e
 
 test-native:
 	scripts/test-stage.sh ctest sh -c 'cd $(CMAKE_DIR) && ctest --output-on-failure -j $(JOBS)'
