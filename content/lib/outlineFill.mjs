@@ -86,6 +86,17 @@ export function coverShare(colourAlpha) {
   return n / colourAlpha.length;
 }
 
+/**
+ * What the pack's test reads of an outline and its colour form: the colour's cover, the fill's
+ * leak into the inside, and the share of the square the fill from the corners reaches.
+ */
+export function outlineMeasures(outlineAlpha, colourAlpha) {
+  const outside = outsideOf(outlineAlpha);
+  let reached = 0;
+  for (const o of outside) reached += o;
+  return { cover: coverShare(colourAlpha), leak: leakShare(outlineAlpha, colourAlpha), outside: reached / outside.length };
+}
+
 // A scene painted on a square ground (a sunrise, a foggy bridge) has no outer line to close: its
 // ground is background, and only what its own lines enclose is inside.
 export const groundShare = 0.75;

@@ -8,7 +8,7 @@ import crypto from 'node:crypto';
 import { contentDir, loadTables } from '../lib/tables.mjs';
 import { decodePng, pixelSummary } from '../lib/png.mjs';
 import { parsePicture, pictureSvg } from '../lib/openmoji.mjs';
-import { coverShare, groundShare, leakShare, openLeakShare, outlineCheckCode, outsideOf, svgAlpha } from '../lib/outlineFill.mjs';
+import { groundShare, leakShare, openLeakShare, outlineCheckCode, outlineMeasures, svgAlpha } from '../lib/outlineFill.mjs';
 import { checkCache } from '../lib/checkCache.mjs';
 import { alphaPool } from '../lib/alphaPool.mjs';
 
@@ -85,8 +85,8 @@ test('every outline is closed by the pattern sheet\'s fill rule', async () => {
   assert.ok(rows.length > 1600, `${rows.length} outlines`);
   const open = [];
   const grounds = [];
-  // What is measured of a drawing is kept by its text (and this measuring code), so only
-  // outlines that changed are drawn again.
+  // What is measured of a drawing is kept by its text and the measuring code (outlineFill.mjs and
+  // the renderer), so only outlines that changed are drawn again.
   const known = checkCache('outline-measures', outlineCheckCode);
   const pool = alphaPool();
   let measured;
@@ -97,10 +97,7 @@ test('every outline is closed by the pattern sheet\'s fill rule', async () => {
         const kept = known.get(parts);
         if (kept && typeof kept.cover === 'number' && typeof kept.leak === 'number' && typeof kept.outside === 'number') return kept;
         const [outline, colour] = await Promise.all(parts.map((svg) => pool.alpha(svg)));
-        const outside = outsideOf(outline);
-        let reached = 0;
-        for (const o of outside) reached += o;
-        const m = { cover: coverShare(colour), leak: leakShare(outline, colour), outside: reached / outside.length };
+        const m = outlineMeasures(outline, colour);
         known.set(parts, m);
         return m;
       }),
