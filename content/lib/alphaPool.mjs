@@ -10,7 +10,9 @@ export function alphaPool(threads = os.availableParallelism?.() ?? os.cpus().len
   const waiting = new Map();
   let nextId = 0;
   let broken = null;
-  const workers = Array.from({ length: Math.max(1, threads) }, () => {
+  // Started on the first drawing asked for: a build whose answers are all kept draws none.
+  let workers = [];
+  const start = () => Array.from({ length: Math.max(1, threads) }, () => {
     const w = new Worker(new URL('./alphaWorker.mjs', import.meta.url));
     w.on('message', ({ id, alpha, error }) => {
       const job = waiting.get(id);
@@ -45,6 +47,7 @@ export function alphaPool(threads = os.availableParallelism?.() ?? os.cpus().len
   return {
     alpha(svg, size = 256) {
       if (broken) return Promise.reject(broken);
+      if (!workers.length) workers = start();
       return new Promise((resolve, reject) => {
         queue.push({ id: nextId++, svg, size, resolve, reject });
         pump();

@@ -24,7 +24,6 @@ export function checkCache(kind, code, dir = checkCacheDir()) {
   for (const f of code) base.update(crypto.createHash('sha256').update(fs.readFileSync(f)).digest());
   const codeHash = base.digest('hex');
   const folder = dir ? path.join(dir, kind) : null;
-  let made = false;
   const fileOf = (parts) => {
     const h = crypto.createHash('sha256').update(codeHash);
     for (const p of parts) h.update(`${p.length}:`).update(p);
@@ -44,8 +43,6 @@ export function checkCache(kind, code, dir = checkCacheDir()) {
       if (!folder) return;
       const file = fileOf(parts);
       try {
-        if (!made) fs.mkdirSync(folder, { recursive: true });
-        made = true;
         fs.mkdirSync(path.dirname(file), { recursive: true });
         // Written aside and renamed, so a reader never meets half an answer.
         const tmp = `${file}.${process.pid}.tmp`;
