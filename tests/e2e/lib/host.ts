@@ -30,6 +30,8 @@ export interface RunningHost {
   display: string;
   // Everything the driver and the host wrote (for failure messages).
   output(): string;
+  // What the X server printed.
+  displayOutput(): string;
   // WebKitWebDriver's process id: the host runs below it.
   driverPid(): number;
   stop(): Promise<void>;
@@ -63,6 +65,7 @@ export async function launchHost(opts: HostOptions = {}): Promise<RunningHost> {
       home,
       display: xvfb.display,
       output: () => d.child.output,
+      displayOutput: () => xvfb.output(),
       driverPid: () => d.child.proc.pid ?? 0,
       stop: async () => {
         const pid = d.child.proc.pid ?? 0;

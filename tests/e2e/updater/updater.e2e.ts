@@ -254,7 +254,7 @@ async function attach(address: string, pid: number, log: () => string): Promise<
 // new program; its window is the new version and finds nothing newer. Gives the relaunched host's
 // process and a session on it. `address` is read while the old host still runs.
 async function relaunched(old: number[], address: string, dir = install, endBoundMs = 60_000) {
-  const log = () => host?.output() ?? "";
+  const log = () => `${host?.output() ?? ""}\n--- X server ---\n${host?.displayOutput() ?? ""}`;
   await waitFor("the old host to end", async () => (fs.existsSync(`/proc/${old[0]}`) ? undefined : true), endBoundMs);
   const pid = await waitFor("the relaunched host", async () => {
     const now = installedHosts(dir).filter((p) => !old.includes(p));
@@ -614,6 +614,7 @@ async function launchIn(home: TempHome, binary: string, env: Record<string, stri
       home,
       display: xvfb.display,
       output: () => driver.child.output,
+      displayOutput: () => xvfb.output(),
       driverPid: () => driver.child.proc.pid ?? 0,
       stop: async () => {
         await session.delete().catch(() => undefined);
