@@ -28,6 +28,7 @@ jobs=${E2E_JOBS:-$(( $(nproc) / 2 ))}
 # pool ends at about the same time; each file gets a namespace of its own, so no suite meets a
 # port another left behind.
 slowest=(
+  tests/e2e/updater/updater.e2e.ts
   tests/e2e/pages/pages.e2e.ts
   tests/e2e/host/release.e2e.ts
   tests/e2e/framework/determinism.e2e.ts
@@ -43,11 +44,6 @@ mapfile -t files < <(
   for f in "${slowest[@]}"; do [ -f "$f" ] && echo "$f"; done
   find tests/e2e -name '*.e2e.ts' -printf '%s %p\n' | sort -rn | cut -d' ' -f2 | grep -vxF -f <(printf '%s\n' "${slowest[@]}")
 )
-# The self-update suite runs after the pool, on a machine no other suite loads: a relaunched host
-# that sometimes never shows its window under load is not yet explained.
-alone=tests/e2e/updater/updater.e2e.ts
-mapfile -t files < <(printf '%s\n' "${files[@]}" | grep -vxF "$alone"; [ -f "$alone" ] && echo "$alone")
-
 logdir=$(mktemp -d)
 trap 'rm -rf "$logdir"' EXIT
 pending=()
@@ -66,9 +62,6 @@ reap() {  # reports the files that have ended; leaves the others pending
   pending=("${still[@]}")
 }
 for i in "${!files[@]}"; do
-  if [ "${files[i]}" = "$alone" ]; then
-    while [ ${#pending[@]} -gt 0 ]; do sleep 1; reap; done
-  fi
   while [ ${#pending[@]} -ge "$jobs" ]; do sleep 1; reap; done
   (
     rc=0

@@ -317,7 +317,8 @@ describe("the printer picker in the host", () => {
 
 // The host's file chooser, answered from the keyboard on the test's display.
 function xdo(args: string[]): string {
-  return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: host.display }, encoding: "utf8", stdio: "pipe" }).trim();
+  // Bounded: a synchronous call that hung would stop every timer of the suite.
+  return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: host.display }, encoding: "utf8", stdio: "pipe", timeout: 30_000, killSignal: "SIGKILL" }).trim();
 }
 const visibleWindows = () => {
   try {

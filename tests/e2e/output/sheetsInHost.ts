@@ -110,7 +110,8 @@ export function sheetsInHost(part: number, parts: number): void {
     observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });`;
 
   function xdo(args: string[]): string {
-    return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: host.display }, encoding: "utf8", stdio: "pipe" }).trim();
+    // Bounded: a synchronous call that hung would stop every timer of the suite.
+    return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: host.display }, encoding: "utf8", stdio: "pipe", timeout: 30_000, killSignal: "SIGKILL" }).trim();
   }
   const visibleWindows = () => {
     try {

@@ -279,6 +279,10 @@ async function relaunched(old: number[], address: string, dir = install, endBoun
       env: { ...process.env, DISPLAY: host!.display },
       encoding: "utf8",
       stdio: ["ignore", "pipe", "ignore"],
+      // A synchronous call blocks every timer: an X client stuck in its handshake must not
+      // take the bound with it.
+      timeout: 20_000,
+      killSignal: "SIGKILL",
     }).trim();
     return shown ? true : undefined;
   }, 90_000).catch((e) => {
