@@ -37,10 +37,9 @@ native: setup
 
 build: setup native
 
-# STRESS=N runs N busy loops beside the tests; each stage prints its wall and CPU time. The native
-# and page tests run side by side, then the end-to-end tests (scripts/test-all.sh).
+# STRESS=N runs N busy loops beside the tests; each stage prints its wall and CPU time.
 test: build
-	MAKE="$(MAKE)" scripts/test-stress.sh scripts/test-all.sh
+	scripts/test-stress.sh $(MAKE) --no-print-directory test-native test-web test-e2e
 
 test-native:
 	scripts/test-stage.sh ctest sh -c 'cd $(CMAKE_DIR) && ctest --output-on-failure -j $(JOBS)'
