@@ -44,6 +44,21 @@ afterEach(async () => {
 });
 
 const settle = () => act(async () => new Promise((r) => setTimeout(r, 20)));
+// A build is a chain of tasks (the worker's answer, the document's load, its page), which a loaded
+// machine stretches past any one wait: waits a moment at a time until `check` passes, with a bound
+// for what never comes. A check that nothing new happened still uses one `settle`.
+async function settleUntil(check: () => void, boundMs = 30_000): Promise<void> {
+  const end = Date.now() + boundMs;
+  for (;;) {
+    await settle();
+    try {
+      check();
+      return;
+    } catch (e) {
+      if (Date.now() > end) throw e;
+    }
+  }
+}
 
 describe("PdfPreview and the pictures of its document", () => {
   it("tells its holder what the document could not draw, and builds again on retry", async () => {
@@ -62,25 +77,26 @@ describe("PdfPreview and the pictures of its document", () => {
       );
     };
     await act(async () => show(0));
-    await settle();
-    expect(generatePdf).toHaveBeenCalledTimes(1);
-    expect(onMissing).toHaveBeenLastCalledWith([{ key: "apple", reason: "failed" }]);
+    await settleUntil(() => {
+      expect(generatePdf).toHaveBeenCalledTimes(1);
+      expect(onMissing).toHaveBeenLastCalledWith([{ key: "apple", reason: "failed" }]);
+    });
 
     await act(async () => show(0)); // same params, same retry: nothing new
     await settle();
     expect(generatePdf).toHaveBeenCalledTimes(1);
 
     await act(async () => show(1));
-    await settle();
-    expect(generatePdf).toHaveBeenCalledTimes(2);
-    expect(onMissing).toHaveBeenLastCalledWith([]);
+    await settleUntil(() => {
+      expect(generatePdf).toHaveBeenCalledTimes(2);
+      expect(onMissing).toHaveBeenLastCalledWith([]);
+    });
   });
 
   it("works without a holder", async () => {
     const generatePdf = vi.fn(async () => new Uint8Array([37, 80, 68, 70]));
     await act(async () => root.render(<PdfPreview code="demo" generatePdf={generatePdf} params={{ seed: 2 }} page={1} debounceMs={0} />));
-    await settle();
-    expect(generatePdf).toHaveBeenCalledTimes(1);
+    await settleUntil(() => expect(generatePdf).toHaveBeenCalledTimes(1));
     expect(host.textContent).not.toContain("预览出错");
   });
 });
@@ -115,16 +131,16 @@ describe("PdfPreview shows the page the document will hold", () => {
       );
     const on = { personalization: { name: "豆豆", date: "2026-12-16" }, showPersonalization: true };
     await act(async () => show(on));
-    await settle();
-    expect(stamps()).toEqual([on]);
+    await settleUntil(() => expect(stamps()).toEqual([on]));
     await act(async () => show({ ...on })); // the same stamp again: nothing new
     await settle();
     expect(generatePdf).toHaveBeenCalledTimes(1);
     await act(async () => show({ ...on, showPersonalization: false }));
-    await settle();
+    await settleUntil(() => expect(generatePdf).toHaveBeenCalledTimes(2));
     await act(async () => show(null));
-    await settle();
-    expect(stamps()).toEqual([on, { ...on, showPersonalization: false }, { personalization: undefined, showPersonalization: undefined }]);
+    await settleUntil(() =>
+      expect(stamps()).toEqual([on, { ...on, showPersonalization: false }, { personalization: undefined, showPersonalization: undefined }]),
+    );
   });
 
   it("keeps the shown page until the next one is completely drawn", async () => {
@@ -132,22 +148,19 @@ describe("PdfPreview shows the page the document will hold", () => {
     const generatePdf = vi.fn(async () => new Uint8Array([37, 80, 68, 70]));
     const show = (seed: number) => root.render(<PdfPreview code="demo" generatePdf={generatePdf} params={{ seed }} page={1} debounceMs={0} />);
     await act(async () => show(1));
-    await settle();
+    await settleUntil(() => expect(shown).toEqual(["clear", ["draw", host.querySelector("canvas")?.width]]));
     const canvas = host.querySelector("canvas")!;
-    expect(shown).toEqual(["clear", ["draw", canvas.width]]);
     const width = canvas.width;
 
     draw.hold = true;
     shown.length = 0;
     await act(async () => show(2));
-    await settle();
+    await settleUntil(() => expect(draw.waiting).toHaveLength(1));
     // The second page is being drawn off screen: the shown canvas is untouched meanwhile.
-    expect(draw.waiting).toHaveLength(1);
     expect(shown).toEqual([]);
     expect(canvas.width).toBe(width);
     await act(async () => draw.waiting.shift()!());
-    await settle();
-    expect(shown).toEqual(["clear", ["draw", width]]);
+    await settleUntil(() => expect(shown).toEqual(["clear", ["draw", width]]));
   });
 });
 
@@ -181,14 +194,16 @@ describe("PdfPreview builds by its generator's code", () => {
           </PreviewPicturesContext.Provider>,
         );
       await act(async () => show("maze"));
-      await settle();
-      expect(jobs).toEqual([{ id: expect.any(Number), code: "maze", params: { seed: 4 }, options: {} }]);
-      expect(onMissing).toHaveBeenLastCalledWith([{ key: "maze-picture", reason: "absent" }]);
+      await settleUntil(() => {
+        expect(jobs).toEqual([{ id: expect.any(Number), code: "maze", params: { seed: 4 }, options: {} }]);
+        expect(onMissing).toHaveBeenLastCalledWith([{ key: "maze-picture", reason: "absent" }]);
+      });
       // another sheet's code with the same params is another document
       await act(async () => show("sudoku"));
-      await settle();
-      expect(jobs.map((j) => j.code)).toEqual(["maze", "sudoku"]);
-      expect(onMissing).toHaveBeenLastCalledWith([{ key: "sudoku-picture", reason: "absent" }]);
+      await settleUntil(() => {
+        expect(jobs.map((j) => j.code)).toEqual(["maze", "sudoku"]);
+        expect(onMissing).toHaveBeenLastCalledWith([{ key: "sudoku-picture", reason: "absent" }]);
+      });
       expect(generatePdf).not.toHaveBeenCalled();
     } finally {
       vi.unstubAllGlobals();
