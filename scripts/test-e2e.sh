@@ -12,13 +12,16 @@ if [ ! -x build/app-test/mirelo ]; then
   exit 1
 fi
 config=tests/e2e/vitest.config.ts
+# The runner itself, not through npx, which costs each of the many runs below half a second of CPU.
+vitest=node_modules/vitest/vitest.mjs
+[ -f "$vitest" ] || { echo "test-e2e: $vitest is missing; run make setup first" >&2; exit 1; }
 if [ $# -gt 0 ]; then
-  exec npx vitest run --config "$config" "$@"
+  exec node "$vitest" run --config "$config" "$@"
 fi
 
 if ! unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
   echo "test-e2e: no network namespaces here; running the suites one after another"
-  exec npx vitest run --config "$config"
+  exec node "$vitest" run --config "$config"
 fi
 
 jobs=${E2E_JOBS:-$(( $(nproc) / 2 ))}
@@ -48,9 +51,10 @@ logdir=$(mktemp -d)
 trap 'rm -rf "$logdir"' EXIT
 pending=()
 failed=0
+failures=()
 finish() {
   local i=$1 status=FAILED
-  [ "$(cat "$logdir/$i.rc")" = 0 ] && status=passed || failed=1
+  [ "$(cat "$logdir/$i.rc")" = 0 ] && status=passed || { failed=1; failures+=("$i"); }
   echo "===== test-e2e ${files[i]}: $status $(tail -n 1 "$logdir/$i.time" 2>/dev/null) ====="
   cat "$logdir/$i.log"
 }
@@ -68,7 +72,7 @@ for i in "${!files[@]}"; do
     # Each file's wall and CPU time (its processes and theirs), to see where the stage's time goes.
     timed=()
     [ -x /usr/bin/time ] && timed=(/usr/bin/time -o "$logdir/$i.time" -f "%e s wall, %U s user + %S s system")
-    "${timed[@]}" unshare -n sh -c 'ip link set lo up && exec npx vitest run --config "$0" "$1"' "$config" "${files[i]}" \
+    "${timed[@]}" unshare -n sh -c 'ip link set lo up && exec node "$0" run --config "$1" "$2"' "$vitest" "$config" "${files[i]}" \
       >"$logdir/$i.log" 2>&1 || rc=$?
     echo "$rc" >"$logdir/$i.rc"
   ) &
@@ -76,5 +80,7 @@ for i in "${!files[@]}"; do
 done
 wait
 reap
-if [ $failed -eq 0 ]; then echo "test-e2e: all ${#files[@]} files passed"; else echo "test-e2e: some files FAILED"; fi
-exit $failed
+if [ $failed -eq 0 ]; then echo "test-e2e: all ${#files[@]} files passed"; exit 0; fi
+for i in "${failures[@]}"; do echo "test-e2e FAILED: ${files[i]}"; done
+echo "test-e2e: ${#failures[@]} of ${#files[@]} files FAILED"
+exit 1
