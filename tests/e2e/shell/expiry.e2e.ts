@@ -51,6 +51,20 @@ afterAll(async () => {
   await service?.stop();
 });
 
+// The page is loaded anew with the stored tokens expired. The old page is left first: on a slow
+// machine its own start-up calls are still out when the tokens expire, one meets 401 and starts a
+// refresh, and the new load cuts that refresh off. A refresh without an answer counts as failed,
+// so the dying page would end the session (its log line lost with it) before the new one starts.
+async function loadWithExpiredTokens(): Promise<void> {
+  const { page } = t;
+  await page.goto("about:blank");
+  expireAccessTokens();
+  await page.goto(`${site.origin}/`);
+}
+
+// What the page asked and said, for a failure's message.
+const story = () => `calls: ${JSON.stringify(t.calls)}\nlogs: ${JSON.stringify(t.logs)}`;
+
 const tokens = () =>
   t.page.evaluate(() => ({
     access: localStorage.getItem("mirelo.access_token"),
@@ -65,9 +79,14 @@ test("an expired access token is refreshed silently", async () => {
   // meet the expired token before the reload does, and that call's refresh counts too.
   t.calls.length = 0;
   historyAnsweredHere = true;
-  expireAccessTokens();
-  await page.reload();
-  await page.getByTestId("template-card").first().waitFor();
+  await loadWithExpiredTokens();
+  await page
+    .getByTestId("template-card")
+    .first()
+    .waitFor()
+    .catch((e) => {
+      throw new Error(`${String(e)}\nat ${page.url()}\n${story()}`);
+    });
   // Whichever call meets the expired token first makes the refresh; the child list is asked
   // after it either way (again, when its own first ask met the expired token).
   await waitFor("the child list after the refresh", async () => {
@@ -89,11 +108,10 @@ test("a refused refresh ends the session on /login", async () => {
   const { page } = t;
   historyAnsweredHere = false;
   await page.evaluate(() => localStorage.setItem("mirelo.refresh_token", "not-a-token"));
-  expireAccessTokens();
   // any guarded call now meets 401; the history page of the sidebar asks the service at once
-  await page.reload();
+  await loadWithExpiredTokens();
   await page.waitForURL(`${site.origin}/login`);
-  expect(t.logs).toContain("[app] session_expired");
+  await expect.poll(() => t.logs, { message: story() }).toContain("[app] session_expired");
   const sessionKeys = ["mirelo.access_token", "mirelo.refresh_token", "mirelo.email", "mirelo.user_id"];
   const left = await page.evaluate((keys) => keys.filter((k) => localStorage.getItem(k) !== null), sessionKeys);
   expect(left).toEqual([]);
