@@ -30,7 +30,7 @@ let t: Tab;
 // A request that meets 401 while another's refresh runs gives up at once (the service client is
 // built so), so with two guarded calls at load it would be chance which one refreshes and which one
 // fails. While this is set the sidebar's history is answered here, and the child list is the one
-// guarded call the reload makes.
+// guarded call the new load makes.
 let historyAnsweredHere = false;
 const emptyHistory = JSON.stringify({ code: 0, msg: "ok", data: { list: [], total: 0 } });
 
@@ -76,7 +76,7 @@ test("an expired access token is refreshed silently", async () => {
   const before = await tokens();
   expect(before.access).toBeTruthy();
   // Counted from before the expiry: a call the page makes on its own (device, update check) may
-  // meet the expired token before the reload does, and that call's refresh counts too.
+  // meet the expired token before the new load does, and that call's refresh counts too.
   t.calls.length = 0;
   historyAnsweredHere = true;
   await loadWithExpiredTokens();
