@@ -50,11 +50,10 @@ mapfile -t files < <(
 logdir=$(mktemp -d)
 trap 'rm -rf "$logdir"' EXIT
 pending=()
-failed=0
 failures=()
 finish() {
   local i=$1 status=FAILED
-  [ "$(cat "$logdir/$i.rc")" = 0 ] && status=passed || { failed=1; failures+=("$i"); }
+  [ "$(cat "$logdir/$i.rc")" = 0 ] && status=passed || failures+=("$i")
   echo "===== test-e2e ${files[i]}: $status $(tail -n 1 "$logdir/$i.time" 2>/dev/null) ====="
   cat "$logdir/$i.log"
 }
@@ -80,7 +79,7 @@ for i in "${!files[@]}"; do
 done
 wait
 reap
-if [ $failed -eq 0 ]; then echo "test-e2e: all ${#files[@]} files passed"; exit 0; fi
+if [ ${#failures[@]} -eq 0 ]; then echo "test-e2e: all ${#files[@]} files passed"; exit 0; fi
 for i in "${failures[@]}"; do echo "test-e2e FAILED: ${files[i]}"; done
 echo "test-e2e: ${#failures[@]} of ${#files[@]} files FAILED"
 exit 1

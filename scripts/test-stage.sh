@@ -7,7 +7,7 @@ name=$1
 shift
 report=$(mktemp)
 log=$(mktemp)
-trap 'rm -f "$report" "$log"' EXIT
+trap 'rm -f "$report" "$log" "$log.plain"' EXIT
 # Often only the end of a long log is read, so a failed stage repeats, last, the lines that name
 # what failed and why.
 what_failed() {
@@ -16,7 +16,6 @@ what_failed() {
   sed 's/\x1b\[[0-9;]*m//g' "$log" >"$log.plain"
   grep -E '^ *(FAIL|×) |FAILED|\((Failed|Timeout|SEGFAULT|Subprocess aborted|Child aborted)\)' "$log.plain" | head -n 15 || true
   grep -E '^(AssertionError|Error|TypeError|ReferenceError)\b|Test timed out|Hook timed out' "$log.plain" | head -n 6 || true
-  rm -f "$log.plain"
 }
 if [ -x /usr/bin/time ]; then
   /usr/bin/time -o "$report" -f "%e %U %S" "$@" 2>&1 | tee "$log"
