@@ -5,7 +5,7 @@ import fs from "node:fs";
 import net from "node:net";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { Child, waitFor } from "../lib/process";
-import { startXvfb, type Xvfb } from "../lib/xvfb";
+import { socketPath, startXvfb, type Xvfb } from "../lib/xvfb";
 
 let xvfb: Xvfb;
 
@@ -69,7 +69,7 @@ test("a client still in its handshake when the last running client leaves keeps 
       return a.length === 1 ? a : undefined;
     }, 30_000);
     const withRunning = serverSockets();
-    const newcomer = net.createConnection(`/tmp/.X11-unix/X${xvfb.display.slice(1)}`);
+    const newcomer = net.createConnection(socketPath(xvfb.display));
     await new Promise<void>((resolve, reject) => newcomer.once("connect", resolve).once("error", reject));
     await waitFor("the server to accept the newcomer", async () => (added(serverSockets(), withRunning).length > 0 ? true : undefined), 30_000);
     running.proc.kill("SIGKILL");
