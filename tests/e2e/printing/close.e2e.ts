@@ -77,9 +77,14 @@ test("closing the window while the print dialog is open ends the host and the di
   await closeWindow(window);
 
   // Nobody answers the dialog: both end because the window was closed.
-  await waitFor("the host to end", async () => (ended(hostPid) ? true : undefined), 30_000);
-  await waitFor("the viewer to end", async () => (ended(viewerPid) ? true : undefined), 30_000);
-  expect(await visible("^Print$")).toEqual([]);
+  const withOutput = (e: unknown) => {
+    throw new Error(`${String(e)}\n--- the host's output ---\n${host.output().slice(-6000)}`);
+  };
+  await waitFor("the host to end", async () => (ended(hostPid) ? true : undefined), 30_000).catch(withOutput);
+  await waitFor("the viewer to end", async () => (ended(viewerPid) ? true : undefined), 30_000).catch(withOutput);
+  // The X server takes the dialog down once it reads that its client is gone, a moment after the
+  // viewer ended; on a loaded machine that moment can be long.
+  await waitFor("the print dialog to go", async () => ((await visible("^Print$")).length === 0 ? true : undefined), 30_000).catch(withOutput);
   expect(host.output()).toContain("[print_pdf_native_dialog] window closed while the dialog was open; not waiting for it");
   await Promise.race([answer, new Promise((r) => setTimeout(r, 5000))]);
 });
