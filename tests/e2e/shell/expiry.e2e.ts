@@ -59,11 +59,13 @@ async function loadWithExpiredTokens(): Promise<void> {
   const { page } = t;
   await page.goto("about:blank");
   expireAccessTokens();
-  await page.goto(`${site.origin}/`);
+  await page.goto(`${site.origin}/`).catch((e) => {
+    throw new Error(`${String(e)}\n${story()}`);
+  });
 }
 
 // What the page asked and said, for a failure's message.
-const story = () => `calls: ${JSON.stringify(t.calls)}\nlogs: ${JSON.stringify(t.logs)}`;
+const story = () => `calls: ${JSON.stringify(t.calls)}\nlogs: ${JSON.stringify(t.logs)}\nstill out: ${JSON.stringify(t.pending())}`;
 
 const tokens = () =>
   t.page.evaluate(() => ({

@@ -4,7 +4,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { chromium, type Browser, type BrowserContext, type Page, type Request } from "playwright-core";
 import { localService, repoRoot, webDist } from "../lib/paths";
 import { Child, freePort, makeTempHome, waitFor, type TempHome } from "../lib/process";
 
@@ -119,6 +119,8 @@ export interface Tab {
   logs: string[];
   /** Paths of the service calls the page made, in order. */
   calls: string[];
+  /** The page's requests that have neither finished nor failed yet, for a failure's message. */
+  pending(): string[];
 }
 
 export interface CannedAnswer {
@@ -170,7 +172,12 @@ export async function openTab(browser: Browser, service: Service, options: TabOp
   const page = await context.newPage();
   page.on("console", (m) => logs.push(m.text()));
   page.on("pageerror", (e) => logs.push(`pageerror: ${e.message}`));
-  return { context, page, logs, calls };
+  const open = new Set<Request>();
+  context.on("request", (r) => open.add(r));
+  context.on("requestfinished", (r) => open.delete(r));
+  context.on("requestfailed", (r) => open.delete(r));
+  const pending = () => [...open].map((r) => `${r.resourceType()} ${r.url()}`);
+  return { context, page, logs, calls, pending };
 }
 
 export async function signIn(tab: Tab, site: StaticSite, service: Service, email: string): Promise<void> {
