@@ -45,10 +45,12 @@ async function tryDisplay(n: number, screen: string): Promise<Xvfb | "taken"> {
   const child = new Child("Xvfb", [display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "pipe"],
   });
+  // "close", not "exit": only then has all its stderr been read, where "already active" stands.
+  const closed = new Promise<void>((resolve) => child.proc.once("close", () => resolve()));
   const end = Date.now() + 15_000;
   while (Date.now() < end) {
     if (!child.running) {
-      await child.exited;
+      await closed;
       if (/already active/.test(child.output)) return "taken";
       throw new Error(`Xvfb ${display} exited (${child.proc.exitCode ?? child.proc.signalCode}): ${child.output}`);
     }
