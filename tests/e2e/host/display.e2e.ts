@@ -1,6 +1,7 @@
 // The suites' X server across a hand-over: an update's relaunch starts the new host while the old
 // one still holds the display, then the old one leaves. The newcomer, still in its connection
-// handshake when the last running client goes, must keep its connection.
+// handshake when the last running client goes, must keep its connection. And the server a suite
+// is given is its own, also when another suite's holds the number it tried first.
 import fs from "node:fs";
 import net from "node:net";
 import { afterAll, beforeAll, expect, test } from "vitest";
@@ -81,5 +82,30 @@ test("a client still in its handshake when the last running client leaves keeps 
     newcomer.destroy();
   } finally {
     await running.stop();
+  }
+});
+
+const lockOwner = (display: string) => {
+  try {
+    return Number(fs.readFileSync(`/tmp/.X${display.slice(1)}-lock`, "utf8").trim());
+  } catch {
+    return 0;
+  }
+};
+
+test("a number another server holds is passed over for a server of the suite's own", async () => {
+  // A second server for this file tries the numbers in the same order as the first, so it meets
+  // the first one's number held.
+  const mine = await startXvfb("640x480x24");
+  try {
+    expect(mine.display).not.toBe(xvfb.display);
+    expect(lockOwner(mine.display)).toBe(mine.pid);
+    const sock = net.createConnection(socketPath(mine.display));
+    await new Promise<void>((resolve, reject) => sock.once("connect", resolve).once("error", reject));
+    expect(await finishHandshake(sock), "the server given answers").toBe(1);
+    sock.destroy();
+    expect(fs.existsSync(`/proc/${mine.pid}`), "the server given still runs").toBe(true);
+  } finally {
+    await mine.stop();
   }
 });

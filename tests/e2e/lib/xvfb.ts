@@ -1,3 +1,4 @@
+import fs from "node:fs";
 import net from "node:net";
 import { Child, sleep } from "./process";
 
@@ -27,6 +28,17 @@ export function socketPath(display: string): string {
   return `/tmp/.X11-unix/X${display.slice(1)}`;
 }
 
+// Whether the display's lock file names this process. Until it does, a server on the socket file
+// may be another suite's that holds the number, which ours is about to find and leave to it: a
+// host started then would draw on that suite's display and end with it.
+function holdsLock(n: number, pid: number | undefined): boolean {
+  try {
+    return Number(fs.readFileSync(`/tmp/.X${n}-lock`, "utf8").trim()) === pid;
+  } catch {
+    return false;
+  }
+}
+
 // Whether the server listens on its socket file yet (a probe that connects and leaves at once;
 // the server is started with -noreset, so its leaving changes nothing).
 function listening(file: string): Promise<boolean> {
@@ -54,7 +66,7 @@ async function tryDisplay(n: number, screen: string): Promise<Xvfb | "taken"> {
       if (/already active/.test(child.output)) return "taken";
       throw new Error(`Xvfb ${display} exited (${child.proc.exitCode ?? child.proc.signalCode}): ${child.output}`);
     }
-    if (await listening(socketPath(display))) {
+    if (holdsLock(n, child.proc.pid) && (await listening(socketPath(display)))) {
       return { display, pid: child.proc.pid ?? 0, output: () => child.output, stop: () => child.stop() };
     }
     await sleep(20);
