@@ -23,8 +23,9 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  // The driver leaves the program it launched running when no session came of it.
-  if (driver) for (const pid of descendants(driver.child.proc.pid ?? 0).keys()) {
+  // The driver leaves the program it launched running when no session came of it. Its id names
+  // its children only while it runs.
+  if (driver?.child.running) for (const pid of descendants(driver.child.proc.pid ?? 0).keys()) {
     try {
       process.kill(pid, "SIGKILL");
     } catch {

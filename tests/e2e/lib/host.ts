@@ -32,8 +32,11 @@ export interface RunningHost {
   output(): string;
   // What the X server printed.
   displayOutput(): string;
-  // WebKitWebDriver's process id: the host runs below it.
+  // WebKitWebDriver's process id: the host runs below it. Only meaningful while driverRunning().
   driverPid(): number;
+  driverRunning(): boolean;
+  // Signals the driver if it still runs (never a later process with its id).
+  signalDriver(signal: NodeJS.Signals): void;
   stop(): Promise<void>;
 }
 
@@ -67,12 +70,19 @@ export async function launchHost(opts: HostOptions = {}): Promise<RunningHost> {
       output: () => d.child.output,
       displayOutput: () => xvfb.output(),
       driverPid: () => d.child.proc.pid ?? 0,
+      driverRunning: () => d.child.running,
+      signalDriver: (signal) => {
+        if (d.child.running) d.child.proc.kill(signal);
+      },
       stop: async () => {
         const pid = d.child.proc.pid ?? 0;
         await session.delete().catch(() => undefined);
-        // Let the host and its web-engine processes end before their home goes away.
-        for (let i = 0; i < 50 && descendants(pid).size > 0; i++) await sleep(100);
-        for (const p of descendants(pid).keys()) {
+        // Let the host and its web-engine processes end before their home goes away. Only while
+        // the driver runs is its id its own: once it has ended, a newer process (another suite's
+        // driver) can have the id, and its children must not be taken for ours.
+        const ours = () => (d.child.running ? descendants(pid) : new Map<number, string>());
+        for (let i = 0; i < 50 && ours().size > 0; i++) await sleep(100);
+        for (const p of ours().keys()) {
           try {
             process.kill(p, "SIGKILL");
           } catch {

@@ -7,7 +7,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { launchHost, type RunningHost } from "../lib/host";
 import { onePagePdf } from "../lib/pdf";
-import { descendants } from "../lib/procs";
+import { descendants, isRunning, processRef } from "../lib/procs";
 import { freePort, waitFor } from "../lib/process";
 
 const run = promisify(execFile);
@@ -44,15 +44,12 @@ x.XFlush(d)
 `, win], { env: { ...process.env, DISPLAY: host.display } });
 const visible = async (name: string) => (await xdotool(["search", "--onlyvisible", "--name", name]).catch(() => "")).split("\n").filter(Boolean);
 const pidsOf = (comm: string) => [...descendants(host.driverPid())].filter(([, c]) => c === comm).map(([p]) => p);
-// Gone, or a zombie nobody has reaped yet.
+// Gone, or a zombie nobody has reaped yet; by start time too, as a later process can have the id.
 const ended = (pid: number) => {
-  try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
-    return stat.slice(stat.lastIndexOf(")") + 2).startsWith("Z");
-  } catch {
-    return true;
-  }
+  const ref = started.get(pid);
+  return !ref || !isRunning(ref);
 };
+const started = new Map<number, ReturnType<typeof processRef>>();
 
 beforeAll(async () => {
   // A CUPS server nobody listens on: the dialog lists no printers and waits for the user.
@@ -71,6 +68,7 @@ test("closing the window while the print dialog is open ends the host and the di
   const [hostPid] = pidsOf("mirelo");
   const [viewerPid] = pidsOf("SumatraPDF");
   expect(hostPid && viewerPid, "the host and its viewer are running").toBeTruthy();
+  for (const pid of [hostPid!, viewerPid!]) started.set(pid, processRef(pid));
 
   const [window] = await visible(`^${TITLE}$`);
   expect(window, "the host's window").toBeTruthy();

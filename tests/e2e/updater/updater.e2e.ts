@@ -17,6 +17,7 @@ import { startXvfb } from "../lib/xvfb";
 import { appTestDir, localService, repoRoot } from "../lib/paths";
 import { Child, freePort, makeTempHome, waitFor, type TempHome } from "../lib/process";
 import { WebDriverServer, WebDriverSession } from "../lib/webdriver";
+import { isRunning, processRef, signalProcess, type ProcessRef } from "../lib/procs";
 
 const SERVICE_PORT = 10003;
 const fixtureDir = path.join(repoRoot, "build", "cmake", "update-fixture");
@@ -29,7 +30,7 @@ let service: Child | undefined;
 let host: RunningHost | undefined;
 let nextVersion: string;
 let currentVersion: string;
-const relaunchedPids: number[] = [];
+const relaunchedHosts: ProcessRef[] = [];
 
 const sha = (file: string) => crypto.createHash("sha256").update(fs.readFileSync(file)).digest("hex");
 
@@ -130,10 +131,10 @@ async function downloadAndInstall(session: WebDriverSession, rid: number, untilF
     [rid, untilFinished, EVENT_LINE],
   );
   if (!untilFinished) return answer;
-  const pid = installedHosts()[0];
+  const running = processRef(installedHosts()[0]!);
   let failure: unknown;
   const ended = waitFor("the page to hear Finished or the host to end", async () =>
-    fs.existsSync(`/proc/${pid}`) ? undefined : ("ended" as const), 120_000).catch((e) => {
+    running && isRunning(running) ? undefined : ("ended" as const), 120_000).catch((e) => {
     failure = e;
     return "ended" as const;
   });
@@ -157,14 +158,6 @@ function inspectorAddress(pid: number): string {
   const v = env.find((e) => e.startsWith("WEBKIT_INSPECTOR_SERVER="));
   if (!v) throw new Error(`host ${pid} has no inspector address`);
   return v.slice("WEBKIT_INSPECTOR_SERVER=".length);
-}
-
-function isZombie(pid: number): boolean {
-  try {
-    return /^State:\s+Z/m.test(fs.readFileSync(`/proc/${pid}/status`, "utf8"));
-  } catch {
-    return true;
-  }
 }
 
 // What a process and its threads are doing, for a failure message: state, where each thread
@@ -255,23 +248,20 @@ async function attach(address: string, pid: number, log: () => string): Promise<
 // process and a session on it. `address` is read while the old host still runs.
 async function relaunched(old: number[], address: string, dir = install, endBoundMs = 60_000) {
   const log = () => `${host?.output() ?? ""}\n--- X server ---\n${host?.displayOutput() ?? ""}`;
-  await waitFor("the old host to end", async () => (fs.existsSync(`/proc/${old[0]}`) ? undefined : true), endBoundMs);
+  const oldHost = processRef(old[0]!);
+  await waitFor("the old host to end", async () => (oldHost && isRunning(oldHost) ? undefined : true), endBoundMs);
   const pid = await waitFor("the relaunched host", async () => {
     const now = installedHosts(dir).filter((p) => !old.includes(p));
     return now.length ? now[0] : undefined;
   }, 60_000).catch((e) => {
     throw new Error(`${String(e)}\n--- hosts ---\n${log()}`);
   });
-  relaunchedPids.push(pid);
+  const ref = processRef(pid);
+  if (ref) relaunchedHosts.push(ref);
   // The old host's driver has nothing left to drive; it must not be a second client of the
   // relaunched host's inspector, which listens at the address it was connected to.
-  const oldDriver = host!.driverPid();
-  try {
-    process.kill(oldDriver, "SIGTERM");
-  } catch {
-    // already gone
-  }
-  await waitFor("the old host's driver to end", async () => (fs.existsSync(`/proc/${oldDriver}`) && !isZombie(oldDriver) ? undefined : true), 30_000);
+  host!.signalDriver("SIGTERM");
+  await waitFor("the old host's driver to end", async () => (host!.driverRunning() ? undefined : true), 30_000);
   // A driver that reaches the inspector while the host is still setting itself up was seen to
   // hang for good; once the host's window is shown, its set-up is done.
   await waitFor("the relaunched host's window", async () => {
@@ -309,13 +299,9 @@ async function expectRelaunchedAsNewVersion(old: number[], address: string) {
 
 // Ends the relaunched hosts this suite caused.
 async function endRelaunched() {
-  for (const pid of relaunchedPids.splice(0)) {
-    try {
-      process.kill(pid, "SIGTERM");
-    } catch {
-      // already gone
-    }
-    await waitFor("the relaunched host to end", async () => (fs.existsSync(`/proc/${pid}`) ? undefined : true));
+  for (const ref of relaunchedHosts.splice(0)) {
+    signalProcess(ref, "SIGTERM");
+    await waitFor("the relaunched host to end", async () => (isRunning(ref) ? undefined : true));
   }
 }
 
@@ -620,6 +606,10 @@ async function launchIn(home: TempHome, binary: string, env: Record<string, stri
       output: () => driver.child.output,
       displayOutput: () => xvfb.output(),
       driverPid: () => driver.child.proc.pid ?? 0,
+      driverRunning: () => driver.child.running,
+      signalDriver: (signal) => {
+        if (driver.child.running) driver.child.proc.kill(signal);
+      },
       stop: async () => {
         await session.delete().catch(() => undefined);
         await driver.stop();
