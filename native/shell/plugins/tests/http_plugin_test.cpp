@@ -21,13 +21,20 @@ namespace {
 using testing::call;
 using testing::FakeReply;
 
-// A loopback server on a free port, run on its own thread.
+// A loopback server on a free port, run on its own thread. Ready once its worker threads exist:
+// the server says it runs before it starts them, and a test that counts the process's threads
+// must not see them arrive later.
 class TestServer {
  public:
   TestServer() {
     port_ = server_.bind_to_any_port("127.0.0.1");
+    server_.new_task_queue = [this] {
+      auto* pool = new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT);
+      workers_started_ = true;
+      return pool;
+    };
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!workers_started_ || !server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~TestServer() {
     server_.stop();
@@ -42,6 +49,7 @@ class TestServer {
  private:
   httplib::Server server_;
   int port_ = 0;
+  std::atomic<bool> workers_started_{false};
   std::thread thread_;
 };
 
