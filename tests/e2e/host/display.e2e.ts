@@ -6,7 +6,7 @@ import fs from "node:fs";
 import net from "node:net";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { Child, waitFor } from "../lib/process";
-import { socketPath, startXvfb, type Xvfb } from "../lib/xvfb";
+import { lockOwner, socketPath, startXvfb, type Xvfb } from "../lib/xvfb";
 
 let xvfb: Xvfb;
 
@@ -84,14 +84,6 @@ test("a client still in its handshake when the last running client leaves keeps 
     await running.stop();
   }
 });
-
-const lockOwner = (display: string) => {
-  try {
-    return Number(fs.readFileSync(`/tmp/.X${display.slice(1)}-lock`, "utf8").trim());
-  } catch {
-    return 0;
-  }
-};
 
 test("a number another server holds is passed over for a server of the suite's own", async () => {
   // A second server for this file tries the numbers in the same order as the first, so it meets

@@ -61,6 +61,11 @@ export function isRunning(ref: ProcessRef): boolean {
   return !!s && s.start === ref.start && s.state !== "Z" && s.state !== "X";
 }
 
+// Ended, also when it had already gone before it could be named (no ref).
+export function hasEnded(ref: ProcessRef | undefined): boolean {
+  return !ref || !isRunning(ref);
+}
+
 // Signals the process only while it is the one named; false when it has ended.
 export function signalProcess(ref: ProcessRef, signal: NodeJS.Signals): boolean {
   if (!isRunning(ref)) return false;

@@ -28,14 +28,12 @@ export function socketPath(display: string): string {
   return `/tmp/.X11-unix/X${display.slice(1)}`;
 }
 
-// Whether the display's lock file names this process. Until it does, a server on the socket file
-// may be another suite's that holds the number, which ours is about to find and leave to it: a
-// host started then would draw on that suite's display and end with it.
-function holdsLock(n: number, pid: number | undefined): boolean {
+// The process id the display's lock file names, or 0 when there is none.
+export function lockOwner(display: string): number {
   try {
-    return Number(fs.readFileSync(`/tmp/.X${n}-lock`, "utf8").trim()) === pid;
+    return Number(fs.readFileSync(`/tmp/.X${display.slice(1)}-lock`, "utf8").trim());
   } catch {
-    return false;
+    return 0;
   }
 }
 
@@ -66,7 +64,10 @@ async function tryDisplay(n: number, screen: string): Promise<Xvfb | "taken"> {
       if (/already active/.test(child.output)) return "taken";
       throw new Error(`Xvfb ${display} exited (${child.proc.exitCode ?? child.proc.signalCode}): ${child.output}`);
     }
-    if (holdsLock(n, child.proc.pid) && (await listening(socketPath(display)))) {
+    // Until the lock names our server, a server on the socket file may be another suite's that
+    // holds the number, which ours is about to find and leave to it: a host started then would
+    // draw on that suite's display and end with it.
+    if (lockOwner(display) === child.proc.pid && (await listening(socketPath(display)))) {
       return { display, pid: child.proc.pid ?? 0, output: () => child.output, stop: () => child.stop() };
     }
     await sleep(20);

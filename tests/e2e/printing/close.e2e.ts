@@ -7,7 +7,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { launchHost, type RunningHost } from "../lib/host";
 import { onePagePdf } from "../lib/pdf";
-import { descendants, isRunning, processRef } from "../lib/procs";
+import { descendants, hasEnded, processRef } from "../lib/procs";
 import { freePort, waitFor } from "../lib/process";
 
 const run = promisify(execFile);
@@ -44,12 +44,6 @@ x.XFlush(d)
 `, win], { env: { ...process.env, DISPLAY: host.display } });
 const visible = async (name: string) => (await xdotool(["search", "--onlyvisible", "--name", name]).catch(() => "")).split("\n").filter(Boolean);
 const pidsOf = (comm: string) => [...descendants(host.driverPid())].filter(([, c]) => c === comm).map(([p]) => p);
-// Gone, or a zombie nobody has reaped yet; by start time too, as a later process can have the id.
-const ended = (pid: number) => {
-  const ref = started.get(pid);
-  return !ref || !isRunning(ref);
-};
-const started = new Map<number, ReturnType<typeof processRef>>();
 
 beforeAll(async () => {
   // A CUPS server nobody listens on: the dialog lists no printers and waits for the user.
@@ -68,7 +62,9 @@ test("closing the window while the print dialog is open ends the host and the di
   const [hostPid] = pidsOf("mirelo");
   const [viewerPid] = pidsOf("SumatraPDF");
   expect(hostPid && viewerPid, "the host and its viewer are running").toBeTruthy();
-  for (const pid of [hostPid!, viewerPid!]) started.set(pid, processRef(pid));
+  // Named by start time too: once one has ended, a later process can have its id.
+  const hostProcess = processRef(hostPid!);
+  const viewerProcess = processRef(viewerPid!);
 
   const [window] = await visible(`^${TITLE}$`);
   expect(window, "the host's window").toBeTruthy();
@@ -78,8 +74,8 @@ test("closing the window while the print dialog is open ends the host and the di
   const withOutput = (e: unknown) => {
     throw new Error(`${String(e)}\n--- the host's output ---\n${host.output().slice(-6000)}`);
   };
-  await waitFor("the host to end", async () => (ended(hostPid) ? true : undefined), 30_000).catch(withOutput);
-  await waitFor("the viewer to end", async () => (ended(viewerPid) ? true : undefined), 30_000).catch(withOutput);
+  await waitFor("the host to end", async () => (hasEnded(hostProcess) ? true : undefined), 30_000).catch(withOutput);
+  await waitFor("the viewer to end", async () => (hasEnded(viewerProcess) ? true : undefined), 30_000).catch(withOutput);
   // The X server takes the dialog down once it reads that its client is gone, a moment after the
   // viewer ended; on a loaded machine that moment can be long.
   await waitFor("the print dialog to go", async () => ((await visible("^Print$")).length === 0 ? true : undefined), 30_000).catch(withOutput);

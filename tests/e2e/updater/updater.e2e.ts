@@ -17,7 +17,7 @@ import { startXvfb } from "../lib/xvfb";
 import { appTestDir, localService, repoRoot } from "../lib/paths";
 import { Child, freePort, makeTempHome, waitFor, type TempHome } from "../lib/process";
 import { WebDriverServer, WebDriverSession } from "../lib/webdriver";
-import { isRunning, processRef, signalProcess, type ProcessRef } from "../lib/procs";
+import { hasEnded, processRef, signalProcess, type ProcessRef } from "../lib/procs";
 
 const SERVICE_PORT = 10003;
 const fixtureDir = path.join(repoRoot, "build", "cmake", "update-fixture");
@@ -134,7 +134,7 @@ async function downloadAndInstall(session: WebDriverSession, rid: number, untilF
   const running = processRef(installedHosts()[0]!);
   let failure: unknown;
   const ended = waitFor("the page to hear Finished or the host to end", async () =>
-    running && isRunning(running) ? undefined : ("ended" as const), 120_000).catch((e) => {
+    hasEnded(running) ? ("ended" as const) : undefined, 120_000).catch((e) => {
     failure = e;
     return "ended" as const;
   });
@@ -249,7 +249,7 @@ async function attach(address: string, pid: number, log: () => string): Promise<
 async function relaunched(old: number[], address: string, dir = install, endBoundMs = 60_000) {
   const log = () => `${host?.output() ?? ""}\n--- X server ---\n${host?.displayOutput() ?? ""}`;
   const oldHost = processRef(old[0]!);
-  await waitFor("the old host to end", async () => (oldHost && isRunning(oldHost) ? undefined : true), endBoundMs);
+  await waitFor("the old host to end", async () => (hasEnded(oldHost) ? true : undefined), endBoundMs);
   const pid = await waitFor("the relaunched host", async () => {
     const now = installedHosts(dir).filter((p) => !old.includes(p));
     return now.length ? now[0] : undefined;
@@ -301,7 +301,7 @@ async function expectRelaunchedAsNewVersion(old: number[], address: string) {
 async function endRelaunched() {
   for (const ref of relaunchedHosts.splice(0)) {
     signalProcess(ref, "SIGTERM");
-    await waitFor("the relaunched host to end", async () => (isRunning(ref) ? undefined : true));
+    await waitFor("the relaunched host to end", async () => (hasEnded(ref) ? true : undefined));
   }
 }
 
