@@ -291,16 +291,21 @@ function fitShareOf(a: RgbaImage, b: RgbaImage, r: number): number {
   const disc = visibleDisc(r);
   const ca = Math.floor(a.width / 2);
   const cb = Math.floor(b.width / 2);
-  const pa = [0, 0, 0];
+  // a's disc is the same under every shift of b: its colours over white are read once.
+  const pa = disc.map(([dx, dy]) => {
+    const p = [0, 0, 0];
+    pieceOver(a, ca + dx, ca + dy, p);
+    return p;
+  });
   const pb = [0, 0, 0];
   let best = 1;
   for (let sy = -2; sy <= 2; sy++) {
     for (let sx = -2; sx <= 2; sx++) {
       let n = 0;
-      for (const [dx, dy] of disc) {
-        pieceOver(a, ca + dx, ca + dy, pa);
+      for (let k = 0; k < disc.length; k++) {
+        const [dx, dy] = disc[k]!;
         pieceOver(b, cb + dx + sx, cb + dy + sy, pb);
-        if (far(pa, pb)) n++;
+        if (far(pa[k]!, pb)) n++;
       }
       best = Math.min(best, n / disc.length);
     }
