@@ -16,9 +16,12 @@ export const discPng = makePng(32, 32, (x, y) => {
   return x < 16 ? [220, 40, 40, 255] : [40, 80, 220, 255];
 });
 
+type Fetch = Parameters<typeof setImageFetch>[0];
+const fetchOf = new WeakMap<FakePack, Fetch>();
+
 export function servePack(answer: (path: string) => Uint8Array | string | null = () => discPng): FakePack {
   const pack: FakePack = { fetched: [], missing: new Set() };
-  setImageFetch(async (input) => {
+  const fetch: Fetch = async (input) => {
     const url = String(input);
     pack.fetched.push(url);
     const path = new URL(url).pathname;
@@ -26,11 +29,16 @@ export function servePack(answer: (path: string) => Uint8Array | string | null =
     const body = pack.missing.has(stem) ? null : answer(path);
     if (body === null) return new Response(null, { status: 404 });
     return new Response(body as BodyInit, { status: 200 });
-  });
+  };
+  fetchOf.set(pack, fetch);
+  setImageFetch(fetch);
   return pack;
 }
 
+/** Empties the picture cache and the pack's lists, and answers from this pack again: another group's
+ *  pack, or its clean-up, may have run since this one was served. */
 export function resetPack(pack: FakePack): void {
+  setImageFetch(fetchOf.get(pack)!);
   imageCache.clear();
   pack.fetched.length = 0;
   pack.missing.clear();
