@@ -166,6 +166,9 @@ beforeEach(() => {
   out.savePdfToChosenPath.mockResolvedValue("/home/u/Sheets/a.pdf");
   out.chooseImageFolder.mockResolvedValue("/out");
   out.pdfToImages.mockResolvedValue([new Uint8Array([1]), new Uint8Array([2]), new Uint8Array([3])]);
+  // one idle default printer, whatever list an earlier test answered with
+  out.listPrinters.mockResolvedValue([{ name: "Office", status: "idle", is_default: true }]);
+  out.listFails = false;
   useChildStore.setState({ current: null });
   gen.holes.length = 0;
   gen.previewHoles.length = 0;

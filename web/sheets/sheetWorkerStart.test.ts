@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // When the page starts its document worker: not at load, but when a first document is likely.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
 
 // The factory the module registers is kept; starting makes its worker once, as sheetBuild does.
 let factory: (() => Worker) | null = null;
@@ -26,15 +26,28 @@ function card(): HTMLElement {
   return el;
 }
 
+// Each test loads the module afresh; the listeners a copy put on the document are taken off after
+// its test, so a copy that never started cannot answer in the next one, whatever the order.
+let added: Parameters<Document["addEventListener"]>[] = [];
+const addToDocument = document.addEventListener.bind(document);
+let recording: MockInstance | null = null;
+
 beforeEach(() => {
   vi.useFakeTimers();
   started.mockClear();
   factory = null;
   made = null;
   document.body.innerHTML = "<nav><a href='#'>首页</a></nav>";
+  recording = vi.spyOn(document, "addEventListener").mockImplementation((...args: Parameters<Document["addEventListener"]>) => {
+    added.push(args);
+    addToDocument(...args);
+  });
 });
 afterEach(() => {
   vi.useRealTimers();
+  recording?.mockRestore();
+  for (const [type, listener, options] of added) document.removeEventListener(type, listener, options);
+  added = [];
 });
 
 describe("starting the document worker", () => {

@@ -1,8 +1,9 @@
-import { beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { fontkitAdapter, provideCjkFontBytes } from "../../framework/fonts";
 import { cjkFontBytesForTests, readPdf, renderFirstPage, type ReadPage } from "../../framework/nodeSupport";
 import { shownTexts } from "./literacyReadBack";
 import { pageOperators } from "../cognition/sheetReadBack";
+import { loadCjkCoverage } from "./fontCoverage";
 import { PDFDocument } from "pdf-lib";
 import {
   GRID_BOTTOM,
@@ -208,6 +209,13 @@ describe("grid geometry", () => {
 });
 
 describe("English fallback", () => {
+  // The coverage the page counts read follows the font only once it is loaded again: leave it as
+  // the other groups expect it, whichever runs next.
+  afterEach(async () => {
+    provideCjkFontBytes(cjkFontBytesForTests());
+    await loadCjkCoverage();
+  });
+
   it("the pinyin set is drawn with Helvetica, ü included; Chinese sets leave their cells empty", async () => {
     provideCjkFontBytes(null);
     const pinyin = await generate(params({ preset: "pinyin", rows: 6 }));
