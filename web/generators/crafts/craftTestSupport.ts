@@ -21,7 +21,7 @@ const fetchOf = new WeakMap<FakePack, Fetch>();
 
 export function servePack(answer: (path: string) => Uint8Array | string | null = () => discPng): FakePack {
   const pack: FakePack = { fetched: [], missing: new Set() };
-  const fetch: Fetch = async (input) => {
+  const serve: Fetch = async (input) => {
     const url = String(input);
     pack.fetched.push(url);
     const path = new URL(url).pathname;
@@ -30,8 +30,8 @@ export function servePack(answer: (path: string) => Uint8Array | string | null =
     if (body === null) return new Response(null, { status: 404 });
     return new Response(body as BodyInit, { status: 200 });
   };
-  fetchOf.set(pack, fetch);
-  setImageFetch(fetch);
+  fetchOf.set(pack, serve);
+  setImageFetch(serve);
   return pack;
 }
 
